@@ -1,0 +1,28 @@
+# Two commands set everything up on a fresh machine:
+#   make run    build, then run the example county in a scratch folder
+#   make test   build, then run every test
+BUILD_TYPE ?= Release
+BUILD ?= build/$(BUILD_TYPE)
+COUNTY ?= examples/county
+RUN_DIR ?= $(BUILD)/example-run
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build run test clean
+
+all: build
+
+build:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
+	cp $(COUNTY)/COUNTY.IN $(COUNTY)/COUNTY.100 $(COUNTY)/efact5.dat $(RUN_DIR)/
+	$(BUILD)/dune-erosion $(RUN_DIR)
+	@echo "Report: $(RUN_DIR)/COUNTY.dn1"
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf build

@@ -1,0 +1,181 @@
+#include "profile/conditioning.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "records/error.h"
+
+namespace dune {
+namespace {
+
+constexpr float kCrestAllowance = 0.2f;  // lifts a crest of 9.8 ft to a 10 ft contour
+constexpr float kInitialCut = -20.0f;    // the initial smoothed profile stops below -20 ft
+
+[[noreturn]] void reject(std::string_view survey_name, const SurveyedProfile& p,
+                         const std::string& why) {
+  std::string_view name = p.header.RNG;
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  throw Error(at_line(survey_name, p.first_line,
+                      "profile \"" + std::string(name) + "\": " + why));
+}
+
+// Whole feet of an elevation, truncated toward zero.
+int whole_feet(double elevation, std::string_view survey_name, const SurveyedProfile& p) {
+  const double t = std::trunc(elevation);
+  if (!(t >= std::numeric_limits<std::int32_t>::min() &&
+        t <= std::numeric_limits<std::int32_t>::max())) {
+    reject(survey_name, p, "an elevation of " + std::to_string(elevation) +
+                               " ft is beyond the range of whole-foot contours");
+  }
+  return static_cast<int>(t);
+}
+
+void check_capacity(std::string_view survey_name, const SurveyedProfile& p, const char* what,
+                    std::int64_t count, int most) {
+  if (count > most) {
+    reject(survey_name, p, "needs " + std::to_string(count) + " " + what + ", more than the " +
+                               std::to_string(most) + " the grid holds");
+  }
+}
+
+}  // namespace
+
+void clear_grid(WorkingGrid& g) {
+  for (int I = 1; I <= WorkingGrid::kContours; ++I) {
+    g.XLAND(I) = -1000.0f;
+    g.XPRE(I) = 0.0f;
+    g.NCON(I) = 0;
+    g.XA(I) = 0.0f;
+    g.HA(I) = 0.0f;
+  }
+}
+
+void smooth(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI, int IDIR) {
+  int step, first, last, NEL2;
+  if (IDIR == 2) {
+    step = -1;
+    first = NSTART - 1;
+    last = NFINI;
+    NEL2 = 1;
+  } else {
+    step = 1;
+    first = NSTART;
+    last = NFINI - 1;
+    NEL2 = g.NTOT;
+  }
+  const int NEL1 = g.NDUNE;
+  const int segments = (last - first + step) / step;
+  for (int n = 0, N = first; n < segments; ++n, N += step) {
+    const double H1 = p.HIN(N);
+    const double H2 = p.HIN(N + 1);
+    const double DH = std::fabs(H1 - H2);
+    const double DX = static_cast<double>(p.XIN(N + 1)) - p.XIN(N);
+    const double HU = H1 < H2 ? H2 : H1;
+    const double HL = H2 < H1 ? H2 : H1;
+
+    // Entries at or above the segment's upper end gain nothing from it.
+    int NEL = NEL1;
+    while (!(g.HA(NEL) < HU)) {
+      if (NEL == NEL2) break;
+      NEL += step;
+    }
+    if (!(g.HA(NEL) < HU)) continue;
+
+    for (int K = NEL;; K += step) {
+      if (g.HA(K) > HL) {
+        const double DEL1 = (HU - g.HA(K)) / DH;
+        g.XA(K) = static_cast<float>(g.XA(K) + DEL1 * DX);
+      } else {
+        g.XA(K) = static_cast<float>(g.XA(K) + DX);
+      }
+      if (K == NEL2) break;
+    }
+  }
+}
+
+void condition_profile(WorkingGrid& g, const SurveyedProfile& p, std::string_view survey_name) {
+  const int NPA = p.header.NPA;
+
+  // Crest point, and the low points of the landward and seaward faces; of
+  // equal points the first wins. The seaward low's first candidate is
+  // point 1, not the crest.
+  int IMAX = 1;
+  for (int I = 1; I <= NPA; ++I) {
+    if (p.HIN(I) > p.HIN(IMAX)) IMAX = I;
+  }
+  int IMINL = 1;
+  for (int I = 1; I <= IMAX; ++I) {
+    if (p.HIN(I) < p.HIN(IMINL)) IMINL = I;
+  }
+  int IMINS = 1;
+  for (int I = IMAX; I <= NPA; ++I) {
+    if (p.HIN(I) < p.HIN(IMINS)) IMINS = I;
+  }
+
+  // Contour range in whole feet.
+  const int IDUNE = whole_feet(static_cast<double>(p.HIN(IMAX)) + kCrestAllowance, survey_name, p);
+  const int IBOTL = whole_feet(p.HIN(IMINL), survey_name, p);
+  const int IBOTS = whole_feet(p.HIN(IMINS), survey_name, p);
+
+  const std::int64_t NDUNE = std::int64_t{IDUNE} - IBOTL + 1;
+  const std::int64_t NSEA = std::int64_t{IDUNE} - IBOTS + 1;
+  check_capacity(survey_name, p, "dune contours", NDUNE, WorkingGrid::kContours);
+  check_capacity(survey_name, p, "seaward contours", NSEA, WorkingGrid::kContours);
+  check_capacity(survey_name, p, "double-face entries", NDUNE + NSEA, WorkingGrid::kEntries);
+  g.IDUNE = IDUNE;
+  g.NDUNE = static_cast<int>(NDUNE);
+  g.NTOT = static_cast<int>(NDUNE + NSEA);
+  g.NELM = g.NTOT;
+
+  // Double-face list: the landward face from its lowest contour up to the
+  // crest, then the seaward face from the crest down.
+  for (int I = 1; I <= g.NDUNE; ++I) g.HA(I) = static_cast<float>(IBOTL + (I - 1));
+  for (int I = g.NDUNE + 1; I <= g.NTOT; ++I) {
+    g.HA(I) = static_cast<float>(IDUNE - (I - g.NDUNE - 1));
+  }
+  for (int I = 1; I <= g.NTOT; ++I) {
+    g.NCON(I) = 1;
+    g.XA(I) = 0.0f;
+  }
+
+  smooth(g, p, IMAX, 1, 2);
+  smooth(g, p, IMAX, NPA, 1);
+
+  // Initial smoothed profile: entry NDUNE holds both faces' widths and is
+  // placed at the crest itself.
+  const double XCREST = p.XIN(IMAX);
+  for (int I = 1; I <= g.NDUNE - 1; ++I) g.XINIT(I) = static_cast<float>(XCREST - g.XA(I));
+  g.XINIT(g.NDUNE) = static_cast<float>(XCREST);
+  for (int I = g.NDUNE + 1; I <= g.NTOT; ++I) g.XINIT(I) = static_cast<float>(XCREST + g.XA(I));
+  for (int I = 1; I <= g.NTOT; ++I) g.HINIT(I) = g.HA(I);
+  g.NINIT = g.NTOT;
+  for (int I = 1; I <= g.NTOT; ++I) {
+    if (g.HINIT(I) < kInitialCut) {
+      g.NINIT = I - 1;
+      break;
+    }
+  }
+
+  // Landward face into the grid: entry NDUNE + 1 - K lies at the elevation
+  // of contour K.
+  for (int K = 1; K <= g.NDUNE; ++K) {
+    const int J = g.NDUNE + 1 - K;
+    g.NCON(J) = 2;
+    g.XLAND(K) = static_cast<float>(XCREST - g.XA(J));
+  }
+  // Seaward face into the grid, elevations turned into depths. Ascending,
+  // so no entry is overwritten before it is read.
+  for (int I = g.NDUNE + 1; I <= g.NTOT; ++I) {
+    const int J = I - g.NDUNE;
+    g.XPRE(J) = static_cast<float>(XCREST + g.XA(I));
+    g.HA(J) = -g.HA(I);
+  }
+  g.NELM = static_cast<int>(NSEA);
+  // The lowest landward contour is never taken as a crossing of the face.
+  g.XLAND(g.NDUNE) = -1000.0f;
+  for (int J = 1; J <= g.NELM; ++J) g.XA(J) = g.XPRE(J);
+}
+
+}  // namespace dune

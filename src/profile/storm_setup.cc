@@ -1,0 +1,38 @@
+#include "profile/storm_setup.h"
+
+#include "records/erosion_factors.h"
+
+namespace dune {
+
+void set_up_storm(const StormParameters& par, const ProfileHeader& h, WorkingGrid& g,
+                  StormSeries& s) {
+  s.IRNG = rangec(h.RNG);
+  s.NT = 0;
+  s.WTL = 0.0;
+
+  int JGRP = 0;
+  for (int J = 1; J <= par.NHYD; ++J) {
+    if (par.ITAB(J) <= s.IRNG && s.IRNG < par.ITAB(J + 1)) {
+      JGRP = J;
+      break;
+    }
+  }
+  // A group without a positive ordinate takes the previous group's shape,
+  // with its own number of steps.
+  const int IHYDRO = JGRP >= 1 && par.SMAX(JGRP) == 0.0f ? JGRP - 1 : JGRP;
+  if (IHYDRO >= 1) {
+    s.NT = par.NH(JGRP);
+    const double surge =
+        s.IRNG >= 1 && s.IRNG <= StormParameters::kRanges ? par.SURGE(s.IRNG) : 0.0;
+    const double SMULT = surge / par.SMAX(IHYDRO);
+    for (int N = 1; N <= s.NT; ++N) {
+      const double P = SMULT * par.HYD(IHYDRO)(N);
+      s.STIDE(N) = static_cast<float>(P);
+      if (P > s.WTL) s.WTL = P;
+    }
+  }
+
+  for (int I = 1; I <= g.NELM; ++I) g.XSAVE(I) = g.XA(I);
+}
+
+}  // namespace dune

@@ -1,0 +1,58 @@
+// The storm-tide parameter file COUNTY.100: what holds for every profile of
+// a run. Line by line:
+//
+//   1-2      (A25)        TITLE1, TITLE2
+//   3-10     (20X,F10.4)  A, K, XMD, efact, IAFIT (20X,I10), HBW, DT, SPARE
+//   11-12    (20X,I10)    NSURGE, NHYD
+//   13       (26X,11I4)   ITAB(1..NHYD+1), bounds of the range groups
+//   14 on    (10F7.1)     SURGE(1..NSURGE), peak storm tide of each range number
+//   per group J = 1..NHYD:
+//            (I3)         NH(J)
+//            (10X,F10.2)  HYD(J,I), I = 1..NH(J), one ordinate a line
+//
+// Columns 1-20 of lines 3-12, 1-26 of line 13 and 1-10 of the ordinate
+// lines are free for labels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/one_based.h"
+#include "records/record_file.h"
+
+namespace dune {
+
+struct StormParameters {
+  static constexpr int kGroups = 10;
+  static constexpr int kOrdinates = 120;
+  static constexpr int kRanges = 693;
+
+  std::string TITLE1 = std::string(25, ' ');
+  std::string TITLE2 = std::string(25, ' ');
+  float A = 0.0f;      // Dean parameter of the file
+  float K = 0.0f;      // response rate per unit time of the storm steps
+  float XMD = 0.0f;    // beach-face slope, rise over run
+  float efact = 0.0f;  // selects the notes of the report heading
+  std::int32_t IAFIT = 0;
+  float HBW = 0.0f;    // wave height at breaking, ft
+  float DT = 0.0f;     // duration of one storm step
+  float SPARE = 0.0f;
+  std::int32_t NSURGE = 0;
+  std::int32_t NHYD = 0;
+  // Entries the file does not give stay 0: a range outside every group and
+  // a range without a SURGE value rely on it.
+  OneBased<std::int32_t, kGroups + 1> ITAB;
+  OneBased<float, kRanges> SURGE;
+  OneBased<std::int32_t, kGroups + 1> NH;
+  OneBased<float, kGroups + 1> SMAX;
+  OneBased<OneBased<float, kOrdinates>, kGroups + 1> HYD;  // HYD(J)(I)
+};
+
+// The file is read in three pieces, because the t.out heading is written
+// right after the titles and the wave height goes to fort.2 right after
+// it is read.
+void read_titles(RecordReader& in, StormParameters& p);        // lines 1-2
+void read_coefficients(RecordReader& in, StormParameters& p);  // lines 3-8, up to HBW
+void read_tables(RecordReader& in, StormParameters& p);        // line 9 to the end
+
+}  // namespace dune

@@ -1,0 +1,201 @@
+// Files of fixed-column records: a reader that walks a Format over the lines
+// of an input file, and a buffered writer that turns values into lines.
+//
+// A read statement starts at column 1 of the next line and takes one value
+// per data descriptor; when the values run out it performs the '/' and nX
+// met up to the next data descriptor or the final parenthesis and skips the
+// rest of its line; when the final parenthesis is reached and values remain
+// it goes on at the next line from the format's reversion point. A statement
+// always consumes at least one line.
+//
+// A write statement builds its lines and hands them to the file whole, so a
+// file never holds part of a record.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "records/error.h"
+#include "records/format.h"
+
+namespace dune {
+
+class RecordReader;
+
+// One read statement in progress. Obtained from RecordReader::begin().
+class ReadStatement {
+ public:
+  // Each takes the next data descriptor of the format, which must be of the
+  // matching kind (I for integers, F for reals, A for text); a mismatch is a
+  // programming error (std::logic_error).
+  void get(std::int32_t& value);
+  void get(float& value);
+  // A character variable whose length L is value.size(): Aw with w >= L
+  // stores the rightmost L bytes of the field, with w < L the w bytes
+  // followed by L - w blanks.
+  void get(std::string& value);
+  // Ends the statement: performs the control descriptors up to the next data
+  // descriptor or the final parenthesis (a '/' moves to the next line), then
+  // leaves the rest of the line unread.
+  void finish();
+
+ private:
+  friend class RecordReader;
+  ReadStatement(RecordReader& reader, const Format& format, std::string_view what);
+  // Performs control descriptors up to the next data descriptor, reverting
+  // at the final parenthesis; returns the descriptor taken.
+  const Descriptor& next_data();
+  void next_line();
+  std::string_view field(int width);
+
+  RecordReader& reader_;
+  const Format& format_;
+  std::string_view what_;
+  std::size_t item_ = 0;
+  std::size_t column_ = 0;
+};
+
+class RecordReader {
+ public:
+  // `name` is how messages name the file, e.g. "COUNTY.IN" or
+  // "tampa/COUNTY.IN". Takes ownership of `file`.
+  RecordReader(std::string name, std::FILE* file);
+  // Opens `path` for reading; throws Error("NAME: cannot open: reason")
+  // when it is missing, unreadable or a folder.
+  static RecordReader open(const std::string& path, std::string name);
+  RecordReader(RecordReader&& other) noexcept;
+  RecordReader& operator=(RecordReader&&) = delete;
+  ~RecordReader();
+
+  const std::string& name() const { return name_; }
+  // Number of the line read last (1-based; 0 before the first line).
+  long line_number() const { return line_number_; }
+
+  // Starts a read statement on the next line. `what` names the record for
+  // the message when the file ends: "unexpected end of file: <what>"; it
+  // must outlive the statement. Throws EndOfFile when there is no line left.
+  ReadStatement begin(const Format& format, std::string_view what);
+
+  // One whole statement: reader.read(format, what, a, b, c).
+  template <class... Values>
+  void read(const Format& format, std::string_view what, Values&... values) {
+    ReadStatement s = begin(format, what);
+    (s.get(values), ...);
+    s.finish();
+  }
+
+  // Closes the file now (the destructor does it too).
+  void close();
+
+ private:
+  friend class ReadStatement;
+  // Reads the next line into line_ (without its line feed and a carriage
+  // return before it); false at the end of the file.
+  bool read_line();
+
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  char* buffer_ = nullptr;  // getline()'s buffer, grown as needed
+  std::size_t capacity_ = 0;
+  std::string_view line_;
+  long line_number_ = 0;
+};
+
+class RecordWriter;
+
+// One write statement in progress. Obtained from RecordWriter::begin().
+class WriteStatement {
+ public:
+  // Each takes the next data descriptor, which must be of the matching kind
+  // (I for integers, F for reals, A for text); a mismatch is a programming
+  // error (std::logic_error).
+  void put(long long value);
+  void put(double value);
+  void put(std::string_view value);
+  // Writes the text descriptors and performs the '/' up to the next data
+  // descriptor or the final parenthesis, ends the line, and hands the
+  // statement's lines to the file.
+  void finish();
+  // A statement left unfinished (an exception on the way) takes its lines
+  // back out of the buffer, so that no part of a record reaches the file.
+  ~WriteStatement();
+
+ private:
+  friend class RecordWriter;
+  WriteStatement(RecordWriter& writer, const Format& format);
+  const Descriptor& next_data();
+  void end_line();
+  void pad_to_column();
+
+  RecordWriter& writer_;
+  const Format& format_;
+  std::size_t item_ = 0;
+  std::size_t column_ = 0;  // where the next field starts; blanks appear only under a later field
+  std::size_t line_start_;  // offset of the current line in the writer's buffer
+  std::size_t start_;       // offset of the statement's first line
+  bool finished_ = false;
+};
+
+class RecordWriter {
+ public:
+  enum class Open {
+    Now,           // created, or emptied, by the constructor
+    AtFirstWrite,  // created, or emptied, by its first write
+  };
+  // `name` is how messages name the file.
+  RecordWriter(std::string path, std::string name, Open when = Open::Now);
+  RecordWriter(RecordWriter&& other) noexcept;
+  RecordWriter& operator=(RecordWriter&&) = delete;
+  // Hands what is buffered to the file, ignoring errors (use close()).
+  ~RecordWriter();
+
+  const std::string& name() const { return name_; }
+
+  WriteStatement begin(const Format& format);
+
+  // One whole statement: writer.write(format, a, b, c). Integers, reals
+  // (float or double) and text (anything convertible to string_view).
+  template <class... Values>
+  void write(const Format& format, const Values&... values) {
+    WriteStatement s = begin(format);
+    (put_value(s, values), ...);
+    s.finish();
+  }
+
+  // One list-directed line holding a real.
+  void write_list(double value);
+
+  // Hands everything buffered to the file and closes it; throws
+  // Error("NAME: reason") when a write or the close fails.
+  void close();
+
+ private:
+  friend class WriteStatement;
+  template <class T>
+  static void put_value(WriteStatement& s, const T& v) {
+    if constexpr (std::is_integral_v<T>) {
+      s.put(static_cast<long long>(v));
+    } else if constexpr (std::is_floating_point_v<T>) {
+      s.put(static_cast<double>(v));
+    } else {
+      s.put(std::string_view(v));
+    }
+  }
+  void open_file();
+  // Called at the end of every statement: writes the buffer to the file
+  // once it is large.
+  void record_done();
+  void flush();
+
+  std::string path_;
+  std::string name_;
+  std::FILE* file_ = nullptr;
+  std::string buffer_;
+  bool failed_ = false;  // a write failed and was reported; what follows is dropped
+  bool closed_ = false;
+};
+
+}  // namespace dune

@@ -1,0 +1,531 @@
+#include "records/record_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace dune {
+namespace {
+
+// A reader over `content`, held in an anonymous temporary file.
+RecordReader reader_of(std::string_view content, std::string name = "COUNTY.IN") {
+  std::FILE* f = std::tmpfile();
+  if (f == nullptr) throw std::runtime_error("tmpfile failed");
+  std::fwrite(content.data(), 1, content.size(), f);
+  std::rewind(f);
+  return RecordReader(std::move(name), f);
+}
+
+std::string scratch_path(const std::string& leaf) {
+  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+  return testing::TempDir() + "records_" + info->name() + "_" + leaf;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+// What a few statements leave in a fresh file.
+std::string written(const std::function<void(RecordWriter&)>& statements) {
+  std::string path = scratch_path("out");
+  RecordWriter w(path, "OUT");
+  statements(w);
+  w.close();
+  return slurp(path);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TEST(RecordReaderTest, ImpliedDecimalsAndSkippedColumns) {
+  RecordReader r = reader_of("        12      1234\n"
+                             "ignored ignored     12.5      and the rest\n");
+  float key = -1, value = -1;
+  r.read(Format("(F10.0,F10.2)"), "row", key, value);
+  EXPECT_EQ(key, 12.0f);
+  EXPECT_EQ(value, 12.34f);
+  float a = -1;
+  r.read(Format("(20X,F10.4)"), "A", a);
+  EXPECT_EQ(a, 12.5f);
+  EXPECT_EQ(r.line_number(), 2);
+}
+
+TEST(RecordReaderTest, ShortLinesReadAsBlanks) {
+  RecordReader r = reader_of("   5\n");
+  std::int32_t n = -1, m = -1;
+  float x = -1;
+  r.read(Format("(I4,I3,F7.2)"), "counts", n, m, x);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(m, 0);
+  EXPECT_EQ(x, 0.0f);
+}
+
+// Statements over a file of numbered lines: how many lines each consumes,
+// including the reversion to the last outermost group and a read of no value.
+TEST(RecordReaderTest, LinesConsumedByAStatement) {
+  struct Case {
+    const char* format;
+    std::string content;
+    std::vector<float> expected;
+    long lines;
+  };
+  const Case cases[] = {
+      {"(5(F7.1,1X,F7.2))",
+       "    1.0    1.00    2.0    2.00    3.0    3.00    4.0    4.00    5.0    5.00\n"
+       "    6.0    6.00     70     700\n"
+       "next record\n",
+       {1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7},
+       2},
+      {"(5(F7.1,1X,F7.2))",
+       "    1.0    1.00    2.0    2.00    3.0    3.00    4.0    4.00    5.0    5.00\n"
+       "next record\n",
+       {1, 1, 2, 2, 3, 3, 4, 4, 5, 5},
+       1},
+      {"(5(F7.1,1X,F7.2))", "whatever it holds\nnext record\n", {}, 1},
+      {"(10F7.1)",
+       "    1.0    2.0    3.0    4.0    5.0    6.0    7.0    8.0    9.0   10.0\n"
+       "   11.0   12.0\n",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+       2},
+      {"(F10.0,F10.2)", "         1       100\n         2       200\nnext\n", {1, 1, 2, 2}, 2},
+      {"(F10.0,F10.2)", "nothing read here\nnext\n", {}, 1},
+      // The reversion point is the last group with its repeat count.
+      {"(F3.0,2(F3.0))", "  1  2  3\n  4  5\n", {1, 2, 3, 4, 5}, 2},
+      {"(F3.0,/,F3.0)", "  1\n  2\n  3\nskipped by the closing slash\n", {1, 2, 3}, 4},
+      {"(F3.0,2X,/)", "  1\nskipped\nnext\n", {1}, 2},
+  };
+  for (const Case& c : cases) {
+    RecordReader r = reader_of(c.content);
+    Format format(c.format);
+    std::vector<float> values(c.expected.size(), -1.0f);
+    ReadStatement s = r.begin(format, "values");
+    for (float& v : values) s.get(v);
+    s.finish();
+    EXPECT_EQ(values, c.expected) << c.format;
+    EXPECT_EQ(r.line_number(), c.lines) << c.format;
+  }
+}
+
+TEST(RecordReaderTest, ProfileHeaderSkipsTheSpareLine) {
+  RecordReader r = reader_of("R-12    " "SECOND  " " 7" "    1234.500" "     -12.250" "  10.50\n"
+                             "TEXT1   TEXT2   TEXT3    12  1  2  3\n"
+                             "  the spare line: 1x.5 ***\n"
+                             "  100.0    8.00\n");
+  std::string rng(8, ' '), second(8, ' ');
+  std::int32_t spare = 0;
+  float p = 0, q = 0, s = 0;
+  r.read(Format("(A8,A8,I2,2F12.3,F7.2)"), "header line 1", rng, second, spare, p, q, s);
+  EXPECT_EQ(rng, "R-12    ");
+  EXPECT_EQ(second, "SECOND  ");
+  EXPECT_EQ(spare, 7);
+  EXPECT_EQ(p, 1234.5f);
+  EXPECT_EQ(q, -12.25f);
+  EXPECT_EQ(s, 10.5f);
+
+  std::string t1(8, ' '), t2(8, ' '), t3(8, ' ');
+  std::int32_t npa = 0, i1 = 0, i2 = 0, i3 = 0;
+  r.read(Format("(A8,A8,A8,4I3,/)"), "header line 2", t1, t2, t3, npa, i1, i2, i3);
+  EXPECT_EQ(t3, "TEXT3   ");
+  EXPECT_EQ(npa, 12);
+  EXPECT_EQ(i3, 3);
+  EXPECT_EQ(r.line_number(), 3);
+
+  float x = 0, h = 0;
+  r.read(Format("(5(F7.1,1X,F7.2))"), "points", x, h);
+  EXPECT_EQ(x, 100.0f);
+  EXPECT_EQ(h, 8.0f);
+}
+
+TEST(RecordReaderTest, TextIntoVariablesOfAnyLength) {
+  struct Case {
+    const char* format;
+    const char* line;
+    std::size_t length;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"(A3)", "ABCDEFGH", 8, "ABC     "},  // w < L: w bytes, then blanks
+      {"(A8)", "ABCDEFGH", 3, "FGH"},       // w >= L: the rightmost L bytes
+      {"(A8)", "AB", 8, "AB      "},       // the line ends inside the field
+      {"(A8)", "AB", 3, "   "},
+      {"(4X,A2)", "ABCDEF", 2, "EF"},
+      {"(A4)", "AB\r", 4, "AB  "},          // a carriage return is no part of it
+      {"(A3)", "\xC3\xA9t\xC3\xA9", 3, "\xC3\xA9t"},
+  };
+  for (const Case& c : cases) {
+    RecordReader r = reader_of(std::string(c.line) + "\n");
+    std::string value(c.length, '?');
+    r.read(Format(c.format), "text", value);
+    EXPECT_EQ(value, c.expected) << c.format << " \"" << c.line << '"';
+  }
+}
+
+TEST(RecordReaderTest, LineEndsAndBytes) {
+  // CR LF and LF lines, a NUL byte kept in its line, no line feed at the end.
+  RecordReader r = reader_of(std::string(" 12\r\nA\0B\n\r\n  5", 14));
+  Format i3("(I3)");
+  std::int32_t n = -1;
+  r.read(i3, "n", n);
+  EXPECT_EQ(n, 12);
+  std::string text(3, ' ');
+  r.read(Format("(A3)"), "text", text);
+  EXPECT_EQ(text, std::string("A\0B", 3));
+  r.read(i3, "n", n);
+  EXPECT_EQ(n, 0);
+  r.read(i3, "n", n);
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(r.line_number(), 4);
+  EXPECT_THROW(r.read(i3, "n", n), EndOfFile);
+}
+
+TEST(RecordReaderTest, BadFieldMessages) {
+  struct Case {
+    const char* format;
+    const char* line;
+    bool integer;
+    int reals;  // the bad field is the last of them
+    const char* message;
+  };
+  const Case cases[] = {
+      {"(F7.1)", "   1x.5", false, 1,
+       R"(COUNTY.100:14: columns 1-7: "1x.5" is not a number (F7.1))"},
+      {"(20X,F10.4)", "                    1x.5", false, 1,
+       R"(COUNTY.100:14: columns 21-30: "1x.5" is not a number (F10.4))"},
+      {"(F7.1,1X,F7.2)", "    1.0   ab", false, 2,
+       R"(COUNTY.100:14: columns 9-15: "ab" is not a number (F7.2))"},
+      {"(I3)", " 1x", true, 0, R"(COUNTY.100:14: columns 1-3: "1x" is not an integer (I3))"},
+      {"(20X,I10)", "                    9999999999", true, 0,
+       R"(COUNTY.100:14: columns 21-30: "9999999999" is out of range (I10))"},
+      {"(F7.1)", "  1e99", false, 1,
+       R"(COUNTY.100:14: columns 1-7: "1e99" is out of range (F7.1))"},
+      {"(F7.1)", " 1\t5", false, 1,
+       R"(COUNTY.100:14: columns 1-7: "1\x095" is not a number (F7.1))"},
+      {"(F7.1)", "  1\xC3\xA9", false, 1,
+       R"(COUNTY.100:14: columns 1-7: "1\xC3\xA9" is not a number (F7.1))"},
+  };
+  for (const Case& c : cases) {
+    std::string content;
+    for (int i = 0; i < 13; ++i) content += "line\n";
+    RecordReader r = reader_of(content + c.line + "\n", "COUNTY.100");
+    for (int i = 0; i < 13; ++i) r.begin(Format("()"), "filler").finish();
+    Format format(c.format);
+    try {
+      ReadStatement s = r.begin(format, "value");
+      std::int32_t n;
+      float x;
+      if (c.integer) s.get(n);
+      for (int i = 0; i < c.reals; ++i) s.get(x);
+      ADD_FAILURE() << "no error for " << c.line;
+    } catch (const BadField& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(RecordReaderTest, EndOfFileNamesTheLineThatWasNeeded) {
+  struct Case {
+    const char* format;
+    std::string content;
+    int values;
+    long line;
+  };
+  const Case cases[] = {
+      {"(F3.0)", "", 1, 1},
+      {"(F3.0)", "  1\n", 0, 2},  // the statement after the last line
+      {"(F3.0)", "  1\n", 2, 2},  // reversion past the last line
+      {"(F3.0,/)", "  1\n", 1, 2},  // the closing '/'
+      {"(F3.0,/,F3.0)", "  1\n  2", 3, 3},
+  };
+  for (const Case& c : cases) {
+    RecordReader r = reader_of(c.content);
+    Format format(c.format);
+    if (c.values == 0) r.begin(format, "first").finish();
+    try {
+      ReadStatement s = r.begin(format, "header line 2 of profile \"R-12\"");
+      float x;
+      for (int i = 0; i < c.values; ++i) s.get(x);
+      s.finish();
+      ADD_FAILURE() << "no end of file for " << c.format;
+    } catch (const EndOfFile& e) {
+      std::string expected = "COUNTY.IN:" + std::to_string(c.line) +
+                             ": unexpected end of file: header line 2 of profile \"R-12\"";
+      EXPECT_EQ(e.what(), expected) << c.format;
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(e.file(), "COUNTY.IN");
+    }
+  }
+}
+
+TEST(RecordReaderTest, DescriptorOfTheWrongKindIsAProgrammingError) {
+  RecordReader r = reader_of("  1.5\n  2.5\n");
+  std::int32_t n;
+  EXPECT_THROW(r.read(Format("(F5.1)"), "x", n), std::logic_error);
+  float x;
+  EXPECT_THROW(r.read(Format("(' ')"), "x", x), std::logic_error);
+}
+
+TEST(RecordReaderTest, OpenReportsWhyAFileCannotBeRead) {
+  std::string folder = scratch_path("folder");
+  ::mkdir(folder.c_str(), 0755);
+  try {
+    RecordReader::open(folder, "COUNTY.IN");
+    ADD_FAILURE() << "a folder opened";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "COUNTY.IN: cannot open: Is a directory");
+  }
+  try {
+    RecordReader::open(folder + "/missing", "efact5.dat");
+    ADD_FAILURE() << "a missing file opened";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "efact5.dat: cannot open: No such file or directory");
+  }
+
+  std::string path = folder + "/COUNTY.100";
+  std::remove(path.c_str());
+  std::ofstream(path) << "  42\n";
+  RecordReader r = RecordReader::open(path, "COUNTY.100");
+  std::int32_t n = 0;
+  r.read(Format("(I4)"), "count", n);
+  EXPECT_EQ(n, 42);
+
+}
+
+TEST(RecordReaderTest, OpenReportsAnUnreadableFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  std::string path = scratch_path("COUNTY.100");
+  std::remove(path.c_str());
+  std::ofstream(path) << "  42\n";
+  ::chmod(path.c_str(), 0);
+  try {
+    RecordReader::open(path, "COUNTY.100");
+    ADD_FAILURE() << "an unreadable file opened";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "COUNTY.100: cannot open: Permission denied");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+TEST(RecordWriterTest, Lines) {
+  struct Case {
+    const char* format;
+    std::function<void(WriteStatement&)> values;
+    std::string expected;
+  };
+  auto none = [](WriteStatement&) {};
+  const Case cases[] = {
+      // Skipped columns become blanks only under a later field.
+      {"(1X,25X)", none, "\n"},
+      {"(' ')", none, " \n"},
+      {"()", none, "\n"},
+      {"('INITIAL SURVEY DATA')", none, "INITIAL SURVEY DATA\n"},
+      {"(1X,'NOTE')", none, " NOTE\n"},
+      {"(1H0,'X',3X,1H )", none, "0X    \n"},
+      {"(A2,5X)", [](WriteStatement& s) { s.put("ab"); }, "ab\n"},
+      {"(A2,5X,/,A2)", [](WriteStatement& s) { s.put("ab"); s.put("cd"); }, "ab\ncd\n"},
+      {"(1X,/,/,4X,A5)", [](WriteStatement& s) { s.put("TITLE"); }, "\n\n    TITLE\n"},
+      {"(/,/,1X,A8,'WTL=  ',F4.1,', DUNE ELEV.=  ',I2,',   LOC.',/)",
+       [](WriteStatement& s) { s.put("R-12"); s.put(12.34); s.put(14LL); },
+       "\n\n     R-12WTL=  12.3, DUNE ELEV.=  14,   LOC.\n\n"},
+      {"(1H ,15X,F5.1,' FT. CONTOUR:  ',10X,F9.1,17X,F9.1)",
+       [](WriteStatement& s) { s.put(-8.0); s.put(123.45); s.put(-5.25); },
+       " " + std::string(15, ' ') + " -8.0 FT. CONTOUR:  " + std::string(10, ' ') +
+           "    123.4" + std::string(17, ' ') + "     -5.2\n"},
+      // After the last value: text up to the next data descriptor, then the line ends.
+      {"(A2,' cm',A2,' m')", [](WriteStatement& s) { s.put("ab"); }, "ab cm\n"},
+      // The final parenthesis with values left: a new line from the reversion point.
+      {"(I2,' x')", [](WriteStatement& s) { s.put(12LL); s.put(34LL); s.put(56LL); },
+       "12 x\n34 x\n56 x\n"},
+      {"(I3,2(I2))",
+       [](WriteStatement& s) { for (long long v = 1; v <= 6; ++v) s.put(v); },
+       "  1 2 3\n 4 5\n 6\n"},
+      {"(5(F7.1,1X,F7.2))",
+       [](WriteStatement& s) { for (int i = 1; i <= 6; ++i) { s.put(i * 10.0); s.put(-i * 0.5); } },
+       "   10.0   -0.50   20.0   -1.00   30.0   -1.50   40.0   -2.00   50.0   -2.50\n"
+       "   60.0   -3.00\n"},
+      {"(5(F7.1,1X,F7.2))", none, "\n"},
+      {"(10F7.1)",
+       [](WriteStatement& s) { for (int i = 1; i <= 11; ++i) s.put(i * 1.0); },
+       "    1.0    2.0    3.0    4.0    5.0    6.0    7.0    8.0    9.0   10.0\n   11.0\n"},
+      {"(A8,A8,A8,4I3,/)",
+       [](WriteStatement& s) {
+         s.put("T1"); s.put("T2"); s.put("T3");
+         s.put(2LL); s.put(0LL); s.put(2LL); s.put(0LL);
+       },
+       "      T1      T2      T3  2  0  2  0\n\n"},
+      {"(I3,F5.2)", [](WriteStatement& s) { s.put(1000LL); s.put(100.0); }, "********\n"},
+  };
+  for (const Case& c : cases) {
+    Format format(c.format);
+    std::string out = written([&](RecordWriter& w) {
+      WriteStatement s = w.begin(format);
+      c.values(s);
+      s.finish();
+    });
+    EXPECT_EQ(out, c.expected) << c.format;
+  }
+}
+
+TEST(RecordWriterTest, WriteTakesIntegersRealsAndText) {
+  std::string out = written([](RecordWriter& w) {
+    float x = 0.15f;
+    std::string rng = "R-12";
+    w.write(Format("(1X,A8,I4,F10.4,F10.4)"), rng, 7, x, -0.0);
+    w.write_list(8.0);
+    w.write_list(static_cast<double>(x));
+  });
+  EXPECT_EQ(out, "     R-12   7    0.1500    0.0000\n 8.000000\n 0.1500000\n");
+}
+
+TEST(RecordWriterTest, ProfileRecordReadsBack) {
+  std::string path = scratch_path("SURVEY.DAT");
+  Format header1("(A8,A8,I2,2F12.3,F7.2)"), header2("(A8,A8,A8,4I3,/)");
+  Format points("(5(F7.1,1X,F7.2))");
+  std::vector<float> x, h;
+  for (int i = 0; i < 7; ++i) {
+    x.push_back(10.04f * i - 3.0f);
+    h.push_back(9.876f - 1.5f * i);
+  }
+  {
+    RecordWriter w(path, "SURVEY.DAT");
+    w.write(header1, "R-12", "SECOND", 7, 1234.5f, -12.25f, 10.5f);
+    w.write(header2, "T1", "T2", "T3", 7, 0, 7, 0);
+    WriteStatement s = w.begin(points);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      s.put(static_cast<double>(x[i]));
+      s.put(static_cast<double>(h[i]));
+    }
+    s.finish();
+    w.close();
+  }
+  RecordReader r = RecordReader::open(path, "SURVEY.DAT");
+  std::string rng(8, ' '), second(8, ' '), t1(8, ' '), t2(8, ' '), t3(8, ' ');
+  std::int32_t spare, npa, i1, i2, i3;
+  float p, q, s;
+  r.read(header1, "header 1", rng, second, spare, p, q, s);
+  r.read(header2, "header 2", t1, t2, t3, npa, i1, i2, i3);
+  EXPECT_EQ(rng, "    R-12");
+  EXPECT_EQ(npa, 7);
+  EXPECT_EQ(q, -12.25f);
+  ReadStatement st = r.begin(points, "points");
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    float xi, hi;
+    st.get(xi);
+    st.get(hi);
+    EXPECT_FLOAT_EQ(xi, std::round(x[i] * 10.0f) / 10.0f) << i;
+    EXPECT_FLOAT_EQ(hi, std::round(h[i] * 100.0f) / 100.0f) << i;
+  }
+  st.finish();
+  EXPECT_EQ(r.line_number(), 5);
+}
+
+TEST(RecordWriterTest, WhenTheFileIsCreated) {
+  std::string now = scratch_path("now"), later = scratch_path("later");
+  std::ofstream(now) << "old contents\n";
+  std::ofstream(later) << "old contents\n";
+  {
+    RecordWriter a(now, "NOW");
+    EXPECT_EQ(slurp(now), "");
+    RecordWriter b(later, "LATER", RecordWriter::Open::AtFirstWrite);
+    EXPECT_EQ(slurp(later), "old contents\n");
+  }
+  EXPECT_EQ(slurp(later), "old contents\n");
+
+  std::remove(later.c_str());
+  {
+    RecordWriter b(later, "LATER", RecordWriter::Open::AtFirstWrite);
+    EXPECT_FALSE(exists(later));
+    b.write(Format("(' ')"));
+    EXPECT_TRUE(exists(later));
+    // The destructor hands what is buffered to the file.
+  }
+  EXPECT_EQ(slurp(later), " \n");
+}
+
+TEST(RecordWriterTest, FileHoldsWholeRecordsOnly) {
+  std::string path = scratch_path("big");
+  Format two_lines("(I10,/,I10)");
+  RecordWriter w(path, "BIG");
+  long long n = 0;
+  while (slurp(path).empty()) {
+    w.write(two_lines, n, n + 1);
+    n += 2;
+    ASSERT_LT(n, 100000) << "nothing reached the file";
+  }
+  std::string part = slurp(path);
+  EXPECT_GE(part.size(), 64u * 1024u);
+  EXPECT_EQ(part.size() % 22, 0u);  // whole two-line records of 11 bytes a line
+  w.close();
+  EXPECT_EQ(slurp(path).size(), static_cast<std::size_t>(n) * 11u);
+}
+
+TEST(RecordWriterTest, AnUnfinishedStatementLeavesNothing) {
+  std::string out = written([](RecordWriter& w) {
+    w.write(Format("(' first')"));
+    EXPECT_THROW(w.write(Format("(A4,/,F7.1)"), "ab", 2), std::logic_error);
+    EXPECT_THROW(w.write(Format("(' ')"), 1.0), std::logic_error);  // no data descriptor
+    w.write(Format("(' last')"));
+  });
+  EXPECT_EQ(out, " first\n last\n");
+}
+
+TEST(RecordWriterTest, CreateAndWriteFailures) {
+  try {
+    RecordWriter w("/nonexistent-folder/COUNTY.dn1", "COUNTY.dn1");
+    ADD_FAILURE() << "created";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "COUNTY.dn1: cannot create: No such file or directory");
+  }
+  RecordWriter later("/nonexistent-folder/fort.2", "fort.2", RecordWriter::Open::AtFirstWrite);
+  try {
+    later.write(Format("(' ')"));
+    ADD_FAILURE() << "created at first write";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "fort.2: cannot create: No such file or directory");
+  }
+
+  // A full device: at close for a short file, at the flush for a long one.
+  RecordWriter small("/dev/full", "FULL");
+  small.write(Format("(' a line')"));
+  try {
+    small.close();
+    ADD_FAILURE() << "closed";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "FULL: No space left on device");
+  }
+  RecordWriter big("/dev/full", "FULL");
+  Format line("(A100)");
+  try {
+    for (int i = 0; i < 1000; ++i) big.write(line, "x");
+    ADD_FAILURE() << "wrote 100 kB to /dev/full";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "FULL: No space left on device");
+  }
+}
+
+TEST(RecordWriterTest, DescriptorOfTheWrongKindIsAProgrammingError) {
+  RecordWriter w(scratch_path("kinds"), "KINDS");
+  EXPECT_THROW(w.write(Format("(I3)"), 1.5), std::logic_error);
+  EXPECT_THROW(w.write(Format("(F7.1)"), "text"), std::logic_error);
+  EXPECT_THROW(w.write(Format("(A4)"), 3), std::logic_error);
+}
+
+}  // namespace
+}  // namespace dune

@@ -1,0 +1,74 @@
+#include "records/survey.h"
+
+#include <algorithm>
+
+namespace dune {
+namespace {
+
+const Format kCountyCode("(A3)");
+const Format kHeader1("(A8,A8,I2,2F12.3,F7.2)");
+const Format kHeader2("(A8,A8,A8,4I3,/)");
+const Format kCoordinates("(5(F7.1,1X,F7.2))");
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+void name_record(std::string& what, const char* record, const ProfileHeader& h) {
+  what.assign(record);
+  what.append(" of profile \"");
+  what.append(trimmed(h.RNG));
+  what.append("\"");
+}
+
+}  // namespace
+
+const Format& coordinate_format() { return kCoordinates; }
+
+void SurveyReader::read_county_code() {
+  std::string CCODE(3, ' ');
+  in_.read(kCountyCode, "the county-code line", CCODE);
+}
+
+bool SurveyReader::read_first_header(SurveyedProfile& p, std::string& why_not) {
+  why_not.clear();
+  ProfileHeader& h = p.header;
+  try {
+    in_.read(kHeader1, "header line 1", h.RNG, h.text2, h.number, h.real1, h.real2, h.real3);
+  } catch (const EndOfFile&) {
+    return false;
+  } catch (const BadField& e) {
+    why_not = e.what();
+    return false;
+  }
+  p.first_line = in_.line_number();
+  return true;
+}
+
+void SurveyReader::read_rest(SurveyedProfile& p) {
+  ProfileHeader& h = p.header;
+  name_record(what_, "header line 2", h);
+  in_.read(kHeader2, what_, h.text3, h.text4, h.text5, h.NPA, h.spare1, h.spare2, h.spare3);
+
+  for (int I = 1; I <= 200; ++I) {
+    p.XIN(I) = 0.0f;
+    p.HIN(I) = 0.0f;
+  }
+  // A count of zero or less reads no point but still consumes a line.
+  name_record(what_, "coordinate lines", h);
+  ReadStatement s = in_.begin(kCoordinates, what_);
+  const int n = std::max(h.NPA, 0);
+  for (int I = 1; I <= n; ++I) {
+    s.get(p.XIN(I));
+    s.get(p.HIN(I));
+  }
+  s.finish();
+}
+
+void write_profile_header(RecordWriter& out, const ProfileHeader& h, int N) {
+  out.write(kHeader1, h.RNG, h.text2, h.number, h.real1, h.real2, h.real3);
+  out.write(kHeader2, h.text3, h.text4, h.text5, N, 0, N, 0);
+}
+
+}  // namespace dune

@@ -1,0 +1,86 @@
+// The survey file COUNTY.IN and the profile record, the layout shared by
+// the survey and the three profile files (SURVEY.DAT, INITIAL.DAT,
+// ERODED.DAT).
+//
+//   county-code line   (A3)
+//   per profile:
+//     header line 1    (A8,A8,I2,2F12.3,F7.2)  range name, text, integer, three reals
+//     header line 2    (A8,A8,A8,4I3,/)        three texts, NPA, three spare integers
+//     spare line       skipped by the "/" of header line 2
+//     coordinates      (5(F7.1,1X,F7.2))       NPA (distance, elevation) pairs, five a line
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/format.h"
+#include "records/one_based.h"
+#include "records/record_file.h"
+
+namespace dune {
+
+struct ProfileHeader {
+  // Header line 1. Only the range name is used; the rest passes through.
+  std::string RNG = std::string(8, ' ');
+  std::string text2 = std::string(8, ' ');
+  std::int32_t number = 0;
+  float real1 = 0.0f, real2 = 0.0f, real3 = 0.0f;
+  // Header line 2.
+  std::string text3 = std::string(8, ' ');
+  std::string text4 = std::string(8, ' ');
+  std::string text5 = std::string(8, ' ');
+  std::int32_t NPA = 0;
+  std::int32_t spare1 = 0, spare2 = 0, spare3 = 0;
+};
+
+// The surveyed profile as read. Points beyond the first 200 that this
+// profile does not fill keep the values of earlier profiles.
+struct SurveyedProfile {
+  static constexpr int kPoints = 999;
+  ProfileHeader header;
+  OneBased<float, kPoints> XIN;  // distance from the monument, ft, seaward positive
+  OneBased<float, kPoints> HIN;  // elevation, ft above the datum
+  long first_line = 0;           // line of header line 1 in the survey file
+};
+
+// Reads COUNTY.IN one profile at a time.
+class SurveyReader {
+ public:
+  explicit SurveyReader(RecordReader& in) : in_(in) {}
+
+  // The county-code line; its code is not used.
+  void read_county_code();
+
+  // Header line 1 of the next profile. False when the survey is over: at the
+  // end of the file, or at a line that cannot be read as a header line; in
+  // that case `why_not` is the reason ("" at the end of the file).
+  bool read_first_header(SurveyedProfile& p, std::string& why_not);
+
+  // Header line 2, the spare line and the coordinate lines. Throws Error
+  // when a line is missing or a field cannot be read.
+  void read_rest(SurveyedProfile& p);
+
+ private:
+  RecordReader& in_;
+  std::string what_;  // names the record being read, for end-of-file messages
+};
+
+// Writes one profile record: the header lines as read, with the counts
+// N, 0, N, 0 on header line 2, the empty spare line, and N points given by
+// point(I) -> {distance, elevation} for I = 1 to N.
+void write_profile_header(RecordWriter& out, const ProfileHeader& h, int N);
+const Format& coordinate_format();
+
+template <class Point>
+void write_profile_record(RecordWriter& out, const ProfileHeader& h, int N, Point point) {
+  write_profile_header(out, h, N);
+  WriteStatement s = out.begin(coordinate_format());
+  for (int I = 1; I <= N; ++I) {
+    const auto [x, z] = point(I);
+    s.put(static_cast<double>(x));
+    s.put(static_cast<double>(z));
+  }
+  s.finish();
+}
+
+}  // namespace dune

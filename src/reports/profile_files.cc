@@ -1,0 +1,56 @@
+#include "reports/profile_files.h"
+
+#include <utility>
+
+namespace dune {
+namespace {
+
+const Format kSurveyTitle("('INITIAL SURVEY DATA')");
+const Format kInitialTitle("('INITIAL SMOOTHED DATA')");
+const Format kErodedTitle("('ERODED-SMOOTHED DATA')");
+
+constexpr float kCutElevation = -20.0f;
+constexpr float kCutDepth = 20.0f;
+
+}  // namespace
+
+void write_profile_file_titles(RecordWriter& survey, RecordWriter& initial, RecordWriter& eroded) {
+  survey.write(kSurveyTitle);
+  initial.write(kInitialTitle);
+  eroded.write(kErodedTitle);
+}
+
+void write_survey_record(RecordWriter& survey, const SurveyedProfile& p) {
+  int NSURV = p.header.NPA < 0 ? 0 : p.header.NPA;
+  for (int I = 1; I <= p.header.NPA; ++I) {
+    if (p.HIN(I) < kCutElevation) {
+      NSURV = I - 1;
+      break;
+    }
+  }
+  write_profile_record(survey, p.header, NSURV,
+                       [&](int I) { return std::pair(p.XIN(I), p.HIN(I)); });
+}
+
+void write_initial_record(RecordWriter& initial, const ProfileHeader& h, const WorkingGrid& g) {
+  write_profile_record(initial, h, g.NINIT,
+                       [&](int I) { return std::pair(g.XINIT(I), g.HINIT(I)); });
+}
+
+void write_eroded_record(RecordWriter& eroded, const ProfileHeader& h, const WorkingGrid& g,
+                         int ITOP) {
+  int IEROD = g.NELM;
+  for (int I = ITOP; I <= g.NELM; ++I) {
+    if (g.HA(I) > kCutDepth) {
+      IEROD = I - 1;
+      break;
+    }
+  }
+  const int NEROD = IEROD - ITOP + 1;
+  write_profile_record(eroded, h, NEROD, [&](int K) {
+    const int I = ITOP + K - 1;
+    return std::pair(g.XA(I), -g.HA(I));
+  });
+}
+
+}  // namespace dune

@@ -1,0 +1,52 @@
+// The printed report COUNTY.dn1: the heading with the run's coefficients,
+// one block per profile listing every moved contour from the highest still
+// standing down, and the means over all profiles of every contour from 0 to
+// 40 ft.
+#pragma once
+
+#include <string_view>
+
+#include "profile/grid.h"
+#include "records/one_based.h"
+#include "records/parameters.h"
+#include "records/record_file.h"
+
+namespace dune {
+
+// What the report sums over the profiles of a run. Entry J of the sums
+// belongs to the elevation J - 1 ft.
+struct RunTotals {
+  static constexpr int kElevations = 50;
+  double NPROF = 0.0;   // profiles read so far
+  double TOTVOL = 0.0;  // eroded volume of all profiles, cubic yards per foot
+  OneBased<float, kElevations> SUMX;  // positions of the listed contours
+  OneBased<float, kElevations> SUMD;  // their displacements
+  OneBased<int, kElevations> NSUM;    // how many were summed
+};
+
+// The heading; its notes follow the file's IAFIT and efact.
+void write_report_heading(RecordWriter& report, const StormParameters& par);
+
+// An empty line before the 5th, 10th, 15th ... profile; NPROF is the number
+// of profiles read before this one.
+void write_spacing_line(RecordWriter& report, double NPROF);
+
+// What a profile's block shows.
+struct ProfileBlock {
+  std::string_view RNG;
+  int IRNG;
+  double WTL;
+  double VOLE;
+  int ITOP;
+};
+
+// The block of one profile, with its t.out rows and separator, adding its
+// listed contours to the totals.
+void write_profile_block(RecordWriter& report, RecordWriter& tout, const WorkingGrid& g,
+                         const ProfileBlock& b, RunTotals& totals);
+
+// The totals for all profiles; `efact` is the factor left by the last
+// profile. Turns the sums into means.
+void write_totals(RecordWriter& report, std::string_view TITLE1, float efact, RunTotals& totals);
+
+}  // namespace dune

@@ -1,0 +1,288 @@
+// The storm model's steps on small hand-made grids.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "profile/grid.h"
+#include "records/erosion_factors.h"
+#include "storm/erosion_factor.h"
+#include "storm/placement.h"
+#include "storm/scarp_balance.h"
+#include "storm/slope_relaxation.h"
+#include "storm/time_stepping.h"
+#include "storm/volume.h"
+
+namespace dune {
+namespace {
+
+// A grid whose contour 1 lies at elevation `top` ft, one foot apart, at the
+// given pre-storm positions; the first `dune` contours have the given
+// landward faces (the last of them none, as the conditioning leaves it).
+WorkingGrid grid(int top, const std::vector<float>& positions,
+                 const std::vector<float>& landward = {}) {
+  WorkingGrid g;
+  g.IDUNE = top;
+  g.NELM = static_cast<int>(positions.size());
+  g.NDUNE = landward.empty() ? 1 : static_cast<int>(landward.size());
+  for (int J = 1; J <= g.NELM; ++J) {
+    g.HA(J) = -static_cast<float>(top - (J - 1));
+    g.XA(J) = g.XPRE(J) = g.XSAVE(J) = positions[J - 1];
+    g.NCON(J) = J <= g.NDUNE ? 2 : 1;
+  }
+  for (int J = 1; J <= static_cast<int>(landward.size()); ++J) g.XLAND(J) = landward[J - 1];
+  g.XLAND(g.NDUNE) = -1000.0f;
+  return g;
+}
+
+TEST(EquilibriumShapeTest, JoinOfBeachFaceAndDeanCurve) {
+  const EquilibriumShape s = equilibrium_shape(0.15f, 0.08f, 0.05f, 1.0f, 8.0f);
+  EXPECT_NEAR(s.HSTAR, 0.235, 0.0005);
+  EXPECT_NEAR(s.XSTAR, 1.96, 0.005);
+  const EquilibriumShape half = equilibrium_shape(0.15f, 0.04f, 0.05f, 1.0f, 8.0f);
+  EXPECT_NEAR(half.HSTAR / s.HSTAR, 4.0, 1e-6);
+}
+
+TEST(EquilibriumShapeTest, ResponseFractionAndBreakingDistance) {
+  const EquilibriumShape s = equilibrium_shape(0.15f, 0.08f, 0.05f, 1.0f, 8.0f);
+  EXPECT_NEAR(s.RFAC, 0.0488, 0.00005);
+  EXPECT_EQ(s.RFAC, 1.0 - static_cast<double>(std::exp(-0.05f)));
+  EXPECT_EQ(s.HB, 10.0);
+  EXPECT_NEAR(s.XBRK, 544.3, 0.05);
+  // exp(-200) is 0 in single precision: the contours reach equilibrium.
+  EXPECT_EQ(equilibrium_shape(0.15f, 0.08f, 200.0f, 1.0f, 8.0f).RFAC, 1.0);
+}
+
+TEST(TimeSteppingTest, OneFootContoursHaveOneFootSlices) {
+  WorkingGrid g = grid(3, {10, 20, 30, 40, 50, 60});
+  slice_thicknesses(g);
+  for (int J = 1; J <= g.NELM; ++J) EXPECT_EQ(g.DHA(J), 1.0f) << J;
+}
+
+TEST(TimeSteppingTest, NoStormStepLeavesTheProfileAlone) {
+  WorkingGrid g = grid(3, {10, 20, 30, 40, 50, 60});
+  StormSeries s;
+  s.NT = 0;
+  CarriedIndices c;
+  const int ITOP = run_storm(g, s, equilibrium_shape(0.1f, 0.08f, 0.05f, 1.0f, 8.0f), 0.1f,
+                             0.08f, c);
+  EXPECT_EQ(ITOP, 1);
+  for (int J = 1; J <= g.NELM; ++J) EXPECT_EQ(g.XA(J), g.XSAVE(J));
+}
+
+TEST(TimeSteppingTest, StormCutsThroughANarrowDune) {
+  // A 4 ft dune, 10 ft wide at its base, on a beach falling to -12 ft.
+  std::vector<float> x = {100, 103, 106, 110, 130, 150, 170, 190};
+  for (int d = 1; d <= 12; ++d) x.push_back(190.0f + 60.0f * d);
+  WorkingGrid g = grid(7, x, {97, 95, 92, 90});
+  StormSeries s;
+  s.NT = 6;
+  for (int N = 1; N <= s.NT; ++N) s.STIDE(N) = 6.0f;
+  CarriedIndices c;
+  const EquilibriumShape shape = equilibrium_shape(0.12f, 0.08f, 1.0f, 1.0f, 6.0f);
+  const int ITOP = run_storm(g, s, shape, 0.12f, 0.08f, c);
+  EXPECT_GT(ITOP, 1);           // the top of the dune is cut through
+  EXPECT_LE(ITOP, g.NDUNE);     // but never passes the last dune contour
+  EXPECT_LT(g.XA(5), x[4]);     // the beach below the dune erodes
+}
+
+TEST(SlopeRelaxationTest, SteepPairIsPushedApartPastTheLimit) {
+  OneBased<float, 4> XA, HA;
+  XA(1) = 100.0f;
+  XA(2) = 105.0f;
+  HA(1) = 0.0f;
+  HA(2) = 1.0f;
+  smoth2(XA, HA, 2, 2, 1, 0.0625f);
+  EXPECT_FLOAT_EQ(XA(1), 93.95f);
+  EXPECT_FLOAT_EQ(XA(2), 111.05f);
+}
+
+TEST(SlopeRelaxationTest, PairsAtOrBeyondTheLimit) {
+  struct Case {
+    float lower;  // position of the lower contour; the upper one is at 100
+    float expected_upper, expected_lower;
+  };
+  const Case cases[] = {
+      {116.0f, 100.0f, 116.0f},  // exactly at the limit: treated, shift 0
+      {116.5f, 100.0f, 116.5f},  // flatter: left alone
+      {90.0f, static_cast<float>(100.0 + (-26.0 * 1.1f * 0.5f)),
+       static_cast<float>(90.0 - (-26.0 * 1.1f * 0.5f))},  // reversed pair
+  };
+  for (const Case& c : cases) {
+    OneBased<float, 4> XA, HA;
+    XA(1) = 100.0f;
+    XA(2) = c.lower;
+    HA(2) = 1.0f;
+    smoth2(XA, HA, 2, 2, 20, 0.0625f);
+    EXPECT_FLOAT_EQ(XA(1), c.expected_upper) << c.lower;
+    EXPECT_FLOAT_EQ(XA(2), c.expected_lower) << c.lower;
+  }
+}
+
+TEST(SlopeRelaxationTest, NothingBeyondTheRangeMovesAndSumsAreKept) {
+  OneBased<float, 6> XA, HA;
+  const float x[] = {0, 10, 12, 14, 16, 500};
+  for (int I = 1; I <= 6; ++I) {
+    XA(I) = x[I - 1];
+    HA(I) = static_cast<float>(I);
+  }
+  smoth2(XA, HA, 3, 5, 20, 0.0625f);
+  EXPECT_EQ(XA(1), 0.0f);
+  EXPECT_LT(XA(2), 10.0f);  // contour NFIRST-1 moves landward
+  EXPECT_EQ(XA(6), 500.0f);
+  EXPECT_NEAR(XA(2) + XA(3) + XA(4) + XA(5), 52.0, 1e-3);
+}
+
+ErosionFactorTable table(const std::vector<std::pair<float, float>>& rows) {
+  ErosionFactorTable t;
+  t.NEFACT = static_cast<int>(rows.size());
+  for (int J = 1; J <= t.NEFACT; ++J) {
+    t.EFKEY(J) = rows[J - 1].first;
+    t.EFVAL(J) = rows[J - 1].second;
+  }
+  return t;
+}
+
+TEST(ErosionFactorTest, ErosionIsMultipliedUpToTheFirstAdvancedContour) {
+  // Contours at 2, 1, 0, -1 ft; the storm moved them by -10, -4, +3, -6.
+  WorkingGrid g = grid(2, {100, 120, 140, 160});
+  const float moved[] = {-10, -4, 3, -6};
+  for (int J = 1; J <= 4; ++J) g.XA(J) = g.XSAVE(J) + moved[J - 1];
+  int ITOP = 1;
+  CarriedIndices c;
+  float efact = 7.0f;
+  const ErosionFactorResult r =
+      apply_erosion_factor(g, table({{2, 2.0f}, {1, 1.5f}, {-1, 3.0f}}), ITOP, c, efact);
+  EXPECT_FLOAT_EQ(r.AREA1, -14.0f);
+  EXPECT_FLOAT_EQ(g.XA(1), 80.0f);
+  EXPECT_FLOAT_EQ(g.DIST(1), -20.0f);
+  EXPECT_FLOAT_EQ(g.DIST(2), -6.0f);
+  EXPECT_FLOAT_EQ(g.DIST(3), 3.0f);   // the first advanced contour ends the run
+  EXPECT_FLOAT_EQ(g.DIST(4), -6.0f);  // not multiplied
+  EXPECT_EQ(c.IEND, 2);
+  EXPECT_EQ(efact, 1.5f);
+}
+
+TEST(ErosionFactorTest, KeyOfZeroMatchesTheDatumContour) {
+  WorkingGrid g = grid(0, {100, 120});
+  ASSERT_TRUE(std::signbit(g.HA(1)));
+  g.XA(1) = 90.0f;
+  g.XA(2) = 121.0f;  // advanced: the datum contour is the last one treated
+  int ITOP = 1;
+  CarriedIndices c;
+  float efact = 0.0f;
+  apply_erosion_factor(g, table({{0, 1.5f}}), ITOP, c, efact);
+  EXPECT_EQ(efact, 1.5f);
+  EXPECT_FLOAT_EQ(g.DIST(1), -15.0f);
+}
+
+TEST(ErosionFactorTest, DuneContourStopsOnItsLandwardFaceEqualityIncluded) {
+  // The dune contour at 5 ft has its landward face at 80; eroded 10 ft from
+  // 100, a factor of 2 carries it exactly onto the face.
+  WorkingGrid g = grid(5, {100, 110, 130}, {80, 60});
+  g.XA(1) = 90.0f;
+  int ITOP = 1;
+  CarriedIndices c;
+  float efact = 0.0f;
+  apply_erosion_factor(g, table({{5, 2.0f}}), ITOP, c, efact);
+  EXPECT_FLOAT_EQ(g.XA(1), 80.0f);
+  EXPECT_FLOAT_EQ(g.DIST(1), -20.0f);
+  EXPECT_EQ(ITOP, 1);
+  // Carried beyond the face by the storm itself: counted only to the face.
+  WorkingGrid h = grid(5, {100, 110, 130}, {80, 60});
+  h.XA(1) = 75.0f;
+  h.XA(2) = 111.0f;
+  apply_erosion_factor(h, table({}), ITOP, c, efact);
+  EXPECT_FLOAT_EQ(h.DIST(1), -20.0f);
+  EXPECT_FLOAT_EQ(h.XA(1), 80.0f);
+}
+
+TEST(ErosionFactorTest, NothingTreatedWhenTheTopContourAdvanced) {
+  WorkingGrid g = grid(2, {100, 120, 140});
+  g.XA(1) = 101.0f;
+  int ITOP = 1;
+  CarriedIndices c;
+  c.IEND = 9;
+  float efact = 1.25f;
+  const ErosionFactorResult r = apply_erosion_factor(g, table({{2, 3.0f}}), ITOP, c, efact);
+  EXPECT_FALSE(r.treated);
+  EXPECT_EQ(r.AREA1, 0.0f);
+  EXPECT_EQ(efact, 1.25f);
+  EXPECT_EQ(c.IEND, 9);
+  EXPECT_FLOAT_EQ(g.XA(1), 101.0f);
+}
+
+TEST(SedimentBalanceTest, AccretionIsScaledToTheErosion) {
+  // Contours at 1, 0, -1, -2 ft; eroded 70 and 50 ft, advanced 10 and 70 ft.
+  WorkingGrid g = grid(1, {100, 200, 300, 400});
+  const float moved[] = {-70, -50, 10, 70};
+  for (int J = 1; J <= 4; ++J) g.XA(J) = g.XSAVE(J) + moved[J - 1];
+  CarriedIndices c;
+  const SedimentBalance b = trim_and_balance(g, 0.08f, 1, false, -120.0f, c);
+  EXPECT_DOUBLE_EQ(b.AREA2, -120.0);
+  EXPECT_DOUBLE_EQ(b.AREA4, 80.0);
+  EXPECT_DOUBLE_EQ(b.RATIO24, 1.5);
+  EXPECT_DOUBLE_EQ(b.RATIO21, 1.0);
+  EXPECT_FLOAT_EQ(g.DIST(3), 15.0f);
+  EXPECT_DOUBLE_EQ(b.AREA3, 120.0);
+  EXPECT_EQ(c.IMSL, 2);
+}
+
+TEST(SedimentBalanceTest, ScarpAboveTheFootIsCutBackToTheBeachFaceSlope) {
+  // The foot is contour 3 (0 ft), eroded from 170 to 150. The line rising
+  // landward from it at a slope of 0.05 lies at 130 at 1 ft and 110 at 2 ft:
+  // contour 2 (1 ft, at 160) is cut back to it, contour 1 (2 ft, at 100)
+  // already lies landward of it.
+  WorkingGrid g = grid(2, {100, 160, 170, 400});
+  g.XA(3) = 150.0f;
+  g.DIST(3) = -20.0f;
+  CarriedIndices c;
+  c.IEND = 3;
+  trim_and_balance(g, 0.05f, 1, true, -20.0f, c);
+  EXPECT_FLOAT_EQ(g.XA(1), 100.0f);
+  EXPECT_FLOAT_EQ(g.XA(2), 130.0f);
+  EXPECT_FLOAT_EQ(g.XA(3), 150.0f);  // the foot never moves
+  EXPECT_FLOAT_EQ(g.DIST(2), -30.0f);
+}
+
+TEST(VolumeTest, RecessionDownToTheDatumInCubicYards) {
+  WorkingGrid g = grid(2, {100, 200, 300, 400});
+  const float recession[] = {10, 20, 30, 40};
+  for (int J = 1; J <= 4; ++J) {
+    g.XA(J) = g.XPRE(J) - recession[J - 1];
+    g.DIST(J) = -recession[J - 1];
+  }
+  int ITOP = 1;
+  const double VOLE = eroded_volume(g, ITOP);
+  EXPECT_EQ(ITOP, 1);
+  EXPECT_DOUBLE_EQ(VOLE, 60.0 * 0.037037037f);  // 2.22 cubic yards per foot
+}
+
+TEST(VolumeTest, DuneContourOnOrFarBehindItsLandwardFace) {
+  struct Case {
+    float behind;  // how far the top contour lies landward of its face
+    int ITOP;
+  };
+  for (const Case& k : {Case{0.0f, 1}, Case{10.0f, 1}, Case{10.5f, 2}}) {
+    WorkingGrid g = grid(2, {100, 120, 140}, {90, 70});
+    g.XA(1) = 90.0f - k.behind;
+    g.DIST(1) = g.XA(1) - 100.0f;
+    int ITOP = 1;
+    eroded_volume(g, ITOP);
+    EXPECT_EQ(ITOP, k.ITOP) << k.behind;
+  }
+}
+
+TEST(VolumeTest, WholeDuneWidthAboveTheTopContourCounts) {
+  WorkingGrid g = grid(1, {100, 120, 140}, {90, 70});
+  g.DIST(1) = -10.0f;
+  g.XA(2) = 110.0f;
+  g.DIST(2) = -10.0f;
+  int ITOP = 2;
+  const double VOLE = eroded_volume(g, ITOP);
+  EXPECT_EQ(ITOP, 2);
+  EXPECT_DOUBLE_EQ(VOLE, (10.0 + 10.0) * 0.037037037f);
+}
+
+}  // namespace
+}  // namespace dune
