@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -279,6 +280,48 @@ void round_digits(Decimal& x, int keep) {
   }
 }
 
+// The common case without the decimal expansion: when a * 10^d is exact in
+// double precision (a single-precision value times 10^4 always is) and its
+// fraction is not close to one half, rounding the 16-digit expansion at d
+// decimals and rounding the value itself agree. Fills `x` and returns true
+// then; false leaves the value to the expansion.
+bool round_scaled(double a, int decimals, Decimal& x) {
+  // floor(log2(5^d)) + 1: the bits of the odd part of 10^d.
+  static constexpr int kFiveBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21, 24, 26, 28, 31, 33, 35};
+  static constexpr double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kTen))) return false;
+  std::uint64_t bits;
+  std::memcpy(&bits, &a, sizeof bits);
+  std::uint64_t exponent = (bits >> 52) & 0x7ff;
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (exponent == 0) {
+    if (mantissa != 0) return false;  // subnormal
+    x.n = 0;
+    x.point = 0;
+    return true;
+  }
+  mantissa |= std::uint64_t{1} << 52;
+  int significant = 53 - __builtin_ctzll(mantissa);
+  if (significant + kFiveBits[decimals] > 53) return false;
+  double scaled = a * kTen[decimals];  // exact
+  if (!(scaled < 4503599627370496.0)) return false;  // 2^52
+  double whole = std::floor(scaled);
+  double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= 2e-15 * scaled) return false;
+  std::uint64_t r = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  char digits[20];
+  int n = 0;
+  while (r != 0) {
+    digits[n++] = static_cast<char>('0' + r % 10);
+    r /= 10;
+  }
+  for (int i = 0; i < n; ++i) x.d[i] = digits[n - 1 - i];
+  x.n = n;
+  x.point = n - decimals;
+  return true;
+}
+
 void fill_stars(std::string& out, int width) { out.append(static_cast<std::size_t>(width), '*'); }
 
 void right_justified(std::string& out, std::string_view text, int width) {
@@ -327,8 +370,11 @@ void edit_real(std::string& out, double value, int width, int decimals) {
     return;
   }
   Decimal x;
-  expand16(std::fabs(value), x);
-  round_digits(x, x.point + decimals);
+  double magnitude = std::fabs(value);
+  if (!round_scaled(magnitude, decimals, x)) {
+    expand16(magnitude, x);
+    round_digits(x, x.point + decimals);
+  }
   bool zero = x.is_zero();
   bool minus = std::signbit(value) && !zero;
   int int_digits = (zero || x.point <= 0) ? 0 : x.point;
