@@ -1,5 +1,6 @@
 #include "records/format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -302,7 +303,7 @@ bool round_scaled(double a, int decimals, Decimal& x) {
     return true;
   }
   mantissa |= std::uint64_t{1} << 52;
-  int significant = 53 - __builtin_ctzll(mantissa);
+  int significant = 53 - std::countr_zero(mantissa);
   if (significant + kFiveBits[decimals] > 53) return false;
   double scaled = a * kTen[decimals];  // exact
   if (!(scaled < 4503599627370496.0)) return false;  // 2^52
