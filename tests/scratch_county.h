@@ -125,10 +125,9 @@ class ScratchCounty {
   }
   // Runs the county; returns the exit status, standard error in err().
   int run() {
-    std::ostringstream e;
-    const int status = run_county(dir_.string(), e);
-    err_ = e.str();
-    return status;
+    const CountyOutcome outcome = run_county(dir_.string());
+    err_ = outcome.messages;
+    return outcome.status;
   }
   std::string read(const std::string& file) const { return slurp(dir_ / file); }
   bool exists(const std::string& file) const { return std::filesystem::exists(dir_ / file); }

@@ -1,6 +1,7 @@
 #include "driver/county_run.h"
 
 #include <memory>
+#include <sstream>
 
 #include "profile/conditioning.h"
 #include "profile/dean_fit.h"
@@ -84,7 +85,7 @@ class CountyRun {
   CountyRun(const std::string& dir, std::ostream& err)
       : in_(dir), out_(dir), err_(err), s_(std::make_unique<RunState>()) {}
 
-  void execute() {
+  void execute(CountyOutcome& outcome) {
     start_up();
     SurveyReader survey(in_.survey);
     survey.read_county_code();
@@ -103,6 +104,8 @@ class CountyRun {
     in_.survey.close();
     in_.parameters.close();
     out_.close();
+    outcome.profiles = s_->totals.NPROF;
+    outcome.total_volume = s_->totals.TOTVOL;
   }
 
  private:
@@ -164,15 +167,18 @@ class CountyRun {
 
 }  // namespace
 
-int run_county(const std::string& dir, std::ostream& err) {
+CountyOutcome run_county(const std::string& dir) {
+  CountyOutcome outcome;
+  std::ostringstream err;
   try {
     CountyRun run(dir, err);
-    run.execute();
-    return 0;
+    run.execute(outcome);
   } catch (const Error& e) {
     err << kProgram << ": " << e.what() << "\n";
-    return 1;
+    outcome.status = 1;
   }
+  outcome.messages = err.str();
+  return outcome;
 }
 
 }  // namespace dune

@@ -1,16 +1,21 @@
 // One run over one county: the three input files of a folder in, the eight
 // output files out. Every run has its own tables, grid, totals and carried
-// state, so several counties can run in one process.
+// state, so several counties can run in one process, one after the other or
+// side by side.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 namespace dune {
 
-// Runs the county in `dir` ("." for the working directory). Errors and
-// warnings go to `err` as one line each, prefixed with the program's name.
-// Returns the exit status: 0 on success, 1 when the run ended on an error.
-int run_county(const std::string& dir, std::ostream& err);
+struct CountyOutcome {
+  int status = 0;             // 0 on success, 1 when the run ended on an error
+  double profiles = 0.0;      // profiles read
+  double total_volume = 0.0;  // eroded volume of all profiles, cubic yards per foot
+  std::string messages;       // the error and warnings, one line each, for standard error
+};
+
+// Runs the county in `dir` ("." for the working directory).
+CountyOutcome run_county(const std::string& dir);
 
 }  // namespace dune

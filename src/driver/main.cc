@@ -1,30 +1,43 @@
 // dune-erosion: simulated erosion of a sandy beach and dune by a 100-year
 // storm tide, profile by profile.
-#include <cstring>
 #include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
-#include "driver/county_run.h"
+#include "driver/batch.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: dune-erosion [DIR]\n"
+    "usage: dune-erosion [options] [DIR...]\n"
     "\n"
     "Simulates the erosion of every surveyed beach profile of a county by its\n"
     "100-year storm tide. Reads COUNTY.IN, COUNTY.100 and efact5.dat from DIR\n"
     "(default: the current folder) and writes COUNTY.dn1, SURVEY.DAT,\n"
     "INITIAL.DAT, ERODED.DAT, AVALUE.OUT, VOLUME.OUT, t.out and fort.2 there.\n"
+    "Several folders are several independent counties, each writing its own files.\n"
     "\n"
     "options:\n"
+    "  --jobs N   run up to N counties side by side (default: the number of cores)\n"
+    "  --summary  print one line per folder: its profile count and total volume\n"
     "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  --version  show the version and exit\n"
+    "\n"
+    "A failed county prints one line naming its file and line, and makes the\n"
+    "exit status 1; the other counties still run.\n";
+
+int usage_error(const std::string& what) {
+  std::cerr << "dune-erosion: " << what << "\n" << kUsage;
+  return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dir = ".";
-  int folders = 0;
+  std::vector<std::string> dirs;
+  dune::BatchOptions options;
+  options.jobs = static_cast<int>(std::thread::hardware_concurrency());
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -35,16 +48,35 @@ int main(int argc, char** argv) {
       std::cout << "dune-erosion " << DUNE_EROSION_VERSION << "\n";
       return 0;
     }
-    if (arg.size() > 1 && arg[0] == '-') {
-      std::cerr << "dune-erosion: unknown option '" << arg << "'\n" << kUsage;
-      return 2;
+    if (arg == "--summary") {
+      options.summary = true;
+    } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
+      std::string value;
+      if (arg == "--jobs") {
+        if (i + 1 >= argc) return usage_error("--jobs needs a number");
+        value = argv[++i];
+      } else {
+        value = arg.substr(7);
+      }
+      std::size_t used = 0;
+      int jobs = 0;
+      try {
+        jobs = std::stoi(value, &used);
+      } catch (const std::exception&) {
+        used = 0;
+      }
+      if (used != value.size() || jobs < 1) {
+        return usage_error("--jobs needs a whole number of 1 or more, found '" + value + "'");
+      }
+      options.jobs = jobs;
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) dirs.emplace_back(argv[i]);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return usage_error("unknown option '" + arg + "'");
+    } else {
+      dirs.push_back(arg);
     }
-    dir = arg;
-    ++folders;
   }
-  if (folders > 1) {
-    std::cerr << "dune-erosion: expected at most one folder, found " << folders << "\n" << kUsage;
-    return 2;
-  }
-  return dune::run_county(dir, std::cerr);
+  if (dirs.empty()) dirs.emplace_back(".");
+  return dune::run_counties(dirs, options, std::cout, std::cerr);
 }

@@ -1,0 +1,48 @@
+#include "driver/batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "driver/county_run.h"
+
+namespace dune {
+
+int run_counties(const std::vector<std::string>& dirs, const BatchOptions& options,
+                 std::ostream& out, std::ostream& err) {
+  std::vector<CountyOutcome> outcomes(dirs.size());
+  std::atomic<std::size_t> next{0};
+  const auto worker = [&] {
+    for (std::size_t i = next++; i < dirs.size(); i = next++) outcomes[i] = run_county(dirs[i]);
+  };
+  const std::size_t threads =
+      std::min<std::size_t>(dirs.size(), static_cast<std::size_t>(std::max(options.jobs, 1)));
+  if (threads <= 1) {
+    worker();
+  } else {
+    std::vector<std::thread> pool;
+    for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
+    for (std::thread& t : pool) t.join();
+  }
+
+  int status = 0;
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    const CountyOutcome& o = outcomes[i];
+    err << o.messages;
+    if (o.status != 0) status = 1;
+    if (options.summary) {
+      if (o.status == 0) {
+        char volume[64];
+        std::snprintf(volume, sizeof volume, "%.2f", o.total_volume);
+        out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, total volume "
+            << volume << " cubic yards per foot\n";
+      } else {
+        out << dirs[i] << ": failed\n";
+      }
+    }
+  }
+  return status;
+}
+
+}  // namespace dune

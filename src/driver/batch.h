@@ -1,0 +1,21 @@
+// Several counties in one call: each folder is its own independent run,
+// run side by side on `jobs` threads; what they print comes out in the
+// order of the folders, whatever order they finish in.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace dune {
+
+struct BatchOptions {
+  int jobs = 1;          // runs side by side
+  bool summary = false;  // one line per folder: profiles and total volume
+};
+
+// Returns the exit status: 0 when every county ran, 1 when any failed.
+int run_counties(const std::vector<std::string>& dirs, const BatchOptions& options,
+                 std::ostream& out, std::ostream& err);
+
+}  // namespace dune
