@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "driver/county_run.h"
+
 namespace dune {
 
 struct BatchOptions {
   int jobs = 1;          // runs side by side
   bool summary = false;  // one line per folder: profiles and total volume
+  RunOptions run;        // what each county writes besides its eight files
 };
 
 // Returns the exit status: 0 when every county ran, 1 when any failed.

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "profile/conditioning.h"
 #include "profile/dean_fit.h"
@@ -13,6 +14,7 @@
 #include "records/survey.h"
 #include "reports/profile_files.h"
 #include "reports/report.h"
+#include "reports/results.h"
 #include "reports/summary_files.h"
 #include "storm/erosion_factor.h"
 #include "storm/placement.h"
@@ -82,8 +84,8 @@ struct RunState {
 
 class CountyRun {
  public:
-  CountyRun(const std::string& dir, std::ostream& err)
-      : in_(dir), out_(dir), err_(err), s_(std::make_unique<RunState>()) {}
+  CountyRun(const std::string& dir, std::ostream& err, std::vector<std::unique_ptr<ResultWriter>> extra)
+      : in_(dir), out_(dir), err_(err), s_(std::make_unique<RunState>()), extra_(std::move(extra)) {}
 
   void execute(CountyOutcome& outcome) {
     start_up();
@@ -101,6 +103,7 @@ class CountyRun {
       write_totals(out_.report, s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_.tout);
     }
+    for (auto& w : extra_) w->finish(RunResult{s_->par, s_->totals});
     in_.survey.close();
     in_.parameters.close();
     out_.close();
@@ -157,21 +160,27 @@ class CountyRun {
     write_profile_block(out_.report, out_.tout, g,
                         ProfileBlock{h.RNG, s.series.IRNG, s.series.WTL, VOLE, ITOP}, s.totals);
     write_eroded_record(out_.eroded, h, g, ITOP);
+    for (auto& w : extra_) {
+      w->profile(ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP});
+    }
   }
 
   InputFiles in_;
   OutputFiles out_;
   std::ostream& err_;
   std::unique_ptr<RunState> s_;
+  std::vector<std::unique_ptr<ResultWriter>> extra_;
 };
 
 }  // namespace
 
-CountyOutcome run_county(const std::string& dir) {
+CountyOutcome run_county(const std::string& dir, const RunOptions& options) {
   CountyOutcome outcome;
   std::ostringstream err;
   try {
-    CountyRun run(dir, err);
+    std::vector<std::unique_ptr<ResultWriter>> extra;
+    (void)options;
+    CountyRun run(dir, err, std::move(extra));
     run.execute(outcome);
   } catch (const Error& e) {
     err << kProgram << ": " << e.what() << "\n";

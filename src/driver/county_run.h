@@ -8,6 +8,12 @@
 
 namespace dune {
 
+// What a run writes besides its eight files.
+struct RunOptions {
+  bool csv = false;   // profiles.csv and contours.csv
+  bool plot = false;  // plots/: an SVG per profile and index.html
+};
+
 struct CountyOutcome {
   int status = 0;             // 0 on success, 1 when the run ended on an error
   double profiles = 0.0;      // profiles read
@@ -16,6 +22,6 @@ struct CountyOutcome {
 };
 
 // Runs the county in `dir` ("." for the working directory).
-CountyOutcome run_county(const std::string& dir);
+CountyOutcome run_county(const std::string& dir, const RunOptions& options = {});
 
 }  // namespace dune

@@ -21,6 +21,9 @@ const char kUsage[] =
     "options:\n"
     "  --jobs N   run up to N counties side by side (default: the number of cores)\n"
     "  --summary  print one line per folder: its profile count and total volume\n"
+    "  --csv      also write profiles.csv and contours.csv into each folder\n"
+    "  --plot     also write plots/ into each folder: an SVG of every profile\n"
+    "             before and after the storm, and index.html summarising the county\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -50,6 +53,10 @@ int main(int argc, char** argv) {
     }
     if (arg == "--summary") {
       options.summary = true;
+    } else if (arg == "--csv") {
+      options.run.csv = true;
+    } else if (arg == "--plot") {
+      options.run.plot = true;
     } else if (arg == "--jobs" || arg.rfind("--jobs=", 0) == 0) {
       std::string value;
       if (arg == "--jobs") {

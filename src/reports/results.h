@@ -1,0 +1,40 @@
+// The results of a run as they are made, for writers beyond the report and
+// the fixed-column files (tables, plots). Each sees every profile once,
+// right after its eroded profile is written, and the run's totals at its
+// end; what they write derives from these values, never from the files.
+#pragma once
+
+#include <string>
+
+#include "profile/grid.h"
+#include "profile/storm_setup.h"
+#include "records/survey.h"
+#include "reports/report.h"
+#include "storm/scarp_balance.h"
+
+namespace dune {
+
+struct ProfileResult {
+  const SurveyedProfile& survey;   // the profile as read
+  const WorkingGrid& grid;         // XPRE pre-storm, XA and DIST post-storm, XINIT/HINIT initial
+  const StormSeries& series;       // IRNG, WTL
+  const SedimentBalance& balance;  // erosion and accretion areas
+  float A;                         // the Dean parameter used
+  double VOLE;                     // eroded volume, cubic yards per foot
+  int ITOP;                        // highest contour still standing
+};
+
+struct RunResult {
+  const StormParameters& parameters;
+  const RunTotals& totals;  // NPROF, TOTVOL (the sums are means once the totals are written)
+};
+
+class ResultWriter {
+ public:
+  virtual ~ResultWriter() = default;
+  virtual void profile(const ProfileResult& r) = 0;
+  // Called once when the survey ended normally.
+  virtual void finish(const RunResult& r) = 0;
+};
+
+}  // namespace dune
