@@ -1,5 +1,6 @@
 #include "driver/county_run.h"
 
+#include <chrono>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -82,18 +83,33 @@ struct RunState {
   RunTotals totals;
 };
 
+// Adds the time since the last lap to one phase.
+class Stopwatch {
+ public:
+  void lap(double& phase) {
+    const auto now = std::chrono::steady_clock::now();
+    phase += std::chrono::duration<double>(now - last_).count();
+    last_ = now;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 class CountyRun {
  public:
   CountyRun(const std::string& dir, std::ostream& err, std::vector<std::unique_ptr<ResultWriter>> extra)
       : in_(dir), out_(dir), err_(err), s_(std::make_unique<RunState>()), extra_(std::move(extra)) {}
 
   void execute(CountyOutcome& outcome) {
+    times_ = &outcome.times;
     start_up();
     SurveyReader survey(in_.survey);
     survey.read_county_code();
     std::string why_not;
     while (survey.read_first_header(s_->survey, why_not)) {
       survey.read_rest(s_->survey);
+      clock_.lap(times_->reading);
       process_profile();
     }
     if (!why_not.empty()) {
@@ -107,6 +123,7 @@ class CountyRun {
     in_.survey.close();
     in_.parameters.close();
     out_.close();
+    clock_.lap(times_->writing);
     outcome.profiles = s_->totals.NPROF;
     outcome.total_volume = s_->totals.TOTVOL;
   }
@@ -127,6 +144,7 @@ class CountyRun {
 
     write_profile_file_titles(out_.survey, out_.initial, out_.eroded);
     write_report_heading(out_.report, s.par);
+    clock_.lap(times_->reading);
   }
 
   void process_profile() {
@@ -138,11 +156,15 @@ class CountyRun {
     s.totals.NPROF += 1.0;
     clear_grid(g);
     write_survey_record(out_.survey, s.survey);
+    clock_.lap(times_->writing);
 
     condition_profile(g, s.survey, in_.survey.name());
+    clock_.lap(times_->preparation);
     write_initial_record(out_.initial, h, g);
+    clock_.lap(times_->writing);
     if (s.par.IAFIT == 1) s.A = calca(g, g.NELM, s.par.A);
     set_up_storm(s.par, h, g, s.series);
+    clock_.lap(times_->preparation);
 
     const EquilibriumShape shape =
         equilibrium_shape(s.A, s.par.XMD, s.par.K, s.par.DT, s.par.HBW);
@@ -151,9 +173,12 @@ class CountyRun {
         apply_erosion_factor(g, s.factors, ITOP, s.carried, s.efact);
     const SedimentBalance balance =
         trim_and_balance(g, s.par.XMD, ITOP, factor.treated, factor.AREA1, s.carried);
+    clock_.lap(times_->storm);
     write_fort2_record(out_.fort2, h.RNG, balance, s.efact);
+    clock_.lap(times_->writing);
     const double VOLE = eroded_volume(g, ITOP);
     s.totals.TOTVOL += VOLE;
+    clock_.lap(times_->storm);
 
     write_volume_line(out_.volume, h.RNG, g, VOLE);
     write_avalue_line(out_.avalue, h.RNG, s.A);
@@ -163,6 +188,7 @@ class CountyRun {
     for (auto& w : extra_) {
       w->profile(ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP});
     }
+    clock_.lap(times_->writing);
   }
 
   InputFiles in_;
@@ -170,6 +196,8 @@ class CountyRun {
   std::ostream& err_;
   std::unique_ptr<RunState> s_;
   std::vector<std::unique_ptr<ResultWriter>> extra_;
+  Stopwatch clock_;
+  PhaseTimes* times_ = nullptr;
 };
 
 }  // namespace

@@ -14,11 +14,20 @@ struct RunOptions {
   bool plot = false;  // plots/: an SVG per profile and index.html
 };
 
+// Where a run's time went, in seconds.
+struct PhaseTimes {
+  double reading = 0.0;      // the survey records and the tables
+  double preparation = 0.0;  // the working grid, the A fit, the storm series
+  double storm = 0.0;        // the storm model, from the time stepping to the volume
+  double writing = 0.0;      // every output record
+};
+
 struct CountyOutcome {
   int status = 0;             // 0 on success, 1 when the run ended on an error
   double profiles = 0.0;      // profiles read
   double total_volume = 0.0;  // eroded volume of all profiles, cubic yards per foot
   std::string messages;       // the error and warnings, one line each, for standard error
+  PhaseTimes times;
 };
 
 // Runs the county in `dir` ("." for the working directory).
