@@ -50,7 +50,7 @@ struct Counties {
 int run(const std::vector<std::string>& dirs, int jobs, std::string* err = nullptr,
         std::string* out = nullptr) {
   std::ostringstream o, e;
-  const int status = run_counties(dirs, BatchOptions{jobs, out != nullptr, {}}, o, e);
+  const int status = run_counties(dirs, BatchOptions{.jobs = jobs, .summary = out != nullptr, .check = false, .run = {}}, o, e);
   if (err) *err = e.str();
   if (out) *out = o.str();
   return status;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "driver/check.h"
 #include "driver/county_run.h"
 
 namespace dune {
@@ -14,7 +15,7 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
   std::vector<CountyOutcome> outcomes(dirs.size());
   std::atomic<std::size_t> next{0};
   const auto worker = [&] {
-    for (std::size_t i = next++; i < dirs.size(); i = next++) outcomes[i] = run_county(dirs[i], options.run);
+    for (std::size_t i = next++; i < dirs.size(); i = next++) outcomes[i] = options.check ? check_county(dirs[i]) : run_county(dirs[i], options.run);
   };
   const std::size_t threads =
       std::min<std::size_t>(dirs.size(), static_cast<std::size_t>(std::max(options.jobs, 1)));
@@ -32,7 +33,10 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
     err << o.messages;
     if (o.status != 0) status = 1;
     if (options.summary) {
-      if (o.status == 0) {
+      if (options.check) {
+        out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, "
+            << (o.status == 0 ? "no errors" : "errors") << "\n";
+      } else if (o.status == 0) {
         char volume[64];
         std::snprintf(volume, sizeof volume, "%.2f", o.total_volume);
         out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, total volume "

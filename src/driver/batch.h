@@ -14,6 +14,7 @@ namespace dune {
 struct BatchOptions {
   int jobs = 1;          // runs side by side
   bool summary = false;  // one line per folder: profiles and total volume
+  bool check = false;    // check the inputs, write nothing
   RunOptions run;        // what each county writes besides its eight files
 };
 

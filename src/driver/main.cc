@@ -21,6 +21,9 @@ const char kUsage[] =
     "options:\n"
     "  --jobs N   run up to N counties side by side (default: the number of cores)\n"
     "  --summary  print one line per folder: its profile count and total volume\n"
+    "  --check    check the inputs of each folder as a run would read them and\n"
+    "             write nothing: every problem and every suspicious survey line\n"
+    "             is reported as FILE:LINE; exit status 1 when any would stop a run\n"
     "  --csv      also write profiles.csv and contours.csv into each folder\n"
     "  --plot     also write plots/ into each folder: an SVG of every profile\n"
     "             before and after the storm, and index.html summarising the county\n"
@@ -53,6 +56,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--summary") {
       options.summary = true;
+    } else if (arg == "--check") {
+      options.check = true;
     } else if (arg == "--csv") {
       options.run.csv = true;
     } else if (arg == "--plot") {

@@ -33,10 +33,7 @@ void read_coefficients(RecordReader& in, StormParameters& p) {
   in.read(kReal, "the A value (line 3)", p.A);
   in.read(kReal, "the K value (line 4)", p.K);
   in.read(kReal, "the beach-face slope XMD (line 5)", p.XMD);
-  if (p.XMD == 0.0f) {
-    throw Error(at_line(in.name(), in.line_number(),
-                        "columns 21-30: the beach-face slope XMD must not be 0"));
-  }
+  if (p.XMD == 0.0f) in.reject("columns 21-30: the beach-face slope XMD must not be 0");
   in.read(kReal, "the erosion factor (line 6)", p.efact);
   in.read(kInteger, "the A-fit switch IAFIT (line 7)", p.IAFIT);
   in.read(kReal, "the breaking wave height HBW (line 8)", p.HBW);

@@ -92,7 +92,10 @@ RecordReader::RecordReader(RecordReader&& other) noexcept
       buffer_(std::exchange(other.buffer_, nullptr)),
       capacity_(std::exchange(other.capacity_, 0)),
       line_(std::exchange(other.line_, {})),
-      line_number_(other.line_number_) {}
+      line_number_(other.line_number_),
+      problems_(other.problems_),
+      peeked_(std::move(other.peeked_)),
+      has_peeked_(std::exchange(other.has_peeked_, false)) {}
 
 RecordReader::~RecordReader() {
   close();
@@ -106,7 +109,31 @@ void RecordReader::close() {
   }
 }
 
+void RecordReader::reject(std::string_view text) {
+  std::string message = at_line(name_, line_number_, text);
+  if (problems_ == nullptr) throw Error(message);
+  problems_->push_back(std::move(message));
+}
+
+bool RecordReader::peek_line(std::string_view& line) {
+  if (!has_peeked_) {
+    const long number = line_number_;
+    if (!read_line()) return false;
+    peeked_.assign(line_);
+    line_number_ = number;
+    has_peeked_ = true;
+  }
+  line = peeked_;
+  return true;
+}
+
 bool RecordReader::read_line() {
+  if (has_peeked_) {
+    has_peeked_ = false;
+    line_ = peeked_;
+    ++line_number_;
+    return true;
+  }
   if (file_ == nullptr) return false;
   ssize_t n = getline(&buffer_, &capacity_, file_);
   if (n < 0) {
@@ -178,8 +205,8 @@ std::string_view ReadStatement::field(int width) {
 
 namespace {
 
-[[noreturn]] void bad_field(const RecordReader& reader, std::size_t column, const Descriptor& d,
-                            std::string_view field, FieldStatus status) {
+std::string bad_field_message(const RecordReader& reader, std::size_t column, const Descriptor& d,
+                              std::string_view field, FieldStatus status) {
   std::string text = "columns " + std::to_string(column + 1) + "-" +
                      std::to_string(column + static_cast<std::size_t>(d.width)) + ": \"" +
                      shown(field) + "\" ";
@@ -191,10 +218,17 @@ namespace {
     text += "is not a number";
   }
   text += " (" + descriptor_name(d) + ")";
-  throw BadField(at_line(reader.name(), reader.line_number(), text));
+  return at_line(reader.name(), reader.line_number(), text);
 }
 
 }  // namespace
+
+void ReadStatement::bad_field(std::size_t column, const Descriptor& d, std::string_view field,
+                              FieldStatus status) {
+  std::string message = bad_field_message(reader_, column, d, field, status);
+  if (reader_.problems_ == nullptr) throw BadField(message);
+  reader_.problems_->push_back(std::move(message));
+}
 
 void ReadStatement::get(std::int32_t& value) {
   const Descriptor& d = next_data();
@@ -202,7 +236,10 @@ void ReadStatement::get(std::int32_t& value) {
   std::size_t column = column_;
   std::string_view text = field(d.width);
   FieldStatus status = read_integer(text, value);
-  if (status != FieldStatus::Ok) bad_field(reader_, column, d, text, status);
+  if (status != FieldStatus::Ok) {
+    bad_field(column, d, text, status);
+    value = 0;
+  }
 }
 
 void ReadStatement::get(float& value) {
@@ -211,7 +248,10 @@ void ReadStatement::get(float& value) {
   std::size_t column = column_;
   std::string_view text = field(d.width);
   FieldStatus status = read_real(text, d.decimals, value);
-  if (status != FieldStatus::Ok) bad_field(reader_, column, d, text, status);
+  if (status != FieldStatus::Ok) {
+    bad_field(column, d, text, status);
+    value = 0.0f;
+  }
 }
 
 void ReadStatement::get(std::string& value) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "records/error.h"
 #include "records/format.h"
@@ -50,6 +51,9 @@ class ReadStatement {
   const Descriptor& next_data();
   void next_line();
   std::string_view field(int width);
+  // Throws BadField, or hands the message to the reader's problems.
+  void bad_field(std::size_t column, const Descriptor& d, std::string_view field,
+                 FieldStatus status);
 
   RecordReader& reader_;
   const Format& format_;
@@ -90,6 +94,22 @@ class RecordReader {
   // Closes the file now (the destructor does it too).
   void close();
 
+  // From now on a field that cannot be read does not end the statement: its
+  // message goes to `problems` and the field reads as 0. For checking a
+  // file whole; nullptr restores the default.
+  void collect_bad_fields(std::vector<std::string>* problems) { problems_ = problems; }
+
+  // A value that the file may not hold, on the line read last: throws Error
+  // "NAME:LINE: text", or hands the message to the problems being collected.
+  void reject(std::string_view text);
+
+  // The line read last, as read. The view lasts until the next read.
+  std::string_view last_line() const { return line_; }
+
+  // The next line, without consuming it; false at the end of the file. The
+  // view lasts until the next read.
+  bool peek_line(std::string_view& line);
+
  private:
   friend class ReadStatement;
   // Reads the next line into line_ (without its line feed and a carriage
@@ -102,6 +122,9 @@ class RecordReader {
   std::size_t capacity_ = 0;
   std::string_view line_;
   long line_number_ = 0;
+  std::vector<std::string>* problems_ = nullptr;
+  std::string peeked_;
+  bool has_peeked_ = false;
 };
 
 class RecordWriter;

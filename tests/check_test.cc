@@ -1,0 +1,93 @@
+// Checking a county without running it.
+#include "driver/check.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+TEST(CheckTest, ValidCountyPassesAndNothingIsWritten) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) + profile_record("R-12", plain_beach()));
+  const CountyOutcome o = check_county(c.dir());
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.messages, "");
+  EXPECT_EQ(o.profiles, 2.0);
+  for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "t.out", "fort.2"}) EXPECT_FALSE(c.exists(f)) << f;
+}
+
+TEST(CheckTest, EveryBadFieldIsReportedNotOnlyTheFirst) {
+  ScratchCounty c;
+  std::vector<std::string> parameters = lines_of(parameter_file());
+  parameters[3] = "K                        0.1x0";       // line 4
+  parameters[4] = "XMD                     0.0000";       // line 5
+  std::string survey = "ABC\n" + profile_record("R-3", plain_beach());
+  std::vector<std::string> lines = lines_of(survey);
+  lines[4].replace(15, 7, "   1?.0");                     // line 5, second point's distance
+  lines[5].replace(8, 7, "  -x.00");                      // line 6, first point's elevation
+  survey = joined(lines) + profile_record("R-4", {{0, 150}, {1000, -60}}) +
+           profile_record("R-5", plain_beach());
+  c.write_inputs(survey, joined(parameters), "   2\n       5.0      1.5z\n      1o.0      2.00\n");
+  const CountyOutcome o = check_county(c.dir());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.profiles, 3.0);
+  const std::string in = c.name("COUNTY.IN"), par = c.name("COUNTY.100"), ef = c.name("efact5.dat");
+  EXPECT_EQ(o.messages,
+            "dune-erosion: " + ef + ":2: columns 11-20: \"1.5z\" is not a number (F10.2)\n"
+            "dune-erosion: " + ef + ":3: columns 1-10: \"1o.0\" is not a number (F10.0)\n"
+            "dune-erosion: " + par + ":4: columns 21-30: \"0.1x0\" is not a number (F10.4)\n"
+            "dune-erosion: " + par + ":5: columns 21-30: the beach-face slope XMD must not be 0\n"
+            "dune-erosion: " + in + ":5: columns 16-22: \"1?.0\" is not a number (F7.1)\n"
+            "dune-erosion: " + in + ":6: columns 9-15: \"-x.00\" is not a number (F7.2)\n"
+            "dune-erosion: " + in + ":8: profile \"R-4\": needs 211 seaward contours, more than "
+            "the 200 the grid holds\n");
+}
+
+TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
+  struct Case {
+    std::string survey;  // after the county-code line
+    std::vector<std::string> messages;  // each after "FILE:"
+  };
+  std::string extra_line = profile_record("R-3", {{0, 6}, {50, 12}, {100, 2}, {300, -21}, {400, -15}});
+  extra_line += "  500.0  -16.00  600.0  -17.00\n";
+  std::string long_line = profile_record("R-3", {{0, 6}, {50, 12}, {100, 2}, {300, -21}, {400, -15}});
+  long_line.replace(long_line.find("  5  5  7  9"), 3, "  4");  // count 4, five points present
+  const Case cases[] = {
+      {profile_record("R-3", {{0, 6}, {50, 12}, {40, 2}, {300, -21}}),
+       {"5: warning: profile \"R-3\": the distance decreases from 50.0 to 40.0 ft at point 3"}},
+      {extra_line,
+       {"6: warning: profile \"R-3\": a coordinate line follows the 5 points of its count; a run "
+        "reads it as the next profile's header",
+        "6: columns 19-30: \"00.0  -17.00\" is not a number (F12.3): not a profile header; a run "
+        "ends the survey here"}},
+      {long_line, {"5: warning: profile \"R-3\": the line holds more points than the count of 4 says"}},
+      {profile_record("R-250", plain_beach()),
+       {"2: warning: profile \"R-250\": range number 250 lies outside every range group: the "
+        "profile gets no storm",
+        "2: warning: profile \"R-250\": range number 250 has no SURGE value: its peak storm tide is 0"}},
+      {profile_record("R-30", plain_beach()),
+       {"2: warning: profile \"R-30\": range number 30 has no SURGE value: its peak storm tide is 0"}},
+      {profile_record("R-3", plain_beach()) + profile_record("R-3", plain_beach()),
+       {"8: warning: profile \"R-3\": the range name also names the profile at line 2"}},
+  };
+  for (const Case& k : cases) {
+    ScratchCounty c;
+    c.write_inputs("ABC\n" + k.survey);
+    const CountyOutcome o = check_county(c.dir());
+    std::string expected;
+    for (const std::string& m : k.messages) expected += "dune-erosion: " + c.name("COUNTY.IN") + ":" + m + "\n";
+    EXPECT_EQ(o.status, 0) << expected;
+    EXPECT_EQ(o.messages, expected);
+  }
+}
+
+}  // namespace
+}  // namespace dune::testing
