@@ -20,6 +20,7 @@ run: build
 	cp $(COUNTY)/COUNTY.IN $(COUNTY)/COUNTY.100 $(COUNTY)/efact5.dat $(RUN_DIR)/
 	$(BUILD)/dune-erosion $(RUN_DIR)
 	@echo "Report: $(RUN_DIR)/COUNTY.dn1"
+	@grep -E 'VOLUME ERODED FOR ALL PROFILES' $(RUN_DIR)/COUNTY.dn1 || grep -E 'VOLUME ERODED:' $(RUN_DIR)/COUNTY.dn1
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -1,0 +1,71 @@
+// The program as a user calls it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+struct Result {
+  int status;
+  std::string out;  // standard output and standard error together
+};
+
+Result run(const std::string& arguments, const std::string& cwd = ".") {
+  const std::string command =
+      "cd '" + cwd + "' && '" + std::string(DUNE_EROSION_BINARY) + "' " + arguments + " 2>&1";
+  std::FILE* p = popen(command.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CommandLineTest, HelpVersionAndUsageErrors) {
+  const Result help = run("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: dune-erosion [options] [DIR...]\n", 0), 0u);
+  for (const char* option : {"--jobs", "--summary", "--check", "--csv", "--plot"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
+  const Result version = run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("dune-erosion ") + DUNE_EROSION_VERSION + "\n");
+
+  for (const char* bad : {"--frobnicate", "--jobs 0", "--jobs x", "--jobs"}) {
+    const Result r = run(bad);
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.out.rfind("dune-erosion: ", 0), 0u) << bad;
+  }
+}
+
+TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()));
+  const Result here = run("", c.dir());
+  EXPECT_EQ(here.status, 0);
+  EXPECT_EQ(here.out, "");
+  EXPECT_TRUE(c.exists("COUNTY.dn1"));
+  std::filesystem::remove(c.name("COUNTY.dn1"));
+  const Result named = run("'" + c.dir() + "'");
+  EXPECT_EQ(named.status, 0);
+  EXPECT_EQ(named.out, "");
+  EXPECT_TRUE(c.exists("COUNTY.dn1"));
+}
+
+TEST(CommandLineTest, FailureIsOneLineAndStatus1) {
+  ScratchCounty c;
+  const Result r = run("'" + c.dir() + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "dune-erosion: " + c.name("COUNTY.IN") + ": cannot open: No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace dune::testing
