@@ -8,26 +8,18 @@
 
 namespace dune::fuzzing {
 
-// A read-only stream over a private copy of the bytes (the copy outlives
-// the stream). An empty input is an empty file.
-class MemoryFile {
+// A read-only stream over a private copy of the input. The copy must
+// outlive the reader the stream is handed to: declare it first.
+class MemoryBytes {
  public:
-  MemoryFile(const std::uint8_t* data, std::size_t size) : bytes_(data, data + size) {
-    if (size == 0) bytes_.push_back(0);
-    file_ = fmemopen(bytes_.data(), size == 0 ? 0 : size, "r");
-    if (file_ == nullptr) file_ = std::tmpfile();
+  MemoryBytes(const std::uint8_t* data, std::size_t size) : bytes_(data, data + size) {
+    bytes_.push_back(0);  // fmemopen wants a buffer, also for an empty input
   }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  // The stream, handed over to its reader, which closes it.
-  std::FILE* release() { return std::exchange(file_, nullptr); }
-  ~MemoryFile() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
+  // A new stream over the bytes, nullptr if the C library has none.
+  std::FILE* open() { return fmemopen(bytes_.data(), bytes_.size() - 1, "r"); }
 
  private:
   std::vector<std::uint8_t> bytes_;
-  std::FILE* file_ = nullptr;
 };
 
 }  // namespace dune::fuzzing

@@ -13,6 +13,8 @@
 #include "records/parameters.h"
 #include "records/record_file.h"
 #include "records/survey.h"
+#include "reports/csv_tables.h"
+#include "reports/plots.h"
 #include "reports/profile_files.h"
 #include "reports/report.h"
 #include "reports/results.h"
@@ -207,7 +209,8 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options) {
   std::ostringstream err;
   try {
     std::vector<std::unique_ptr<ResultWriter>> extra;
-    (void)options;
+    if (options.csv) extra.push_back(std::make_unique<CsvTables>(dir));
+    if (options.plot) extra.push_back(std::make_unique<PlotWriter>(dir));
     CountyRun run(dir, err, std::move(extra));
     run.execute(outcome);
   } catch (const Error& e) {
