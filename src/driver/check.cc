@@ -15,11 +15,6 @@
 namespace dune {
 namespace {
 
-std::string path_in(const std::string& dir, const char* file) {
-  if (dir.empty() || dir == ".") return file;
-  return dir.back() == '/' ? dir + file : dir + "/" + file;
-}
-
 std::string trimmed(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return std::string(s);
@@ -75,7 +70,7 @@ class CountyCheck {
   };
 
   std::unique_ptr<RecordReader> open(const char* file) {
-    const std::string path = path_in(dir_, file);
+    const std::string path = county_file(dir_, file);
     return std::make_unique<RecordReader>(RecordReader::open(path, path));
   }
 

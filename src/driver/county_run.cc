@@ -31,11 +31,6 @@ namespace {
 
 constexpr char kProgram[] = "dune-erosion";
 
-std::string path_in(const std::string& dir, const char* file) {
-  if (dir.empty() || dir == ".") return file;
-  return dir.back() == '/' ? dir + file : dir + "/" + file;
-}
-
 struct InputFiles {
   RecordReader survey, parameters, factors;
   explicit InputFiles(const std::string& dir)
@@ -43,7 +38,7 @@ struct InputFiles {
         parameters(open(dir, "COUNTY.100")),
         factors(open(dir, "efact5.dat")) {}
   static RecordReader open(const std::string& dir, const char* file) {
-    const std::string path = path_in(dir, file);
+    const std::string path = county_file(dir, file);
     return RecordReader::open(path, path);
   }
 };
@@ -61,7 +56,7 @@ struct OutputFiles {
         fort2(create(dir, "fort.2", RecordWriter::Open::AtFirstWrite)) {}
   static RecordWriter create(const std::string& dir, const char* file,
                              RecordWriter::Open when = RecordWriter::Open::Now) {
-    const std::string path = path_in(dir, file);
+    const std::string path = county_file(dir, file);
     return RecordWriter(path, path, when);
   }
   void close() {
@@ -203,6 +198,11 @@ class CountyRun {
 };
 
 }  // namespace
+
+std::string county_file(const std::string& dir, const char* file) {
+  if (dir.empty() || dir == ".") return file;
+  return dir.back() == '/' ? dir + file : dir + "/" + file;
+}
 
 CountyOutcome run_county(const std::string& dir, const RunOptions& options) {
   CountyOutcome outcome;

@@ -30,6 +30,10 @@ struct CountyOutcome {
   PhaseTimes times;
 };
 
+// The path of one of a county's files, as messages name it: the file's name
+// alone for the working directory.
+std::string county_file(const std::string& dir, const char* file);
+
 // Runs the county in `dir` ("." for the working directory).
 CountyOutcome run_county(const std::string& dir, const RunOptions& options = {});
 
