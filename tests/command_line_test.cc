@@ -17,6 +17,13 @@ struct Result {
   std::string out;  // standard output and standard error together
 };
 
+std::string quoted(const std::string& path) {
+  std::string q(1, '\'');
+  q.append(path);
+  q.push_back('\'');
+  return q;
+}
+
 Result run(const std::string& arguments, const std::string& cwd = ".") {
   const std::string command =
       "cd '" + cwd + "' && '" + std::string(DUNE_EROSION_BINARY) + "' " + arguments + " 2>&1";
@@ -54,7 +61,7 @@ TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
   EXPECT_EQ(here.out, "");
   EXPECT_TRUE(c.exists("COUNTY.dn1"));
   std::filesystem::remove(c.name("COUNTY.dn1"));
-  const Result named = run("'" + c.dir() + "'");
+  const Result named = run(quoted(c.dir()));
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.out, "");
   EXPECT_TRUE(c.exists("COUNTY.dn1"));
@@ -62,7 +69,7 @@ TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
 
 TEST(CommandLineTest, FailureIsOneLineAndStatus1) {
   ScratchCounty c;
-  const Result r = run("'" + c.dir() + "'");
+  const Result r = run(quoted(c.dir()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "dune-erosion: " + c.name("COUNTY.IN") + ": cannot open: No such file or directory\n");
 }

@@ -209,8 +209,11 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options) {
   std::ostringstream err;
   try {
     std::vector<std::unique_ptr<ResultWriter>> extra;
-    if (options.csv) extra.push_back(std::make_unique<CsvTables>(dir));
-    if (options.plot) extra.push_back(std::make_unique<PlotWriter>(dir));
+    if (options.csv) {
+      extra.push_back(std::make_unique<CsvTables>(county_file(dir, "profiles.csv"),
+                                                  county_file(dir, "contours.csv")));
+    }
+    if (options.plot) extra.push_back(std::make_unique<PlotWriter>(county_file(dir, "plots")));
     CountyRun run(dir, err, std::move(extra));
     run.execute(outcome);
   } catch (const Error& e) {

@@ -1,0 +1,45 @@
+// profiles.csv and contours.csv: the results of every profile as tables for
+// a spreadsheet or a script. Comma-separated, CRLF line ends, one header row,
+// text fields quoted where they need it, numbers in the shortest form that
+// reads back to the value held (floats as floats, doubles as doubles).
+//
+//   profiles.csv  one row per profile: range, range number, A, peak storm
+//                 tide, dune elevation, eroded volume, the highest contour
+//                 still standing, the mean-sea-level contour before and after
+//   contours.csv  one row per contour of every profile: elevation, position
+//                 before and after the storm, displacement, cut through or not
+//
+// Both files are created with the first profile (or at the end of a run
+// without profiles), so that a run stopped before its first profile leaves
+// none behind.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "reports/results.h"
+#include "reports/text_file.h"
+
+namespace dune {
+
+class CsvTables : public ResultWriter {
+ public:
+  // The paths of profiles.csv and contours.csv, as messages name them.
+  CsvTables(std::string profiles_path, std::string contours_path);
+  void profile(const ProfileResult& r) override;
+  void finish(const RunResult& r) override;
+
+ private:
+  void open();
+
+  std::string profiles_path_, contours_path_;
+  std::unique_ptr<TextFile> profiles_, contours_;
+  long count_ = 0;  // profiles written
+};
+
+// One CSV field: as it stands, or in double quotes (quotes doubled) when it
+// holds a comma, a quote, a carriage return or a line feed.
+std::string csv_field(std::string_view text);
+
+}  // namespace dune

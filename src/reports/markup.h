@@ -1,0 +1,26 @@
+// Text for the SVG plots and the HTML page: escaped, valid UTF-8, numbers
+// written the way the report writes them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dune {
+
+// `bytes` as XML or HTML text or attribute value: & < > " ' escaped; valid
+// UTF-8 passes through, any other byte above 127 is taken as Latin-1 and
+// control characters become U+FFFD, so the document stays well-formed
+// whatever the survey file held.
+std::string escaped(std::string_view bytes);
+
+// `v` with `decimals` decimals ("-0.0" written "0.0"), with a true minus
+// sign when `minus` is given; "NaN", "inf", "-inf" for those.
+std::string fixed(double v, int decimals, std::string_view minus = "-");
+
+// Elevations and levels as an engineer writes them: "+10.2", "0.0", "-3.0".
+std::string signed_fixed(double v, int decimals);
+
+// The range name as shown: trailing blanks removed.
+std::string_view shown_name(std::string_view RNG);
+
+}  // namespace dune

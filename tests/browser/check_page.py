@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Checks what headless Chromium made of a county run with --plot.
+
+usage: check_page.py RUN_DIR SHOTS_DIR
+
+RUN_DIR holds the run (its VOLUME.OUT and plots/); SHOTS_DIR holds what the
+browser wrote: index.dom (the page after its script ran), sorted.dom (the
+page opened as index.html#sort=volume-desc), index.png and profile.png
+(screenshots of the page and of the first profile's plot).
+
+Prints one line per check and a closing "N passed, N failed" line; the exit
+status is 1 when any check failed.
+"""
+import html.parser
+import os
+import struct
+import sys
+import xml.etree.ElementTree as ET
+import zlib
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+class Checks:
+    def __init__(self):
+        self.passed = 0
+        self.failed = 0
+
+    def check(self, ok, what, detail=""):
+        if ok:
+            self.passed += 1
+            print("ok     " + what)
+        else:
+            self.failed += 1
+            print("FAILED " + what + (": " + detail if detail else ""))
+        return ok
+
+
+class ProfileTable(html.parser.HTMLParser):
+    """The rows of table#profiles' body: each row's cells (text, data-v) and links."""
+
+    def __init__(self):
+        super().__init__()
+        self.in_table = self.in_body = False
+        self.rows = []
+        self.cell = None
+
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == "table" and a.get("id") == "profiles":
+            self.in_table = True
+        elif self.in_table and tag == "tbody":
+            self.in_body = True
+        elif self.in_body and tag == "tr":
+            self.rows.append({"cells": [], "links": []})
+        elif self.in_body and tag == "td" and self.rows:
+            self.cell = [a.get("data-v"), ""]
+            self.rows[-1]["cells"].append(self.cell)
+        elif self.in_body and tag == "a" and self.rows:
+            self.rows[-1]["links"].append(a.get("href", ""))
+
+    def handle_endtag(self, tag):
+        if tag == "tbody":
+            self.in_body = False
+        elif tag == "table":
+            self.in_table = False
+        elif tag == "td":
+            self.cell = None
+
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell[1] += data
+
+
+def table_rows(path):
+    p = ProfileTable()
+    with open(path, encoding="utf-8") as f:
+        p.feed(f.read())
+    return p.rows
+
+
+def png_pixels(path):
+    """(width, height, rows of RGB tuples) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        raise ValueError("unsupported PNG: depth %d colour type %d" % (depth, colour))
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, prev, i = [], bytearray(stride), 0
+    for _ in range(height):
+        kind = raw[i]
+        line = bytearray(raw[i + 1:i + 1 + stride])
+        i += 1 + stride
+        for x in range(stride):
+            left = line[x - bpp] if x >= bpp else 0
+            up = prev[x]
+            corner = prev[x - bpp] if x >= bpp else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[x] = (line[x] + pred) & 255
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, bpp)])
+        prev = line
+    return width, height, rows
+
+
+def ink(path, colour=None, tolerance=40):
+    """Fraction of pixels that are not white, and the number near `colour`."""
+    width, height, rows = png_pixels(path)
+    dark = near = 0
+    for row in rows:
+        for r, g, b in row:
+            if r < 235 or g < 235 or b < 235:
+                dark += 1
+            if colour and all(abs(c - k) <= tolerance for c, k in zip((r, g, b), colour)):
+                near += 1
+    return dark / float(width * height), near
+
+
+def main():
+    run_dir, shots = sys.argv[1], sys.argv[2]
+    plots = os.path.join(run_dir, "plots")
+    c = Checks()
+    with open(os.path.join(run_dir, "VOLUME.OUT"), encoding="latin-1") as f:
+        volume = [line for line in f.read().split("\n") if line.strip()]
+    names = [line[:8].rstrip() for line in volume]
+
+    rows = table_rows(os.path.join(shots, "index.dom"))
+    c.check(len(rows) == len(names), "the page's table has one row per profile",
+            "%d rows for %d profiles" % (len(rows), len(names)))
+    shown = [r["cells"][1][1].strip() if len(r["cells"]) > 1 else None for r in rows]
+    c.check(shown == names, "its rows are the profiles in survey order", repr(shown))
+    links = [r["links"][0] if r["links"] else "" for r in rows]
+    missing = [h for h in links if not os.path.isfile(os.path.join(plots, h))]
+    c.check(links and not missing, "every row links to its plot", "missing: %r" % missing)
+
+    sorted_rows = table_rows(os.path.join(shots, "sorted.dom"))
+    volumes = [float(r["cells"][6][0]) for r in sorted_rows]
+    c.check(len(volumes) == len(names) and volumes == sorted(volumes, reverse=True),
+            "#sort=volume-desc orders the rows by eroded volume", repr(volumes))
+
+    bad = []
+    for h in links:
+        try:
+            root = ET.parse(os.path.join(plots, h)).getroot()
+            ids = {e.get("id") for e in root.iter(SVG + "polyline")}
+            if not {"surveyed", "initial", "eroded"} <= ids:
+                bad.append(h + ": polylines " + repr(sorted(i for i in ids if i)))
+        except (ET.ParseError, OSError) as e:
+            bad.append("%s: %s" % (h, e))
+    c.check(links and not bad, "every SVG is well-formed XML with the three profiles", "; ".join(bad))
+
+    page_ink, _ = ink(os.path.join(shots, "index.png"))
+    c.check(page_ink > 0.01, "the page's screenshot is not blank", "%.4f of pixels inked" % page_ink)
+    plot_ink, eroded = ink(os.path.join(shots, "profile.png"), colour=(0xD5, 0x5E, 0x00))
+    c.check(plot_ink > 0.02 and eroded > 300, "the plot's screenshot shows the eroded profile",
+            "%.4f of pixels inked, %d in the eroded profile's colour" % (plot_ink, eroded))
+
+    print("browser: %d passed, %d failed" % (c.passed, c.failed))
+    return 1 if c.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
