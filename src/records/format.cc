@@ -284,9 +284,10 @@ void round_digits(Decimal& x, int keep) {
 // The common case without the decimal expansion: when a * 10^d is exact in
 // double precision (a single-precision value times 10^4 always is) and its
 // fraction is not close to one half, rounding the 16-digit expansion at d
-// decimals and rounding the value itself agree. Fills `x` and returns true
-// then; false leaves the value to the expansion.
-bool round_scaled(double a, int decimals, Decimal& x) {
+// decimals and rounding the value itself agree. Sets `r` to a * 10^d rounded
+// to a whole number and returns true then; false leaves the value to the
+// expansion.
+bool round_scaled(double a, int decimals, std::uint64_t& r) {
   // floor(log2(5^d)) + 1: the bits of the odd part of 10^d.
   static constexpr int kFiveBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21, 24, 26, 28, 31, 33, 35};
   static constexpr double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
@@ -298,8 +299,7 @@ bool round_scaled(double a, int decimals, Decimal& x) {
   std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
   if (exponent == 0) {
     if (mantissa != 0) return false;  // subnormal
-    x.n = 0;
-    x.point = 0;
+    r = 0;
     return true;
   }
   mantissa |= std::uint64_t{1} << 52;
@@ -310,16 +310,7 @@ bool round_scaled(double a, int decimals, Decimal& x) {
   double whole = std::floor(scaled);
   double fraction = scaled - whole;
   if (std::fabs(fraction - 0.5) <= 2e-15 * scaled) return false;
-  std::uint64_t r = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  char digits[20];
-  int n = 0;
-  while (r != 0) {
-    digits[n++] = static_cast<char>('0' + r % 10);
-    r /= 10;
-  }
-  for (int i = 0; i < n; ++i) x.d[i] = digits[n - 1 - i];
-  x.n = n;
-  x.point = n - decimals;
+  r = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   return true;
 }
 
@@ -332,6 +323,31 @@ void right_justified(std::string& out, std::string_view text, int width) {
   }
   out.append(static_cast<std::size_t>(width) - text.size(), ' ');
   out.append(text);
+}
+
+// Fw.d of a value whose magnitude times 10^d rounds to `r`: the same field
+// as the expansion below gives, its digits written straight from `r`, last
+// digit first.
+void edit_scaled(std::string& out, bool negative, std::uint64_t r, int width, int decimals) {
+  int n = 0;  // digits of r
+  for (std::uint64_t t = r; t != 0; t /= 10) ++n;
+  bool minus = negative && r != 0;
+  int int_digits = n > decimals ? n - decimals : 0;
+  int length = (minus ? 1 : 0) + int_digits + 1 + decimals;
+  bool lead_zero = int_digits == 0 && length < width;
+  if (lead_zero) ++length;
+  if (length > width) {
+    fill_stars(out, width);
+    return;
+  }
+  std::size_t start = out.size();
+  out.append(static_cast<std::size_t>(width), ' ');
+  char* p = out.data() + start + width;
+  for (int j = 0; j < decimals; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  *--p = '.';
+  for (int j = 0; j < int_digits; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  if (lead_zero) *--p = '0';
+  if (minus) *--p = '-';
 }
 
 }  // namespace
@@ -370,12 +386,15 @@ void edit_real(std::string& out, double value, int width, int decimals) {
     }
     return;
   }
-  Decimal x;
   double magnitude = std::fabs(value);
-  if (!round_scaled(magnitude, decimals, x)) {
-    expand16(magnitude, x);
-    round_digits(x, x.point + decimals);
+  std::uint64_t scaled;
+  if (round_scaled(magnitude, decimals, scaled)) {
+    edit_scaled(out, std::signbit(value), scaled, width, decimals);
+    return;
   }
+  Decimal x;
+  expand16(magnitude, x);
+  round_digits(x, x.point + decimals);
   bool zero = x.is_zero();
   bool minus = std::signbit(value) && !zero;
   int int_digits = (zero || x.point <= 0) ? 0 : x.point;
@@ -502,6 +521,8 @@ FieldStatus read_real(std::string_view field, int decimals, float& value) {
   if (negative) buf[out++] = '-';
   int digits = 0, fraction = 0;
   bool point = false, nonzero = false;
+  int significant = 0;          // digits after the leading zeros
+  std::uint32_t mantissa = 0;   // their value, while there are at most 9
   for (; i < n; ++i) {
     char c = field[i];
     if (c == ' ') continue;
@@ -509,7 +530,10 @@ FieldStatus read_real(std::string_view field, int decimals, float& value) {
       ++digits;
       if (point) ++fraction;
       if (c != '0') nonzero = true;
-      if (nonzero) buf[out++] = c;  // leading zeros dropped
+      if (nonzero) {  // leading zeros dropped
+        buf[out++] = c;
+        if (++significant <= 9) mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
+      }
     } else if (c == '.' && !point) {
       point = true;
     } else {
@@ -547,6 +571,19 @@ FieldStatus read_real(std::string_view field, int decimals, float& value) {
     return FieldStatus::Ok;
   }
   exponent -= point ? fraction : decimals;
+  // Most fields: a mantissa below 2^24 and a power of ten up to 10^10 are
+  // both exact in single precision, so one multiplication or division
+  // rounds the decimal value once, to the same float as the conversion
+  // below.
+  constexpr std::uint32_t kExactMantissa = std::uint32_t{1} << 24;
+  if (significant <= 9 && mantissa < kExactMantissa && exponent >= -10 && exponent <= 10) {
+    static constexpr float kTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float m = static_cast<float>(mantissa);
+    const float result = exponent < 0 ? m / kTen[-exponent] : m * kTen[exponent];
+    value = negative ? -result : result;
+    return FieldStatus::Ok;
+  }
   buf[out++] = 'e';
   auto r = std::to_chars(buf + out, buf + out + 16, exponent);
   out = static_cast<std::size_t>(r.ptr - buf);

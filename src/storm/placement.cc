@@ -31,21 +31,38 @@ void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, floa
   const double XSTR = g.XA(ISTAR);
   const double XOFF = (g.DPTC(ISTAR) - HSTAR) / XMD;
 
+  // The sums over the beach face and the Dean curve change only with ILAND
+  // (the Dean curve's S1 not even then), so an iteration that leaves ILAND
+  // where it was reuses them.
+  double S1DEAN = 0.0;
+  for (int I = ISTAR + 1; I <= IB; ++I) {
+    S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * g.DHA(I);
+  }
+  int summed_from = -1;  // the ILAND of S2UP, S3UP and S4UP
+  double S2UP = 0.0, S3UP = 0.0, S4UP = 0.0;
+
   for (int IIT = 1; IIT <= 10; ++IIT) {
-    double S1 = 0.0, S2 = 0.0, S3 = 0.0, S4 = 0.0;
-    // Beach face.
-    for (int I = ILAND; I <= ISTAR; ++I) {
-      S4 = S4 + ((at.SLEV + g.HA(I)) - HSTAR) * g.DHA(I) / XMD;
-      S4 = S4 + XSTAR * g.DHA(I);
-      S3 = S3 + g.DHA(I);
-      S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
+    if (ILAND != summed_from) {
+      double S2 = 0.0, S3 = 0.0, S4 = 0.0;
+      // Beach face.
+      for (int I = ILAND; I <= ISTAR; ++I) {
+        S4 = S4 + ((at.SLEV + g.HA(I)) - HSTAR) * g.DHA(I) / XMD;
+        S4 = S4 + XSTAR * g.DHA(I);
+        S3 = S3 + g.DHA(I);
+        S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
+      }
+      // Dean curve.
+      for (int I = ISTAR + 1; I <= IB; ++I) {
+        S3 = S3 + g.DHA(I);
+        S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
+      }
+      S2UP = S2;
+      S3UP = S3;
+      S4UP = S4;
+      summed_from = ILAND;
     }
-    // Dean curve.
-    for (int I = ISTAR + 1; I <= IB; ++I) {
-      S3 = S3 + g.DHA(I);
-      S1 = S1 + pow15(g.DPTC(I) / static_cast<double>(A)) * g.DHA(I);
-      S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
-    }
+    double S1 = S1DEAN, S2 = S2UP, S3 = S3UP;
+    const double S4 = S4UP;
     // Beyond the breaking depth: the deposit reaches over the contours at
     // or landward of the shifted step.
     const double XSTEP = XBRK + BB;
