@@ -590,15 +590,13 @@ FieldStatus read_real(std::string_view field, int decimals, float& value) {
   float result = 0.0f;
   auto parsed = std::from_chars(buf, buf + out, result);
   if (parsed.ec == std::errc::result_out_of_range) {
-    // Either too large for single precision or so small that it underflows;
-    // only the first is an error.
+    // Beyond single precision's range the decimal value rounds to an
+    // infinity, below it to zero, as the C library's conversion gives them.
     buf[out] = '\0';
     result = std::strtof(buf, nullptr);
-    if (std::isinf(result)) return FieldStatus::OutOfRange;
   } else if (parsed.ec != std::errc() || parsed.ptr != buf + out) {
     return FieldStatus::NotANumber;  // not reached: the text is built above
   }
-  if (std::isinf(result)) return FieldStatus::OutOfRange;
   value = result;
   return FieldStatus::Ok;
 }

@@ -91,8 +91,8 @@ FieldStatus read_integer(std::string_view field, std::int32_t& value);
 // the right of the digit string. The decimal value is rounded once to single
 // precision. Blanks or a sign alone give +0.0; "-0.00" gives -0.0. A
 // mantissa without a digit, a bad exponent, any other character (a tab
-// too), "NaN" or "Inf" are NotANumber; a value beyond single precision's
-// range is OutOfRange.
+// too), "NaN" or "Inf" are NotANumber. A value beyond single precision's
+// range rounds to an infinity, as the C library's strtof rounds it.
 FieldStatus read_real(std::string_view field, int decimals, float& value);
 
 }  // namespace dune

@@ -212,8 +212,6 @@ TEST(RecordReaderTest, BadFieldMessages) {
       {"(I3)", " 1x", true, 0, R"(COUNTY.100:14: columns 1-3: "1x" is not an integer (I3))"},
       {"(20X,I10)", "                    9999999999", true, 0,
        R"(COUNTY.100:14: columns 21-30: "9999999999" is out of range (I10))"},
-      {"(F7.1)", "  1e99", false, 1,
-       R"(COUNTY.100:14: columns 1-7: "1e99" is out of range (F7.1))"},
       {"(F7.1)", " 1\t5", false, 1,
        R"(COUNTY.100:14: columns 1-7: "1\x095" is not a number (F7.1))"},
       {"(F7.1)", "  1\xC3\xA9", false, 1,
