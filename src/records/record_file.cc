@@ -1,8 +1,11 @@
 #include "records/record_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -302,6 +305,7 @@ RecordWriter::RecordWriter(RecordWriter&& other) noexcept
       name_(std::move(other.name_)),
       file_(std::exchange(other.file_, nullptr)),
       buffer_(std::move(other.buffer_)),
+      in_file_(other.in_file_),
       failed_(other.failed_),
       closed_(std::exchange(other.closed_, true)) {
   other.buffer_.clear();
@@ -309,9 +313,7 @@ RecordWriter::RecordWriter(RecordWriter&& other) noexcept
 
 RecordWriter::~RecordWriter() {
   if (file_ == nullptr) return;
-  if (!failed_ && !buffer_.empty()) {
-    std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  }
+  if (!failed_ && !buffer_.empty()) write_buffer();
   std::fclose(file_);
 }
 
@@ -320,6 +322,34 @@ void RecordWriter::open_file() {
   if (file_ == nullptr) {
     throw Error(name_ + ": cannot create: " + std::strerror(errno));
   }
+  // The records are buffered here already; unbuffered, the stream holds
+  // back nothing that a failed write could leave for the close to append.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+}
+
+int RecordWriter::write_buffer() {
+  errno = 0;
+  std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  int error = 0;
+  if (written != buffer_.size()) error = errno != 0 ? errno : EIO;
+  if (error == 0 && std::fflush(file_) != 0) error = errno;
+  if (error == 0) {
+    in_file_ += buffer_.size();
+    return 0;
+  }
+  // A disk that filled up may have taken part of a line: the file keeps
+  // the whole lines only.
+  struct stat st;
+  const int fd = fileno(file_);
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uintmax_t>(st.st_size) > in_file_) {
+    const std::size_t reached =
+        std::min(static_cast<std::size_t>(st.st_size) - in_file_, buffer_.size());
+    const std::size_t line_end = buffer_.rfind('\n', reached - 1);
+    const std::size_t keep = in_file_ + (line_end == std::string::npos ? 0 : line_end + 1);
+    if (ftruncate(fd, static_cast<off_t>(keep)) == 0) in_file_ = keep;
+  }
+  return error;
 }
 
 WriteStatement RecordWriter::begin(const Format& format) {
@@ -346,10 +376,7 @@ void RecordWriter::flush() {
     return;
   }
   if (buffer_.empty()) return;
-  std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  int error = 0;
-  if (written != buffer_.size()) error = errno != 0 ? errno : EIO;
-  if (error == 0 && std::fflush(file_) != 0) error = errno;
+  const int error = write_buffer();
   buffer_.clear();
   if (error != 0) {
     failed_ = true;

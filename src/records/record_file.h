@@ -212,11 +212,15 @@ class RecordWriter {
   // once it is large.
   void record_done();
   void flush();
+  // Hands the buffer to the file; the error number when that fails, after
+  // cutting the file back to the last line end that reached it.
+  int write_buffer();
 
   std::string path_;
   std::string name_;
   std::FILE* file_ = nullptr;
   std::string buffer_;
+  std::size_t in_file_ = 0;  // bytes handed to the file so far, whole lines
   bool failed_ = false;  // a write failed and was reported; what follows is dropped
   bool closed_ = false;
 };

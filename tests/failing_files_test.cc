@@ -1,0 +1,196 @@
+// Runs whose files fail them: an output that cannot be created, an input
+// that cannot be read, a write that does not reach the disk. Each ends with
+// one line naming the file and status 1, and leaves no part of a line in
+// any file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kInputs[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
+const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
+                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
+
+std::string survey_of(int profiles) {
+  std::string s = "ABC\n";
+  for (int i = 1; i <= profiles; ++i) {
+    s += profile_record("R-" + std::to_string(i), plain_beach(12.0 + i % 4, 5.0 * i));
+  }
+  return s;
+}
+
+// The output files of a run that went well, by name.
+std::map<std::string, std::string> outputs_of_a_good_run(const std::string& survey) {
+  ScratchCounty c;
+  c.write_inputs(survey);
+  EXPECT_EQ(c.run(), 0) << c.err();
+  std::map<std::string, std::string> files;
+  for (const char* f : kOutputs) files[f] = c.read(f);
+  return files;
+}
+
+bool root() { return geteuid() == 0; }
+
+TEST(FailingFilesTest, OutputThatIsAFolder) {
+  for (const char* blocked : kOutputs) {
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    fs::create_directory(c.name(blocked));
+    ASSERT_EQ(c.run(), 1) << blocked;
+    EXPECT_EQ(c.err(), "dune-erosion: " + c.name(blocked) + ": cannot create: Is a directory\n");
+    // Nothing but the t.out heading is written before fort.2 is created.
+    for (const char* f : kOutputs) {
+      if (f == blocked || !c.exists(f)) continue;
+      const bool heading = std::string(blocked) == "fort.2" && std::string(f) == "t.out";
+      EXPECT_EQ(c.read(f).empty(), !heading) << blocked << ": " << f;
+    }
+  }
+}
+
+TEST(FailingFilesTest, ReadOnlyFolder) {
+  if (root()) GTEST_SKIP() << "root writes into any folder";
+  ScratchCounty c;
+  c.write_inputs(survey_of(1));
+  ASSERT_EQ(chmod(c.dir().c_str(), 0555), 0);
+  const int status = c.run();
+  chmod(c.dir().c_str(), 0755);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(c.err(),
+            "dune-erosion: " + c.name("COUNTY.dn1") + ": cannot create: Permission denied\n");
+}
+
+TEST(FailingFilesTest, InputThatIsAFolderOrUnreadable) {
+  struct Case {
+    bool folder;  // a folder, else a file nobody may read
+    const char* reason;
+  };
+  for (const Case k : {Case{true, "Is a directory"}, Case{false, "Permission denied"}}) {
+    if (!k.folder && root()) continue;  // root reads any file
+    for (const char* input : kInputs) {
+      ScratchCounty c;
+      c.write_inputs(survey_of(1));
+      if (k.folder) {
+        fs::remove(c.name(input));
+        fs::create_directory(c.name(input));
+      } else {
+        ASSERT_EQ(chmod(c.name(input).c_str(), 0), 0);
+      }
+      ASSERT_EQ(c.run(), 1) << input;
+      EXPECT_EQ(c.err(), "dune-erosion: " + c.name(input) + ": cannot open: " + k.reason + "\n");
+      for (const char* f : kOutputs) EXPECT_FALSE(c.exists(f)) << input << ": " << f;
+    }
+  }
+}
+
+// Every output in turn on a full device: the run fails naming it, and the
+// other files are complete.
+TEST(FailingFilesTest, OutputOnAFullDevice) {
+  const std::string survey = survey_of(2);
+  const std::map<std::string, std::string> good = outputs_of_a_good_run(survey);
+  for (const char* full : kOutputs) {
+    ScratchCounty c;
+    c.write_inputs(survey);
+    fs::create_symlink("/dev/full", c.name(full));
+    ASSERT_EQ(c.run(), 1) << full;
+    EXPECT_EQ(c.err(), "dune-erosion: " + c.name(full) + ": No space left on device\n");
+    for (const char* f : kOutputs) {
+      if (f != full) {
+        EXPECT_EQ(c.read(f), good.at(f)) << full << ": " << f;
+      }
+    }
+  }
+}
+
+// The program itself: status 1 and the one line, also when the full file is
+// one written at the end of the run.
+TEST(FailingFilesTest, ProgramOnAFullDeviceExitsWithStatus1) {
+  for (const char* full : {"COUNTY.dn1", "t.out"}) {
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    fs::create_symlink("/dev/full", c.name(full));
+    const std::string program = DUNE_EROSION_BINARY;
+    const std::string command = "'" + program + "' '" + c.dir() + "' 2>&1";
+    std::FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int status = pclose(p);
+    ASSERT_TRUE(WIFEXITED(status)) << full;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << full;
+    EXPECT_EQ(out, "dune-erosion: " + c.name(full) + ": No space left on device\n");
+  }
+}
+
+// Room for only so many bytes in a file, as on a disk that fills up during
+// the run; writes beyond it fail with EFBIG instead of a signal.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+// The disk fills up in the middle of a long run, at a byte that is not the
+// end of a line: the file that could not be written holds whole lines of
+// what it would have held, and every other file holds what it would have
+// held or a run of its whole lines.
+TEST(FailingFilesTest, DiskFillsUpDuringTheRun) {
+  const std::string survey = survey_of(150);
+  const std::map<std::string, std::string> good = outputs_of_a_good_run(survey);
+  ASSERT_GT(good.at("COUNTY.dn1").size(), 150000u);
+  for (const rlim_t room : {rlim_t{70001}, rlim_t{100003}, rlim_t{150007}}) {
+    ScratchCounty c;
+    c.write_inputs(survey);
+    int status;
+    {
+      FileSizeLimit limit(room);
+      ASSERT_TRUE(limit.ok());
+      status = c.run();
+    }
+    EXPECT_EQ(status, 1) << room;
+    const std::vector<std::string> lines = lines_of(c.err());
+    ASSERT_EQ(lines.size(), 1u) << c.err();
+    EXPECT_NE(lines[0].find(": File too large"), std::string::npos) << lines[0];
+    for (const char* f : kOutputs) {
+      const std::string text = c.read(f);
+      EXPECT_LE(text.size(), room) << f;
+      EXPECT_EQ(good.at(f).compare(0, text.size(), text), 0) << room << ": " << f;
+      if (!text.empty()) {
+        EXPECT_EQ(text.back(), '\n') << room << ": " << f;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dune::testing

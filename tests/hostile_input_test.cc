@@ -1,0 +1,337 @@
+// Runs on input that is broken, strange or huge: each reads what the
+// records say or stops with one line naming the file and the line, in
+// bounded time and memory, and leaves every file with whole records only.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
+                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
+const std::string kToutHeading =
+    " TEST COUNTY              \n range   ssurge dune   cont.lev.  ero_mon   eros.dist\n";
+constexpr std::size_t kTenMegabytes = 10u << 20;
+
+std::string profiles(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) {
+    s += profile_record("R-" + std::to_string(i), plain_beach(12.0 + i % 4, 5.0 * i));
+  }
+  return s;
+}
+
+const std::string kTwoProfiles = "XYZ county code line\n" + profiles(1, 2);
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+std::string with_line(const std::string& text, int line, const std::string& replacement) {
+  std::vector<std::string> lines = lines_of(text);
+  lines.at(static_cast<std::size_t>(line - 1)) = replacement;
+  return joined(lines);
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Inputs {
+  std::string survey = kTwoProfiles;
+  std::string parameters = parameter_file();
+  std::string factors = factor_file();
+};
+
+struct Finished {
+  int status = 0;
+  std::string err;
+  std::string dir;                           // where it ran (removed since)
+  std::map<std::string, std::string> files;  // the outputs that exist
+  std::string name(const std::string& file) const { return dir + "/" + file; }
+};
+
+Finished run(const Inputs& in) {
+  ScratchCounty c;
+  c.write_inputs(in.survey, in.parameters, in.factors);
+  Finished r;
+  r.status = c.run();
+  r.err = c.err();
+  r.dir = c.dir();
+  for (const char* f : kOutputs) {
+    if (c.exists(f)) r.files[f] = c.read(f);
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------------------
+// A survey that breaks inside a profile: the run stops there, and every file
+// holds exactly what the run had written for the profiles before it.
+
+TEST(HostileInputTest, BrokenProfileKeepsTheRecordsBeforeIt) {
+  const std::string third = profile_record("R-3", plain_beach());
+  ASSERT_EQ(lines_of(third).size(), 6u);  // header lines, spare line, three coordinate lines
+  const auto first_lines = [&](int n) {
+    const std::vector<std::string> lines = lines_of(third);
+    return joined(std::vector<std::string>(lines.begin(), lines.begin() + n));
+  };
+  struct Case {
+    std::string third;  // the text of the third profile
+    int line;           // the line of the error, 1 for the profile's first header line
+    std::string message;
+  };
+  const std::string header2 = "unexpected end of file: header line 2 of profile \"R-3\"";
+  const std::string coordinates = "unexpected end of file: coordinate lines of profile \"R-3\"";
+  const Case cases[] = {
+      {first_lines(1), 2, header2},
+      {first_lines(2), 3, header2},  // the spare line belongs to header line 2
+      {first_lines(3), 4, coordinates},
+      {first_lines(5), 6, coordinates},
+      {with_line(third, 2, "NAVD88  FT      SEAWARD 1x  5  7  9"), 2,
+       "columns 25-27: \"1x\" is not an integer (I3)"},
+      {with_line(third, 2, "NAVD88  FT      SEAWARD 20  5  7  9"), 7, coordinates},
+      {with_line(third, 5, "  400.0   -5.00  700.0  -12.00 1200.0  -1.8.0 2000.0  -25.00"), 5,
+       "columns 39-45: \"-1.8.0\" is not a number (F7.2)"},
+      {with_line(third, 6, std::string(15, '\0')), 6,
+       "columns 1-7: \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\" is not a number (F7.1)"},
+  };
+  const Finished good = run(Inputs{});
+  ASSERT_EQ(good.status, 0) << good.err;
+  const int first_line = static_cast<int>(lines_of(kTwoProfiles).size()) + 1;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.message);
+    const Finished bad = run(Inputs{kTwoProfiles + k.third});
+    ASSERT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "dune-erosion: " + bad.name("COUNTY.IN") + ":" +
+                           std::to_string(first_line + k.line - 1) + ": " + k.message + "\n");
+    for (const char* f : {"SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT", "VOLUME.OUT",
+                          "fort.2"}) {
+      EXPECT_EQ(bad.files.at(f), good.files.at(f)) << f;
+    }
+    // The report and t.out lack only the totals.
+    const std::string& report = bad.files.at("COUNTY.dn1");
+    const std::string& good_report = good.files.at("COUNTY.dn1");
+    ASSERT_LT(report.size(), good_report.size());
+    EXPECT_EQ(good_report.compare(0, report.size(), report), 0);
+    EXPECT_EQ(count(report, "VOLUME ERODED:"), 2);
+    EXPECT_EQ(report.back(), '\n');
+    EXPECT_EQ(count(good_report.substr(report.size()), "TOTALS FOR ALL PROFILES"), 1);
+    EXPECT_EQ(bad.files.at("t.out") + " \n", good.files.at("t.out"));
+  }
+}
+
+// A parameter file that ends early: t.out has its heading once the titles
+// are read, fort.2 its line once the wave height is; nothing else is written.
+TEST(HostileInputTest, ParameterFileCutShort) {
+  struct Case {
+    int lines;  // the lines kept
+    std::string what;
+  };
+  const Case cases[] = {
+      {0, "title line 1"},
+      {1, "title line 2"},
+      {2, "the A value (line 3)"},
+      {7, "the breaking wave height HBW (line 8)"},
+      {8, "the storm step DT (line 9)"},
+      {12, "the group bounds ITAB (line 13)"},
+      {15, "the ordinate count of hydrograph 1"},
+      {16, "ordinate 1 of hydrograph 1"},
+  };
+  const std::vector<std::string> lines = lines_of(parameter_file());
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Inputs in;
+    in.parameters = joined(std::vector<std::string>(lines.begin(), lines.begin() + k.lines));
+    const Finished r = run(in);
+    ASSERT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dune-erosion: " + r.name("COUNTY.100") + ":" + std::to_string(k.lines + 1) +
+                         ": unexpected end of file: " + k.what + "\n");
+    EXPECT_EQ(r.files.at("t.out"), k.lines >= 2 ? kToutHeading : "");
+    EXPECT_EQ(r.files.count("fort.2"), k.lines >= 8 ? 1u : 0u);
+    if (k.lines >= 8) {
+      EXPECT_EQ(r.files.at("fort.2"), " 8.000000\n");
+    }
+    for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT",
+                          "VOLUME.OUT"}) {
+      EXPECT_EQ(r.files.at(f), "") << f;
+    }
+  }
+}
+
+// Line ends, missing line ends, and bytes beyond the columns a record reads:
+// the run reads the same records and writes the same files.
+TEST(HostileInputTest, BytesBeyondTheRecordsChangeNothing) {
+  const auto crlf = [](std::string s) {
+    for (std::size_t at = s.find('\n'); at != std::string::npos; at = s.find('\n', at + 2)) {
+      s.insert(at, 1, '\r');
+    }
+    return s;
+  };
+  const auto no_last_line_end = [](std::string s) {
+    s.pop_back();
+    return s;
+  };
+  const auto after_line = [](const std::string& s, int line, const std::string& tail) {
+    return with_line(s, line, lines_of(s).at(static_cast<std::size_t>(line - 1)) + tail);
+  };
+  const std::string ten_megabytes(kTenMegabytes, '7');
+  const std::string nul_bytes(200, '\0');
+  struct Case {
+    const char* what;
+    std::function<void(Inputs&)> change;
+  };
+  const Case cases[] = {
+      {"carriage returns before the line feeds",
+       [&](Inputs& in) {
+         in.survey = crlf(in.survey);
+         in.parameters = crlf(in.parameters);
+         in.factors = crlf(in.factors);
+       }},
+      {"no line end after the last line",
+       [&](Inputs& in) {
+         in.survey = no_last_line_end(in.survey);
+         in.parameters = no_last_line_end(in.parameters);
+         in.factors = no_last_line_end(in.factors);
+       }},
+      {"a 10 MB county-code line",
+       [&](Inputs& in) { in.survey = after_line(in.survey, 1, ten_megabytes); }},
+      {"a 10 MB spare line",
+       [&](Inputs& in) { in.survey = with_line(in.survey, 4, ten_megabytes); }},
+      {"10 MB after five coordinate pairs",
+       [&](Inputs& in) { in.survey = after_line(in.survey, 5, ten_megabytes); }},
+      {"10 MB after the first title",
+       [&](Inputs& in) { in.parameters = after_line(in.parameters, 1, ten_megabytes); }},
+      {"a spare line of NUL bytes",
+       [&](Inputs& in) { in.survey = with_line(in.survey, 4, nul_bytes); }},
+      {"a county-code line of NUL bytes",
+       [&](Inputs& in) { in.survey = with_line(in.survey, 1, nul_bytes); }},
+  };
+  const Finished good = run(Inputs{});
+  ASSERT_EQ(good.status, 0) << good.err;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Inputs in;
+    k.change(in);
+    const Finished r = run(in);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.files, good.files);
+  }
+}
+
+// Strange bytes where a record is read: the survey ends, or the run stops,
+// with the offending field shown on one line.
+TEST(HostileInputTest, StrangeBytesInTheRecords) {
+  const std::string nul_header(40, '\0');
+  struct Case {
+    const char* what;
+    Inputs in;
+    int status;
+    std::string file;     // the file the message names
+    std::string message;  // after "FILE"
+    int profiles;         // profiles reported
+  };
+  const std::string survey_ends = ": not a profile header; the survey ends here";
+  const std::string nul_field = "\"\\x00\\x00\" is not an integer (I2)";
+  const Case cases[] = {
+      {"a first header line of NUL bytes",
+       {"ABC\n" + profiles(1, 1) + nul_header + "\n" + profiles(2, 2)},
+       0, "COUNTY.IN", ":8: columns 17-18: " + nul_field + survey_ends, 1},
+      {"a 10 MB first header line of NUL bytes",
+       {"ABC\n" + profiles(1, 1) + std::string(kTenMegabytes, '\0') + "\n" + profiles(2, 2)},
+       0, "COUNTY.IN", ":8: columns 17-18: " + nul_field + survey_ends, 1},
+      {"a survey of one line without a line end", {"ABC"}, 0, "", "", 0},
+      {"a survey of 10 MB without a line end", {std::string(kTenMegabytes, 'x')}, 0, "", "", 0},
+      {"a factor table of NUL bytes without a line end",
+       {kTwoProfiles, parameter_file(), std::string(1u << 20, '\0')},
+       1, "efact5.dat", ":1: columns 1-4: \"\\x00\\x00\\x00\\x00\" is not an integer (I4)", 0},
+      {"a parameter file of 10 MB without a line end",
+       {kTwoProfiles, std::string(kTenMegabytes, '9')},
+       1, "COUNTY.100", ":2: unexpected end of file: title line 2", 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Finished r = run(k.in);
+    EXPECT_EQ(r.status, k.status);
+    EXPECT_EQ(r.err, k.file.empty() ? "" : "dune-erosion: " + r.name(k.file) + k.message + "\n");
+    if (k.status == 0) {
+      EXPECT_EQ(count(r.files.at("COUNTY.dn1"), "VOLUME ERODED:"), k.profiles);
+      EXPECT_EQ(lines_of(r.files.at("VOLUME.OUT")).size(), static_cast<std::size_t>(k.profiles));
+    }
+  }
+}
+
+// Text fields are bytes: NUL bytes and bytes above 127 in a range name reach
+// the profile files as they stand.
+TEST(HostileInputTest, RangeNameBytesPassThrough) {
+  const std::string name("R-1\0\xff\x80 z", 8);
+  std::string survey = "ABC\n" + profiles(1, 1);
+  survey.replace(4, 8, name);
+  const Finished r = run(Inputs{survey});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* f : {"SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT"}) {
+    EXPECT_EQ(r.files.at(f).substr(r.files.at(f).find('\n') + 1, 8), name) << f;
+  }
+  EXPECT_EQ(r.files.at("VOLUME.OUT").substr(0, 8), name);
+}
+
+// ---------------------------------------------------------------------------
+// A long survey streams: the run holds one profile at a time, so the peak
+// memory of a survey fifty times longer is the same.
+
+long peak_kilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Writes a survey of `n` profiles straight to the file, fifty different
+// ones over and over, without holding it or making anything per profile.
+void write_survey(const std::string& path, int n) {
+  std::vector<std::string> records;
+  for (int i = 1; i <= 50; ++i) {
+    records.push_back(profile_record("R-" + std::to_string(i), plain_beach(10.0 + i % 7, i)));
+  }
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("ABC\n", f);
+  for (int i = 0; i < n; ++i) {
+    const std::string& record = records[static_cast<std::size_t>(i) % records.size()];
+    std::fwrite(record.data(), 1, record.size(), f);
+  }
+  ASSERT_EQ(std::fclose(f), 0);
+}
+
+TEST(HostileInputTest, LongSurveyRunsInConstantMemory) {
+  struct Size {
+    int profiles;
+    long peak = 0;  // kilobytes after the run
+  };
+  Size sizes[] = {{100}, {5000}};
+  for (Size& s : sizes) {
+    ScratchCounty c;
+    c.write_inputs("", parameter_file(), factor_file());
+    write_survey(c.name("COUNTY.IN"), s.profiles);
+    const CountyOutcome outcome = run_county(c.dir());
+    ASSERT_EQ(outcome.status, 0) << outcome.messages;
+    EXPECT_EQ(outcome.profiles, s.profiles);
+    s.peak = peak_kilobytes();
+  }
+  // Memory that grew by a kilobyte a profile would show as 5 MB here.
+  EXPECT_LT(sizes[1].peak - sizes[0].peak, 4096) << sizes[0].peak << " kB, then " << sizes[1].peak;
+}
+
+}  // namespace
+}  // namespace dune::testing
