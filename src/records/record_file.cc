@@ -1,11 +1,8 @@
 #include "records/record_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -14,8 +11,6 @@
 namespace dune {
 
 namespace {
-
-constexpr std::size_t kFlushSize = 64 * 1024;
 
 const char* kind_letter(Descriptor::Kind kind) {
   switch (kind) {
@@ -294,135 +289,35 @@ void ReadStatement::finish() {
 // ---------------------------------------------------------------------------
 // Writing
 
-RecordWriter::RecordWriter(std::string path, std::string name, Open when)
-    : path_(std::move(path)), name_(std::move(name)) {
-  buffer_.reserve(kFlushSize + kFlushSize / 4);
-  if (when == Open::Now) open_file();
-}
-
-RecordWriter::RecordWriter(RecordWriter&& other) noexcept
-    : path_(std::move(other.path_)),
-      name_(std::move(other.name_)),
-      file_(std::exchange(other.file_, nullptr)),
-      buffer_(std::move(other.buffer_)),
-      in_file_(other.in_file_),
-      failed_(other.failed_),
-      closed_(std::exchange(other.closed_, true)) {
-  other.buffer_.clear();
-}
-
-RecordWriter::~RecordWriter() {
-  if (file_ == nullptr) return;
-  if (!failed_ && !buffer_.empty()) write_buffer();
-  std::fclose(file_);
-}
-
-void RecordWriter::open_file() {
-  file_ = std::fopen(path_.c_str(), "w");
-  if (file_ == nullptr) {
-    throw Error(name_ + ": cannot create: " + std::strerror(errno));
-  }
-  // The records are buffered here already; unbuffered, the stream holds
-  // back nothing that a failed write could leave for the close to append.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
-}
-
-int RecordWriter::write_buffer() {
-  errno = 0;
-  std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  int error = 0;
-  if (written != buffer_.size()) error = errno != 0 ? errno : EIO;
-  if (error == 0 && std::fflush(file_) != 0) error = errno;
-  if (error == 0) {
-    in_file_ += buffer_.size();
-    return 0;
-  }
-  // A disk that filled up may have taken part of a line: the file keeps
-  // the whole lines only.
-  struct stat st;
-  const int fd = fileno(file_);
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uintmax_t>(st.st_size) > in_file_) {
-    const std::size_t reached =
-        std::min(static_cast<std::size_t>(st.st_size) - in_file_, buffer_.size());
-    const std::size_t line_end = buffer_.rfind('\n', reached - 1);
-    const std::size_t keep = in_file_ + (line_end == std::string::npos ? 0 : line_end + 1);
-    if (ftruncate(fd, static_cast<off_t>(keep)) == 0) in_file_ = keep;
-  }
-  return error;
-}
-
-WriteStatement RecordWriter::begin(const Format& format) {
-  if (closed_) throw std::logic_error(name_ + ": write after close");
-  if (file_ == nullptr && !failed_) open_file();
-  return WriteStatement(*this, format);
-}
+WriteStatement RecordWriter::begin(const Format& format) { return WriteStatement(*this, format); }
 
 void RecordWriter::write_list(double value) {
-  if (closed_) throw std::logic_error(name_ + ": write after close");
-  if (file_ == nullptr && !failed_) open_file();
-  buffer_ += list_directed(value);
-  buffer_ += '\n';
-  record_done();
-}
-
-void RecordWriter::record_done() {
-  if (buffer_.size() >= kFlushSize) flush();
-}
-
-void RecordWriter::flush() {
-  if (failed_ || file_ == nullptr) {
-    buffer_.clear();
-    return;
-  }
-  if (buffer_.empty()) return;
-  const int error = write_buffer();
-  buffer_.clear();
-  if (error != 0) {
-    failed_ = true;
-    throw Error(name_ + ": " + std::strerror(error));
-  }
-}
-
-void RecordWriter::close() {
-  if (closed_) return;
-  closed_ = true;
-  if (file_ == nullptr) return;
-  try {
-    flush();
-  } catch (...) {
-    std::fclose(file_);
-    file_ = nullptr;
-    throw;
-  }
-  int result = std::fclose(file_);
-  int error = errno;
-  file_ = nullptr;
-  if (result != 0 && !failed_) {
-    failed_ = true;
-    throw Error(name_ + ": " + std::strerror(error));
-  }
+  std::string& buffer = out_.buffer();
+  buffer += list_directed(value);
+  buffer += '\n';
+  out_.record_done();
 }
 
 WriteStatement::WriteStatement(RecordWriter& writer, const Format& format)
     : writer_(writer),
+      buffer_(writer.out_.buffer()),
       format_(format),
-      line_start_(writer.buffer_.size()),
-      start_(writer.buffer_.size()) {}
+      line_start_(buffer_.size()),
+      start_(buffer_.size()) {}
 
 WriteStatement::~WriteStatement() {
-  if (!finished_) writer_.buffer_.resize(start_);
+  if (!finished_) buffer_.resize(start_);
 }
 
 void WriteStatement::end_line() {
-  writer_.buffer_.push_back('\n');
-  line_start_ = writer_.buffer_.size();
+  buffer_.push_back('\n');
+  line_start_ = buffer_.size();
   column_ = 0;
 }
 
 void WriteStatement::pad_to_column() {
-  std::size_t length = writer_.buffer_.size() - line_start_;
-  if (length < column_) writer_.buffer_.append(column_ - length, ' ');
+  std::size_t length = buffer_.size() - line_start_;
+  if (length < column_) buffer_.append(column_ - length, ' ');
 }
 
 const Descriptor& WriteStatement::next_data() {
@@ -444,7 +339,7 @@ const Descriptor& WriteStatement::next_data() {
         break;
       case Descriptor::Kind::Literal:
         pad_to_column();
-        writer_.buffer_.append(d.literal);
+        buffer_.append(d.literal);
         column_ += d.literal.size();
         break;
       default:
@@ -457,21 +352,21 @@ const Descriptor& WriteStatement::next_data() {
 void WriteStatement::put(long long value) {
   const Descriptor& d = next_data();
   if (d.kind != Descriptor::Kind::Integer) wrong_kind(format_, d, "an integer");
-  edit_integer(writer_.buffer_, value, d.width);
+  edit_integer(buffer_, value, d.width);
   column_ += static_cast<std::size_t>(d.width);
 }
 
 void WriteStatement::put(double value) {
   const Descriptor& d = next_data();
   if (d.kind != Descriptor::Kind::Real) wrong_kind(format_, d, "a real");
-  edit_real(writer_.buffer_, value, d.width, d.decimals);
+  edit_real(buffer_, value, d.width, d.decimals);
   column_ += static_cast<std::size_t>(d.width);
 }
 
 void WriteStatement::put(std::string_view value) {
   const Descriptor& d = next_data();
   if (d.kind != Descriptor::Kind::Text) wrong_kind(format_, d, "a text");
-  edit_text(writer_.buffer_, value, d.width);
+  edit_text(buffer_, value, d.width);
   column_ += static_cast<std::size_t>(d.width);
 }
 
@@ -487,13 +382,13 @@ void WriteStatement::finish() {
       end_line();
     } else {
       pad_to_column();
-      writer_.buffer_.append(d.literal);
+      buffer_.append(d.literal);
       column_ += d.literal.size();
     }
   }
   end_line();
   finished_ = true;
-  writer_.record_done();
+  writer_.out_.record_done();
 }
 
 }  // namespace dune

@@ -21,6 +21,7 @@
 
 #include "records/error.h"
 #include "records/format.h"
+#include "records/output_file.h"
 
 namespace dune {
 
@@ -154,6 +155,7 @@ class WriteStatement {
   void pad_to_column();
 
   RecordWriter& writer_;
+  std::string& buffer_;  // the file's buffer, where the lines are built
   const Format& format_;
   std::size_t item_ = 0;
   std::size_t column_ = 0;  // where the next field starts; blanks appear only under a later field
@@ -164,18 +166,12 @@ class WriteStatement {
 
 class RecordWriter {
  public:
-  enum class Open {
-    Now,           // created, or emptied, by the constructor
-    AtFirstWrite,  // created, or emptied, by its first write
-  };
+  using Open = OutputFile::Open;
   // `name` is how messages name the file.
-  RecordWriter(std::string path, std::string name, Open when = Open::Now);
-  RecordWriter(RecordWriter&& other) noexcept;
-  RecordWriter& operator=(RecordWriter&&) = delete;
-  // Hands what is buffered to the file, ignoring errors (use close()).
-  ~RecordWriter();
+  RecordWriter(std::string path, std::string name, Open when = Open::Now)
+      : out_(std::move(path), std::move(name), when) {}
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return out_.name(); }
 
   WriteStatement begin(const Format& format);
 
@@ -192,8 +188,9 @@ class RecordWriter {
   void write_list(double value);
 
   // Hands everything buffered to the file and closes it; throws
-  // Error("NAME: reason") when a write or the close fails.
-  void close();
+  // Error("NAME: reason") when a write or the close fails. The destructor
+  // hands what is buffered to the file, ignoring errors.
+  void close() { out_.close(); }
 
  private:
   friend class WriteStatement;
@@ -207,22 +204,8 @@ class RecordWriter {
       s.put(std::string_view(v));
     }
   }
-  void open_file();
-  // Called at the end of every statement: writes the buffer to the file
-  // once it is large.
-  void record_done();
-  void flush();
-  // Hands the buffer to the file; the error number when that fails, after
-  // cutting the file back to the last line end that reached it.
-  int write_buffer();
 
-  std::string path_;
-  std::string name_;
-  std::FILE* file_ = nullptr;
-  std::string buffer_;
-  std::size_t in_file_ = 0;  // bytes handed to the file so far, whole lines
-  bool failed_ = false;  // a write failed and was reported; what follows is dropped
-  bool closed_ = false;
+  OutputFile out_;
 };
 
 }  // namespace dune

@@ -68,8 +68,8 @@ CsvTables::CsvTables(std::string profiles_path, std::string contours_path)
     : profiles_path_(std::move(profiles_path)), contours_path_(std::move(contours_path)) {}
 
 void CsvTables::open() {
-  profiles_ = std::make_unique<TextFile>(profiles_path_, profiles_path_);
-  contours_ = std::make_unique<TextFile>(contours_path_, contours_path_);
+  profiles_ = std::make_unique<OutputFile>(profiles_path_, profiles_path_);
+  contours_ = std::make_unique<OutputFile>(contours_path_, contours_path_);
   profiles_->write(kProfilesHeader);
   contours_->write(kContoursHeader);
 }

@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "reports/results.h"
-#include "reports/text_file.h"
+#include "records/output_file.h"
 
 namespace dune {
 
@@ -34,7 +34,7 @@ class CsvTables : public ResultWriter {
   void open();
 
   std::string profiles_path_, contours_path_;
-  std::unique_ptr<TextFile> profiles_, contours_;
+  std::unique_ptr<OutputFile> profiles_, contours_;
   long count_ = 0;  // profiles written
 };
 

@@ -292,7 +292,7 @@ TEST(CsvTablesTest, TablesAndPlotsLeaveTheEightFilesAsTheyAre) {
 // Failures to write are errors naming the file, never silent.
 TEST(CsvTablesTest, WriteFailuresNameTheFile) {
   {
-    TextFile full("/dev/full", "FULL.csv");
+    OutputFile full("/dev/full", "FULL.csv");
     full.write("a,b\r\n");
     try {
       full.close();

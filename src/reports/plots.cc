@@ -10,7 +10,7 @@
 #include "records/error.h"
 #include "reports/markup.h"
 #include "reports/profile_svg.h"
-#include "reports/text_file.h"
+#include "records/output_file.h"
 
 namespace dune {
 namespace {
@@ -274,7 +274,7 @@ void PlotWriter::profile(const ProfileResult& r) {
   row.msl = recession_at(g, r.ITOP, 0.0f);
 
   const std::string path = folder_ + "/" + row.plot;
-  TextFile svg(path, path);
+  OutputFile svg(path, path);
   svg.write(profile_svg(r));
   svg.close();
   rows_.push_back(std::move(row));
@@ -283,7 +283,7 @@ void PlotWriter::profile(const ProfileResult& r) {
 void PlotWriter::finish(const RunResult& r) {
   if (!made_) make_folder();
   const std::string path = folder_ + "/index.html";
-  TextFile page(path, path);
+  OutputFile page(path, path);
   page.write(index_page(r, rows_));
   page.close();
 }
