@@ -24,9 +24,13 @@ std::string quoted(const std::string& path) {
   return q;
 }
 
-Result run(const std::string& arguments, const std::string& cwd = ".") {
-  const std::string command =
+// Runs the program with standard error (and standard output, unless
+// `stdout_to` names where it goes instead) read back.
+Result run(const std::string& arguments, const std::string& cwd = ".",
+           const std::string& stdout_to = "") {
+  std::string command =
       "cd '" + cwd + "' && '" + std::string(DUNE_EROSION_BINARY) + "' " + arguments + " 2>&1";
+  if (!stdout_to.empty()) command += " >" + stdout_to;
   std::FILE* p = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -65,6 +69,16 @@ TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.out, "");
   EXPECT_TRUE(c.exists("COUNTY.dn1"));
+}
+
+TEST(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()));
+  for (const std::string& args : {std::string("--help"), "--summary " + quoted(c.dir())}) {
+    const Result r = run(args, ".", "/dev/full");
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.out, "dune-erosion: standard output: cannot write\n") << args;
+  }
 }
 
 TEST(CommandLineTest, FailureIsOneLineAndStatus1) {

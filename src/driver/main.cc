@@ -33,6 +33,17 @@ const char kUsage[] =
     "A failed county prints one line naming its file and line, and makes the\n"
     "exit status 1; the other counties still run.\n";
 
+// What went to standard output must have reached it: `--summary > /dev/full`
+// is a failure, not a quiet success.
+int with_output_checked(int status) {
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "dune-erosion: standard output: cannot write\n";
+    return 1;
+  }
+  return status;
+}
+
 int usage_error(const std::string& what) {
   std::cerr << "dune-erosion: " << what << "\n" << kUsage;
   return 2;
@@ -48,11 +59,11 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
-      return 0;
+      return with_output_checked(0);
     }
     if (arg == "--version") {
       std::cout << "dune-erosion " << DUNE_EROSION_VERSION << "\n";
-      return 0;
+      return with_output_checked(0);
     }
     if (arg == "--summary") {
       options.summary = true;
@@ -90,5 +101,5 @@ int main(int argc, char** argv) {
     }
   }
   if (dirs.empty()) dirs.emplace_back(".");
-  return dune::run_counties(dirs, options, std::cout, std::cerr);
+  return with_output_checked(dune::run_counties(dirs, options, std::cout, std::cerr));
 }
