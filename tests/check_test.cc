@@ -24,6 +24,16 @@ TEST(CheckTest, ValidCountyPassesAndNothingIsWritten) {
   for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "t.out", "fort.2"}) EXPECT_FALSE(c.exists(f)) << f;
 }
 
+TEST(CheckTest, EveryMissingFileIsReported) {
+  ScratchCounty c;
+  c.write("COUNTY.100", parameter_file());
+  const CountyOutcome o = check_county(c.dir());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.messages,
+            "dune-erosion: " + c.name("COUNTY.IN") + ": cannot open: No such file or directory\n" +
+                "dune-erosion: " + c.name("efact5.dat") + ": cannot open: No such file or directory\n");
+}
+
 TEST(CheckTest, EveryBadFieldIsReportedNotOnlyTheFirst) {
   ScratchCounty c;
   std::vector<std::string> parameters = lines_of(parameter_file());

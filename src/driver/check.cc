@@ -38,14 +38,9 @@ class CountyCheck {
 
   CountyOutcome run() {
     CountyOutcome outcome;
-    std::unique_ptr<RecordReader> survey, parameters, factors;
-    try {
-      survey = open("COUNTY.IN");
-      parameters = open("COUNTY.100");
-      factors = open("efact5.dat");
-    } catch (const Error& e) {
-      error(e.what());
-    }
+    const std::unique_ptr<RecordReader> survey = open("COUNTY.IN");
+    const std::unique_ptr<RecordReader> parameters = open("COUNTY.100");
+    const std::unique_ptr<RecordReader> factors = open("efact5.dat");
     if (factors) check_file(*factors, [&] { read_erosion_factors(*factors, s_->factors); });
     if (parameters) {
       tables_complete_ = check_file(*parameters, [&] {
@@ -69,9 +64,15 @@ class CountyCheck {
     WorkingGrid grid;
   };
 
+  // The file, or nullptr when it cannot be opened (reported).
   std::unique_ptr<RecordReader> open(const char* file) {
     const std::string path = county_file(dir_, file);
-    return std::make_unique<RecordReader>(RecordReader::open(path, path));
+    try {
+      return std::make_unique<RecordReader>(RecordReader::open(path, path));
+    } catch (const Error& e) {
+      error(e.what());
+      return nullptr;
+    }
   }
 
   // Messages come out in the order of the lines: the bad fields collected so
