@@ -72,8 +72,10 @@ std::string plus_one(std::string n) {
 // Fw.d worked out from the decimal digits: the value expanded to 16
 // significant digits and rounded at d decimals, half to even only when the
 // dropped digits are a 5 and zeros. False when the expansion itself ends
-// in a tie at its 17th digit, which leaves the 16th to the rounding rule.
+// in a tie at its 17th digit, which leaves the 16th to the rounding rule,
+// and for an infinity (a field beyond single precision's range reads as one).
 bool reference_real(float value, int width, int decimals, std::string& field) {
+  if (!std::isfinite(value)) return false;
   const double magnitude = std::fabs(static_cast<double>(value));
   char exact[200];
   std::snprintf(exact, sizeof exact, "%.150e", magnitude);
@@ -155,7 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string line = dune::list_directed(real);
     if (line.size() < 2 || line[0] != ' ') __builtin_trap();
     const double listed = std::strtod(line.c_str() + 1, nullptr);
-    if (!(std::fabs(listed - real) <= 5.000001e-7 * std::fabs(real))) __builtin_trap();
+    if (std::isinf(real) ? listed != real
+                         : !(std::fabs(listed - real) <= 5.000001e-7 * std::fabs(real))) {
+      __builtin_trap();
+    }
   }
   if (integer_status == FieldStatus::Ok) {
     std::string out;
