@@ -325,29 +325,39 @@ void right_justified(std::string& out, std::string_view text, int width) {
   out.append(text);
 }
 
+// Lays out an Fw.d field with `int_digits` digits before the point,
+// right-justified: appends the w columns with the blanks, the sign and the
+// zero before the point where there is room, and returns where the integer
+// digits start; the digits, the point and the decimals are left to fill.
+// nullptr, and w asterisks, when the number does not fit.
+char* lay_out_real(std::string& out, bool minus, int int_digits, int width, int decimals) {
+  int length = (minus ? 1 : 0) + int_digits + 1 + decimals;
+  const bool lead_zero = int_digits == 0 && length < width;
+  if (lead_zero) ++length;
+  if (length > width) {
+    fill_stars(out, width);
+    return nullptr;
+  }
+  const std::size_t start = out.size();
+  out.append(static_cast<std::size_t>(width), ' ');
+  char* p = out.data() + start + (width - length);
+  if (minus) *p++ = '-';
+  if (lead_zero) *p++ = '0';
+  return p;
+}
+
 // Fw.d of a value whose magnitude times 10^d rounds to `r`: the same field
 // as the expansion below gives, its digits written straight from `r`, last
 // digit first.
 void edit_scaled(std::string& out, bool negative, std::uint64_t r, int width, int decimals) {
   int n = 0;  // digits of r
   for (std::uint64_t t = r; t != 0; t /= 10) ++n;
-  bool minus = negative && r != 0;
-  int int_digits = n > decimals ? n - decimals : 0;
-  int length = (minus ? 1 : 0) + int_digits + 1 + decimals;
-  bool lead_zero = int_digits == 0 && length < width;
-  if (lead_zero) ++length;
-  if (length > width) {
-    fill_stars(out, width);
-    return;
-  }
-  std::size_t start = out.size();
-  out.append(static_cast<std::size_t>(width), ' ');
-  char* p = out.data() + start + width;
+  const int int_digits = n > decimals ? n - decimals : 0;
+  if (lay_out_real(out, negative && r != 0, int_digits, width, decimals) == nullptr) return;
+  char* p = out.data() + out.size();
   for (int j = 0; j < decimals; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
   *--p = '.';
   for (int j = 0; j < int_digits; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
-  if (lead_zero) *--p = '0';
-  if (minus) *--p = '-';
 }
 
 }  // namespace
@@ -395,21 +405,10 @@ void edit_real(std::string& out, double value, int width, int decimals) {
   Decimal x;
   expand16(magnitude, x);
   round_digits(x, x.point + decimals);
-  bool zero = x.is_zero();
-  bool minus = std::signbit(value) && !zero;
-  int int_digits = (zero || x.point <= 0) ? 0 : x.point;
-  int length = (minus ? 1 : 0) + int_digits + 1 + decimals;
-  bool lead_zero = int_digits == 0 && length < width;
-  if (lead_zero) ++length;
-  if (length > width) {
-    fill_stars(out, width);
-    return;
-  }
-  std::size_t start = out.size();
-  out.append(static_cast<std::size_t>(width), ' ');
-  char* p = out.data() + start + (width - length);
-  if (minus) *p++ = '-';
-  if (lead_zero) *p++ = '0';
+  const bool zero = x.is_zero();
+  const int int_digits = (zero || x.point <= 0) ? 0 : x.point;
+  char* p = lay_out_real(out, std::signbit(value) && !zero, int_digits, width, decimals);
+  if (p == nullptr) return;
   for (int j = int_digits - 1; j >= 0; --j) *p++ = x.at_place(j);
   *p++ = '.';
   for (int j = -1; j >= -decimals; --j) *p++ = x.at_place(j);
