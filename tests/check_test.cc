@@ -65,6 +65,7 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
   struct Case {
     std::string survey;  // after the county-code line
     std::vector<std::string> messages;  // each after "FILE:"
+    int status = 0;                     // warnings alone leave 0
   };
   std::string extra_line = profile_record("R-3", {{0, 6}, {50, 12}, {100, 2}, {300, -21}, {400, -15}});
   extra_line += "  500.0  -16.00  600.0  -17.00\n";
@@ -85,6 +86,11 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
         "2: warning: profile \"R-250\": range number 250 has no SURGE value: its peak storm tide is 0"}},
       {profile_record("R-30", plain_beach()),
        {"2: warning: profile \"R-30\": range number 30 has no SURGE value: its peak storm tide is 0"}},
+      {profile_record("R-3", plain_beach()) + "\n",
+       {"8: warning: a blank line where a profile's first header line should stand: a run reads "
+        "it as a profile without a name",
+        "9: unexpected end of file: header line 2 of profile \"\""},
+       1},
       {profile_record("R-3", plain_beach()) + profile_record("R-3", plain_beach()),
        {"8: warning: profile \"R-3\": the range name also names the profile at line 2"}},
   };
@@ -94,7 +100,7 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
     const CountyOutcome o = check_county(c.dir());
     std::string expected;
     for (const std::string& m : k.messages) expected += "dune-erosion: " + c.name("COUNTY.IN") + ":" + m + "\n";
-    EXPECT_EQ(o.status, 0) << expected;
+    EXPECT_EQ(o.status, k.status) << expected;
     EXPECT_EQ(o.messages, expected);
   }
 }

@@ -121,6 +121,11 @@ class CountyCheck {
       const bool more = reader.read_first_header(p, why_not);
       in.collect_bad_fields(&problems_);
       if (!more) break;
+      if (blank(in.last_line())) {
+        warning(in.name(), in.line_number(),
+                "a blank line where a profile's first header line should stand: a run reads it as "
+                "a profile without a name");
+      }
       reader.read_rest(p);
       ++profiles_;
       check_profile(in, p);
