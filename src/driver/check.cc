@@ -15,11 +15,6 @@
 namespace dune {
 namespace {
 
-std::string trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
 // Whether a line reads as a coordinate line rather than a header line: its
@@ -138,7 +133,7 @@ class CountyCheck {
 
   void check_profile(RecordReader& in, const SurveyedProfile& p) {
     const std::string& file = in.name();
-    const std::string name = trimmed(p.header.RNG);
+    const std::string name(without_trailing_blanks(p.header.RNG));
     const std::string profile = "profile \"" + name + "\": ";
     const int NPA = p.header.NPA;
     const long first_coordinates = p.first_line + 3;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records/error.h"
+#include "records/format.h"
 
 namespace dune {
 namespace {
@@ -15,10 +16,9 @@ constexpr float kInitialCut = -20.0f;    // the initial smoothed profile stops b
 
 [[noreturn]] void reject(std::string_view survey_name, const SurveyedProfile& p,
                          const std::string& why) {
-  std::string_view name = p.header.RNG;
-  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   throw Error(at_line(survey_name, p.first_line,
-                      "profile \"" + std::string(name) + "\": " + why));
+                      "profile \"" + std::string(without_trailing_blanks(p.header.RNG)) + "\": " +
+                          why));
 }
 
 // Whole feet of an elevation, truncated toward zero.

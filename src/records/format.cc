@@ -414,6 +414,11 @@ void edit_real(std::string& out, double value, int width, int decimals) {
   for (int j = -1; j >= -decimals; --j) *p++ = x.at_place(j);
 }
 
+std::string_view without_trailing_blanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
 void edit_text(std::string& out, std::string_view value, int width) {
   if (width <= 0) return;
   std::size_t w = static_cast<std::size_t>(width);

@@ -77,6 +77,10 @@ void edit_text(std::string& out, std::string_view value, int width);
 // form otherwise ("1.234568E+08"), and "0.000000" for zero.
 std::string list_directed(double value);
 
+// A text value without the blanks that pad it on the right, as names and
+// titles are shown in messages, tables and plots ("R-12    " -> "R-12").
+std::string_view without_trailing_blanks(std::string_view text);
+
 // Input conversion of one field (the w columns of the descriptor, blanks
 // padded where the line was short; a carriage return is never part of it).
 enum class FieldStatus { Ok, NotANumber, OutOfRange };

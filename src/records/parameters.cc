@@ -1,6 +1,6 @@
 #include "records/parameters.h"
 
-#include <algorithm>
+#include <string>
 
 namespace dune {
 namespace {

@@ -10,15 +10,10 @@ const Format kHeader1("(A8,A8,I2,2F12.3,F7.2)");
 const Format kHeader2("(A8,A8,A8,4I3,/)");
 const Format kCoordinates("(5(F7.1,1X,F7.2))");
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
-
 void name_record(std::string& what, const char* record, const ProfileHeader& h) {
   what.assign(record);
   what.append(" of profile \"");
-  what.append(trimmed(h.RNG));
+  what.append(without_trailing_blanks(h.RNG));
   what.append("\"");
 }
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <utility>
 
+#include "records/format.h"
 #include "reports/markup.h"
 
 namespace dune {
@@ -78,7 +79,7 @@ void CsvTables::profile(const ProfileResult& r) {
   if (!profiles_) open();
   ++count_;
   const WorkingGrid& g = r.grid;
-  const std::string_view range = shown_name(r.survey.header.RNG);
+  const std::string_view range = without_trailing_blanks(r.survey.header.RNG);
 
   Row p;
   p.integer(count_).text(range).integer(r.series.IRNG).real(r.A).real(r.series.WTL)

@@ -101,9 +101,4 @@ std::string signed_fixed(double v, int decimals) {
   return s;
 }
 
-std::string_view shown_name(std::string_view RNG) {
-  const std::size_t end = RNG.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : RNG.substr(0, end + 1);
-}
-
 }  // namespace dune

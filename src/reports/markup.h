@@ -20,7 +20,4 @@ std::string fixed(double v, int decimals, std::string_view minus = "-");
 // Elevations and levels as an engineer writes them: "+10.2", "0.0", "-3.0".
 std::string signed_fixed(double v, int decimals);
 
-// The range name as shown: trailing blanks removed.
-std::string_view shown_name(std::string_view RNG);
-
 }  // namespace dune

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "records/error.h"
+#include "records/format.h"
 #include "reports/markup.h"
 #include "reports/profile_svg.h"
 #include "records/output_file.h"
@@ -161,7 +162,7 @@ std::string plot_file_name(long number, std::string_view RNG) {
   std::string name = std::to_string(number);
   if (name.size() < 3) name.insert(0, 3 - name.size(), '0');
   name += '-';
-  const std::string_view shown = shown_name(RNG);
+  const std::string_view shown = without_trailing_blanks(RNG);
   for (char c : shown) {
     const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                       c == '.' || c == '-' || c == '_';
@@ -173,8 +174,8 @@ std::string plot_file_name(long number, std::string_view RNG) {
 
 std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows) {
   const StormParameters& par = run.parameters;
-  const std::string title = escaped(shown_name(par.TITLE1));
-  const std::string subtitle = escaped(shown_name(par.TITLE2));
+  const std::string title = escaped(without_trailing_blanks(par.TITLE1));
+  const std::string subtitle = escaped(without_trailing_blanks(par.TITLE2));
   std::string s;
   s += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   s += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
@@ -263,7 +264,7 @@ void PlotWriter::profile(const ProfileResult& r) {
   if (!made_) make_folder();
   const WorkingGrid& g = r.grid;
   IndexRow row;
-  row.range = std::string(shown_name(r.survey.header.RNG));
+  row.range = std::string(without_trailing_blanks(r.survey.header.RNG));
   row.plot = plot_file_name(static_cast<long>(rows_.size()) + 1, r.survey.header.RNG);
   row.IRNG = r.series.IRNG;
   row.A = r.A;

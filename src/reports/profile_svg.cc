@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "records/format.h"
 #include "reports/markup.h"
 
 namespace dune {
@@ -341,7 +342,7 @@ std::string profile_svg(const ProfileResult& r) {
   const ProfilePoints eroded = eroded_points(g, r.ITOP);
   const Crest crest = crest_of(initial);
   const double WTL = r.series.WTL;
-  const std::string name = escaped(shown_name(r.survey.header.RNG));
+  const std::string name = escaped(without_trailing_blanks(r.survey.header.RNG));
 
   // The whole profile, and the zone of change within it.
   Range whole_x, whole_z;
