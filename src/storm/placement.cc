@@ -4,8 +4,6 @@
 
 namespace dune {
 
-double pow15(double y) { return y * std::sqrt(y); }
-
 EquilibriumShape equilibrium_shape(float A, float XMD, float K, float DT, float HBW) {
   constexpr float kTwoThirds = 0.667f;
   constexpr float kBreakingRatio = 1.25f;

@@ -1,6 +1,8 @@
 // What the storm model keeps between storm steps and between profiles.
 #pragma once
 
+#include <cmath>
+
 namespace dune {
 
 // Contour indices that carry over from one profile to the next: each keeps
@@ -23,6 +25,6 @@ struct EquilibriumShape {
 };
 
 // y^1.5, always as y * sqrt(y).
-double pow15(double y);
+inline double pow15(double y) { return y * std::sqrt(y); }
 
 }  // namespace dune
