@@ -1,4 +1,4 @@
-#include "reports/plots.h"
+#include "extras/plots.h"
 
 #include <sys/stat.h>
 
@@ -9,8 +9,8 @@
 
 #include "records/error.h"
 #include "records/format.h"
-#include "reports/markup.h"
-#include "reports/profile_svg.h"
+#include "extras/markup.h"
+#include "extras/profile_svg.h"
 #include "records/output_file.h"
 
 namespace dune {

@@ -1,10 +1,10 @@
-#include "reports/csv_tables.h"
+#include "extras/csv_tables.h"
 
 #include <charconv>
 #include <utility>
 
 #include "records/format.h"
-#include "reports/markup.h"
+#include "extras/markup.h"
 
 namespace dune {
 namespace {

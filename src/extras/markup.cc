@@ -1,4 +1,4 @@
-#include "reports/markup.h"
+#include "extras/markup.h"
 
 #include <charconv>
 #include <cmath>

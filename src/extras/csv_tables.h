@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "reports/results.h"
+#include "extras/results.h"
 #include "records/output_file.h"
 
 namespace dune {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "reports/results.h"
+#include "extras/results.h"
 
 namespace dune {
 

@@ -1,4 +1,4 @@
-#include "reports/profile_svg.h"
+#include "extras/profile_svg.h"
 
 #include <algorithm>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "records/format.h"
-#include "reports/markup.h"
+#include "extras/markup.h"
 
 namespace dune {
 namespace {

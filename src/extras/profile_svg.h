@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "reports/results.h"
+#include "extras/results.h"
 
 namespace dune {
 

@@ -1,0 +1,147 @@
+// Whole runs with plots/: every SVG well-formed, holding the three profiles
+// point for point; index.html a self-contained page with one row per
+// profile linking to its plot; odd range names and a profile without a
+// storm; a folder that cannot be made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/scratch_county.h"
+#include "tests/xml_checker.h"
+
+namespace dune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
+
+double number(const std::string& line, std::size_t from, std::size_t width) {
+  return std::strtod(line.substr(from, width).c_str(), nullptr);
+}
+
+// (range name, point count) of each record of a file in the survey layout;
+// `first` is the line of the first record (0-based).
+std::vector<std::pair<std::string, int>> record_counts(const std::string& text, std::size_t first) {
+  std::vector<std::pair<std::string, int>> counts;
+  const std::vector<std::string> lines = lines_of(text);
+  for (std::size_t i = first; i + 1 < lines.size();) {
+    std::string name = lines[i].substr(0, 8);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    const int n = static_cast<int>(number(lines[i + 1], 24, 3));
+    counts.emplace_back(name, n);
+    i += 3 + static_cast<std::size_t>(n == 0 ? 1 : (n + 4) / 5);
+  }
+  return counts;
+}
+
+int points_in(const std::vector<Element>& elements, const std::string& id) {
+  for (const Element& e : elements) {
+    if (e.name != "polyline" || !e.attributes.count("id") || e.attributes.at("id") != id) continue;
+    const std::string& p = e.attributes.at("points");
+    if (p.empty()) return 0;
+    int n = 1;
+    for (char c : p) n += c == ' ';
+    return n;
+  }
+  return -1;
+}
+
+// Every plot of a run: well-formed, with the surveyed, initial and eroded
+// profiles of SURVEY's, INITIAL.DAT's and ERODED.DAT's counts in both
+// panels; index.html with one row per profile in order, each linking to its
+// plot, and nothing fetched from elsewhere.
+void check_plots(const ScratchCounty& c, const std::vector<std::string>& plot_names) {
+  const auto surveyed = record_counts(c.read("COUNTY.IN"), 1);
+  const auto initial = record_counts(c.read("INITIAL.DAT"), 1);
+  const auto eroded = record_counts(c.read("ERODED.DAT"), 1);
+  ASSERT_EQ(surveyed.size(), plot_names.size());
+  ASSERT_EQ(initial.size(), plot_names.size());
+  ASSERT_EQ(eroded.size(), plot_names.size());
+  std::set<std::string> files;
+  for (const auto& entry : fs::directory_iterator(fs::path(c.dir()) / "plots")) {
+    files.insert(entry.path().filename().string());
+  }
+  std::set<std::string> expected(plot_names.begin(), plot_names.end());
+  expected.insert("index.html");
+  EXPECT_EQ(files, expected);
+
+  for (std::size_t k = 0; k < plot_names.size(); ++k) {
+    SCOPED_TRACE(plot_names[k]);
+    const std::string svg = c.read("plots/" + plot_names[k]);
+    std::vector<Element> elements;
+    ASSERT_EQ(xml_problem(svg, elements), "");
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements[0].name, "svg");
+    EXPECT_EQ(elements[0].attributes["xmlns"], "http://www.w3.org/2000/svg");
+    for (const char* panel : {"", "-whole"}) {
+      EXPECT_EQ(points_in(elements, std::string("surveyed") + panel), surveyed[k].second);
+      EXPECT_EQ(points_in(elements, std::string("initial") + panel), initial[k].second);
+      EXPECT_EQ(points_in(elements, std::string("eroded") + panel), eroded[k].second);
+    }
+    EXPECT_NE(svg.find("vertical exaggeration"), std::string::npos);
+  }
+
+  const std::string page = c.read("plots/index.html");
+  const std::size_t body = page.find("<tbody>"), end = page.find("</tbody>");
+  ASSERT_TRUE(body != std::string::npos && end != std::string::npos);
+  std::size_t at = body;
+  for (const std::string& name : plot_names) {
+    at = page.find("<tr>", at);
+    ASSERT_LT(at, end);
+    const std::size_t link = page.find("<a href=\"" + name + "\">", at);
+    EXPECT_LT(link, page.find("</tr>", at)) << name;
+    ++at;
+  }
+  EXPECT_GT(page.find("<tr>", at), end);  // no other row
+  for (const char* outside : {"http:", "https:", "src=", "<link", "@import", "url("}) {
+    EXPECT_EQ(page.find(outside), std::string::npos) << outside;
+  }
+}
+
+TEST(PlotsRunTest, ExampleCounty) {
+  ScratchCounty c;
+  c.write_inputs(slurp(kExample / "COUNTY.IN"), slurp(kExample / "COUNTY.100"),
+                 slurp(kExample / "efact5.dat"));
+  const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = false, .plot = true});
+  ASSERT_EQ(outcome.status, 0) << outcome.messages;
+  check_plots(c, {"001-R-1.svg", "002-R-4.svg", "003-R-9.svg", "004-R-17.svg", "005-R-26.svg",
+                  "006-R-38.svg", "007-R-51.svg", "008-R-66.svg", "009-R-84.svg",
+                  "010-R-101.svg"});
+  // R-1's dune is cut through down to +8 ft and R-9's crest is below it.
+  const std::string page = c.read("plots/index.html");
+  EXPECT_NE(page.find("<td class=\"num\" data-v=\"118.769135\">118.8</td>"), std::string::npos);
+  const std::size_t r9 = page.find("003-R-9.svg");
+  EXPECT_NE(page.find("<td class=\"num\" data-v=\"\">\u2014</td>", r9), std::string::npos);
+}
+
+// A range name with markup characters and a byte that is not UTF-8, and a
+// range outside every group of the parameter file (no storm, nothing moves).
+TEST(PlotsRunTest, OddNamesAndAProfileWithoutAStorm) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-7<&\xE9\"'", plain_beach()) +
+                 profile_record("R-250", plain_beach(16)));
+  const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = false, .plot = true});
+  ASSERT_EQ(outcome.status, 0) << outcome.messages;
+  check_plots(c, {"001-R-7_____.svg", "002-R-250.svg"});
+  EXPECT_NE(c.read("plots/001-R-7_____.svg").find("R-7&lt;&amp;\u00e9&quot;&#39;"), std::string::npos);
+  EXPECT_NE(c.read("plots/index.html").find(">R-7&lt;&amp;\u00e9&quot;&#39;</a>"), std::string::npos);
+  EXPECT_NE(c.read("plots/002-R-250.svg").find("peak storm tide 0.0 ft"), std::string::npos);
+}
+
+TEST(PlotsRunTest, AFolderThatCannotBeMadeEndsTheRun) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-7", plain_beach()));
+  c.write("plots", "a file in the way\n");
+  const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = false, .plot = true});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages, "dune-erosion: " + c.name("plots") + ": cannot create: File exists\n");
+}
+
+}  // namespace
+}  // namespace dune::testing

@@ -1,0 +1,155 @@
+// Whole runs with the tables: the example county's profiles.csv and
+// contours.csv against the fixed-column files, the eight files left as they
+// are by the tables and plots, and a table that cannot be created.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/csv_reader.h"
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
+const char* const kEightFiles[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
+                                   "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
+
+double number(const std::string& line, std::size_t from, std::size_t width) {
+  return std::strtod(line.substr(from, width).c_str(), nullptr);
+}
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The example county: the tables agree with VOLUME.OUT, AVALUE.OUT, the
+// report's contour lines and ERODED.DAT to the decimals those print.
+TEST(TablesRunTest, ExampleCountyAgreesWithTheFixedColumnFiles) {
+  ScratchCounty county;
+  county.write_inputs(slurp(kExample / "COUNTY.IN"), slurp(kExample / "COUNTY.100"),
+                      slurp(kExample / "efact5.dat"));
+  const CountyOutcome outcome = run_county(county.dir(), RunOptions{.csv = true, .plot = false});
+  ASSERT_EQ(outcome.status, 0) << outcome.messages;
+
+  const auto p = records(county.read("profiles.csv"), kProfilesHeader);
+  const std::vector<std::string> volume = lines_of(county.read("VOLUME.OUT"));
+  const std::vector<std::string> avalue = lines_of(county.read("AVALUE.OUT"));
+  ASSERT_EQ(p.size(), volume.size());
+  ASSERT_EQ(p.size(), avalue.size());
+  std::map<std::string, std::string> top;  // range -> top_contour
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const auto& row = p[i];
+    SCOPED_TRACE(row.at("range"));
+    EXPECT_EQ(row.at("profile"), std::to_string(i + 1));
+    EXPECT_EQ(row.at("range"), trimmed(volume[i].substr(0, 8)));
+    EXPECT_NEAR(read_back<float>(row.at("msl_displacement_ft")), number(volume[i], 18, 10), 0.0051);
+    EXPECT_NEAR(read_back<float>(row.at("msl_post_storm_ft")), number(volume[i], 28, 10), 0.0051);
+    EXPECT_NEAR(read_back<double>(row.at("volume_cy_per_ft")), number(volume[i], 38, 10), 0.0051);
+    EXPECT_NEAR(read_back<float>(row.at("A")), number(avalue[i], 13, 10), 0.000051);
+    top[row.at("range")] = row.at("top_contour");
+  }
+
+  // Contours by range and elevation.
+  struct Contour {
+    float pre, post, displacement;
+    bool cut;
+    int number;
+  };
+  std::map<std::string, std::map<int, Contour>> contours;
+  for (const auto& row : records(county.read("contours.csv"), kContoursHeader)) {
+    const int z = static_cast<int>(read_back<float>(row.at("elevation_ft")));
+    contours[row.at("range")][z] =
+        Contour{read_back<float>(row.at("pre_storm_ft")), read_back<float>(row.at("post_storm_ft")),
+                read_back<float>(row.at("displacement_ft")), row.at("cut_through") == "1",
+                std::stoi(row.at("contour"))};
+  }
+  ASSERT_EQ(contours.size(), p.size());
+
+  // Every moved contour the report lists, from the top standing one down.
+  int listed = 0;
+  const std::map<std::string, std::map<int, Contour>>::mapped_type* block = nullptr;
+  for (const std::string& l : lines_of(county.read("COUNTY.dn1"))) {
+    if (l.find("WTL=") != std::string::npos) {
+      block = &contours.at(trimmed(l.substr(1, 8)));
+    } else if (block && l.find(" FT. CONTOUR:  ") == 21) {
+      const int z = static_cast<int>(std::lround(-number(l, 16, 5)));
+      const Contour& c = block->at(z);
+      EXPECT_FALSE(c.cut) << l;
+      EXPECT_NEAR(c.post, number(l, 46, 9), 0.051) << l;
+      EXPECT_NEAR(c.displacement, number(l, 72, 9), 0.051) << l;
+      ++listed;
+    } else if (l.find("TOTALS FOR ALL PROFILES") != std::string::npos) {
+      block = nullptr;
+    }
+  }
+  EXPECT_GT(listed, 100);
+
+  // ERODED.DAT: the contours from the top standing one down to -20 ft, and
+  // exactly those stand.
+  const std::vector<std::string> eroded = lines_of(county.read("ERODED.DAT"));
+  for (std::size_t i = 1; i < eroded.size();) {
+    const std::string name = trimmed(eroded[i].substr(0, 8));
+    SCOPED_TRACE(name);
+    const int n = static_cast<int>(number(eroded[i + 1], 24, 3));
+    const auto& by_z = contours.at(name);
+    i += 3;
+    ASSERT_GT(n, 0);
+    for (int k = 0; k < n; ++k) {
+      const std::string& l = eroded[i + static_cast<std::size_t>(k / 5)];
+      const int z = static_cast<int>(std::lround(number(l, 15 * (k % 5) + 8, 7)));
+      const Contour& c = by_z.at(z);
+      EXPECT_NEAR(c.post, number(l, 15 * (k % 5), 7), 0.051) << z;
+      EXPECT_FALSE(c.cut) << z;
+      if (k == 0) {
+        EXPECT_EQ(std::to_string(c.number), top.at(name));
+      }
+    }
+    const int first = static_cast<int>(std::lround(number(eroded[i], 8, 7)));
+    for (const auto& [z, c] : by_z) EXPECT_EQ(c.cut, z > first) << z;
+    i += static_cast<std::size_t>((n + 4) / 5);
+  }
+}
+
+// The tables and the plots are additions: the eight files of a run with
+// both are byte for byte those of a plain run, and a plain run writes
+// nothing else.
+TEST(TablesRunTest, TablesAndPlotsLeaveTheEightFilesAsTheyAre) {
+  ScratchCounty root;
+  const fs::path plain = fs::path(root.dir()) / "plain", both = fs::path(root.dir()) / "both";
+  for (const fs::path& d : {plain, both}) {
+    fs::create_directories(d);
+    for (const char* f : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) fs::copy_file(kExample / f, d / f);
+  }
+  ASSERT_EQ(run_county(plain.string()).status, 0);
+  ASSERT_EQ(run_county(both.string(), RunOptions{.csv = true, .plot = true}).status, 0);
+  for (const char* f : kEightFiles) EXPECT_EQ(slurp(plain / f), slurp(both / f)) << f;
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(plain)) ++entries;
+  EXPECT_EQ(entries, 3 + 8);
+  for (const char* f : {"profiles.csv", "contours.csv", "plots/index.html"}) {
+    EXPECT_TRUE(fs::exists(both / f)) << f;
+  }
+}
+
+// A table that cannot be created ends the run with its name.
+TEST(TablesRunTest, ATableThatCannotBeCreatedEndsTheRun) {
+  ScratchCounty county;
+  county.write_inputs(slurp(kExample / "COUNTY.IN"), slurp(kExample / "COUNTY.100"),
+                      slurp(kExample / "efact5.dat"));
+  fs::create_directories(fs::path(county.dir()) / "contours.csv");
+  const CountyOutcome outcome = run_county(county.dir(), RunOptions{.csv = true, .plot = false});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.messages,
+            "dune-erosion: " + county.name("contours.csv") + ": cannot create: Is a directory\n");
+}
+
+}  // namespace
+}  // namespace dune::testing
