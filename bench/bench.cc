@@ -4,11 +4,19 @@
 // allocations per profile, and the peak memory of the program itself run on
 // the same folder as a separate process.
 //
-//   dune_bench [--repeat N] [--program PATH] DIR...
+// With --release, the program and a release build of it run side by side on
+// each county, alternately, each in a process of its own: wall and CPU time
+// per profile of the whole run, against the time of the model alone
+// (preparation and storm, the county read into memory first). The release
+// runs on a copy of the inputs in DIR.release, and its eight output files
+// must be the program's byte for byte.
+//
+//   dune_bench [--repeat N] [--program PATH] [--release PATH] DIR...
 //
 // Each DIR holds COUNTY.IN, COUNTY.100 and efact5.dat (bench/make_county.py
 // writes them); the eight output files are written there, as by the program.
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,13 +25,27 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "driver/county_run.h"
+#include "profile/conditioning.h"
+#include "profile/dean_fit.h"
+#include "profile/storm_setup.h"
+#include "records/erosion_factors.h"
+#include "records/parameters.h"
+#include "records/survey.h"
+#include "storm/erosion_factor.h"
+#include "storm/placement.h"
+#include "storm/scarp_balance.h"
+#include "storm/time_stepping.h"
+#include "storm/volume.h"
 
 // ---------------------------------------------------------------------------
 // Every heap allocation of the process is counted.
@@ -91,11 +113,22 @@ struct Measurement {
   std::exit(1);
 }
 
-// The program on `dir` in a process of its own: its peak resident set, KiB.
+// One run of a program on `dir` in a process of its own.
+struct ProcessRun {
+  double wall = 0.0;  // seconds from the fork to the end of the process
+  double cpu = 0.0;   // user and system time of the process, seconds
+  long peak_kib = 0;  // peak resident set
+};
+
+double seconds_of(const struct timeval& t) {
+  return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+}
+
 // It must exit with status 0 and print nothing.
-long peak_memory(const std::string& program, const std::string& dir) {
+ProcessRun run_program(const std::string& program, const std::string& dir) {
   int out[2];
   if (pipe(out) != 0) fail(std::string("pipe: ") + std::strerror(errno));
+  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) fail(std::string("fork: ") + std::strerror(errno));
   if (pid == 0) {
@@ -121,19 +154,25 @@ long peak_memory(const std::string& program, const std::string& dir) {
   int status = 0;
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid) fail(std::string("wait4: ") + std::strerror(errno));
+  ProcessRun r;
+  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !printed.empty()) {
     fail(program + " " + dir + " did not end cleanly: " + printed);
   }
-  return usage.ru_maxrss;
+  r.cpu = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+  r.peak_kib = usage.ru_maxrss;
+  return r;
 }
 
 Measurement measure(const std::string& dir, int repeat, const std::string& program) {
+  dune::RunOptions timed;
+  timed.timed = true;
   Measurement m;
   m.dir = dir;
   for (int r = 0; r < repeat; ++r) {
     const unsigned long long before = g_allocations.load();
     const auto start = std::chrono::steady_clock::now();
-    const dune::CountyOutcome outcome = dune::run_county(dir);
+    const dune::CountyOutcome outcome = dune::run_county(dir, timed);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const unsigned long long allocations = g_allocations.load() - before;
@@ -147,7 +186,7 @@ Measurement measure(const std::string& dir, int repeat, const std::string& progr
     m.profiles = outcome.profiles;
     m.allocations = allocations;  // the same in every run
   }
-  if (!program.empty()) m.peak_kib = peak_memory(program, dir);
+  if (!program.empty()) m.peak_kib = run_program(program, dir).peak_kib;
   return m;
 }
 
@@ -181,6 +220,135 @@ void print(const std::vector<Measurement>& all, int repeat, bool with_memory) {
   }
 }
 
+// The county read into memory first, then the model alone over every
+// profile in the order of a run: the preparation and the storm, no output.
+// The best of `repeat` passes, in seconds; `volume` is the total eroded
+// volume, which must be the run's.
+double model_seconds(const std::string& dir, int repeat, double& profiles, double& volume) {
+  using namespace dune;
+  auto open = [&](const char* file) {
+    const std::string path = county_file(dir, file);
+    return RecordReader::open(path, path);
+  };
+  RecordReader factors_in = open("efact5.dat");
+  RecordReader parameters_in = open("COUNTY.100");
+  RecordReader survey_in = open("COUNTY.IN");
+  ErosionFactorTable factors;
+  read_erosion_factors(factors_in, factors);
+  StormParameters par;
+  read_titles(parameters_in, par);
+  read_coefficients(parameters_in, par);
+  read_tables(parameters_in, par);
+  SurveyReader survey(survey_in);
+  survey.read_county_code();
+  std::vector<SurveyedProfile> county;
+  auto p = std::make_unique<SurveyedProfile>();
+  std::string why_not;
+  while (survey.read_first_header(*p, why_not)) {
+    survey.read_rest(*p);
+    county.push_back(*p);
+  }
+  profiles = static_cast<double>(county.size());
+
+  double best = 0.0;
+  for (int r = 0; r < repeat; ++r) {
+    auto g = std::make_unique<WorkingGrid>();
+    StormSeries series;
+    CarriedIndices carried;
+    float A = par.A, efact = par.efact;
+    volume = 0.0;
+    const auto start = std::chrono::steady_clock::now();
+    for (const SurveyedProfile& s : county) {
+      clear_grid(*g);
+      condition_profile(*g, s, survey_in.name());
+      if (par.IAFIT == 1) A = calca(*g, g->NELM, par.A);
+      set_up_storm(par, s.header, *g, series);
+      const EquilibriumShape shape = equilibrium_shape(A, par.XMD, par.K, par.DT, par.HBW);
+      int ITOP = run_storm(*g, series, shape, A, par.XMD, carried);
+      const ErosionFactorResult factor = apply_erosion_factor(*g, factors, ITOP, carried, efact);
+      trim_and_balance(*g, par.XMD, ITOP, factor.treated, factor.AREA1, carried);
+      volume += eroded_volume(*g, ITOP);
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (r == 0 || seconds < best) best = seconds;
+  }
+  return best;
+}
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail("cannot read " + path);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void copy_file(const std::string& from, const std::string& to) {
+  std::ofstream out(to, std::ios::binary);
+  out << file_bytes(from);
+  if (!out.flush()) fail("cannot write " + to);
+}
+
+constexpr const char* kInputs[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
+constexpr const char* kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
+                                    "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
+
+// The program and the release, side by side on one county.
+struct SideBySide {
+  double profiles = 0.0;
+  ProcessRun program, release;  // the best wall and the best CPU time of each (the peak
+                                // memory is the first table's: this process has grown since)
+  double model = 0.0;           // the model alone, seconds
+};
+
+void keep_best(ProcessRun& best, const ProcessRun& run, bool first) {
+  if (first || run.wall < best.wall) best.wall = run.wall;
+  if (first || run.cpu < best.cpu) best.cpu = run.cpu;
+}
+
+SideBySide side_by_side(const std::string& dir, int repeat, const std::string& program,
+                        const std::string& release) {
+  const std::string copy = dir + ".release";
+  mkdir(copy.c_str(), 0777);
+  for (const char* file : kInputs) copy_file(dir + "/" + file, copy + "/" + file);
+  SideBySide s;
+  for (int r = 0; r < repeat; ++r) {
+    keep_best(s.program, run_program(program, dir), r == 0);
+    keep_best(s.release, run_program(release, copy), r == 0);
+  }
+  for (const char* file : kOutputs) {
+    if (file_bytes(dir + "/" + file) != file_bytes(copy + "/" + file)) {
+      fail(dir + ": " + file + " differs from the release's, in " + copy);
+    }
+  }
+  double volume = 0.0;
+  s.model = model_seconds(dir, repeat, s.profiles, volume);
+  const dune::CountyOutcome outcome = dune::run_county(dir);
+  if (outcome.total_volume != volume) fail(dir + ": the model alone gave another total volume");
+  return s;
+}
+
+void print(const std::vector<SideBySide>& all, int repeat) {
+  std::printf("\n%-10s %-8s %12s %12s %13s %11s\n", "profiles", "program", "wall us/prof",
+              "CPU us/prof", "model us/prof", "wall/model");
+  for (const SideBySide& s : all) {
+    const double us = 1e6 / s.profiles;
+    std::printf("%-10.0f %-8s %12.1f %12.1f %13.1f %11.2f\n", s.profiles, "this",
+                s.program.wall * us, s.program.cpu * us, s.model * us, s.program.wall / s.model);
+    std::printf("%-10.0f %-8s %12.1f %12.1f %13s %11s\n", s.profiles, "release",
+                s.release.wall * us, s.release.cpu * us, "", "");
+  }
+  std::printf("(best of %d runs each, alternately; the model alone: preparation and storm, the "
+              "county in memory)\n",
+              repeat);
+  for (const SideBySide& s : all) {
+    std::printf("%-10.0f the release's wall time / this program's: %.2f; CPU time: %.2f; "
+                "eight output files identical\n",
+                s.profiles, s.release.wall / s.program.wall, s.release.cpu / s.program.cpu);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -190,6 +358,7 @@ int main(int argc, char** argv) {
 #else
   std::string program;
 #endif
+  std::string release;
   std::vector<std::string> dirs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -198,8 +367,10 @@ int main(int argc, char** argv) {
       if (repeat < 1) fail("--repeat needs a whole number of 1 or more");
     } else if (arg == "--program" && i + 1 < argc) {
       program = argv[++i];
+    } else if (arg == "--release" && i + 1 < argc) {
+      release = argv[++i];
     } else if (arg == "--help" || (arg.size() > 1 && arg[0] == '-')) {
-      std::printf("usage: dune_bench [--repeat N] [--program PATH] DIR...\n");
+      std::printf("usage: dune_bench [--repeat N] [--program PATH] [--release PATH] DIR...\n");
       return arg == "--help" ? 0 : 2;
     } else {
       dirs.push_back(arg);
@@ -209,5 +380,11 @@ int main(int argc, char** argv) {
   std::vector<Measurement> all;
   for (const std::string& dir : dirs) all.push_back(measure(dir, repeat, program));
   print(all, repeat, !program.empty());
+  if (!release.empty()) {
+    if (program.empty()) fail("--release needs the program too");
+    std::vector<SideBySide> pairs;
+    for (const std::string& dir : dirs) pairs.push_back(side_by_side(dir, repeat, program, release));
+    print(pairs, repeat);
+  }
   return 0;
 }

@@ -80,23 +80,35 @@ struct RunState {
   RunTotals totals;
 };
 
-// Adds the time since the last lap to one phase.
+// Adds the time since the last lap to one phase; reads the clock only when
+// it is on.
 class Stopwatch {
  public:
+  explicit Stopwatch(bool on) : on_(on) {
+    if (on_) last_ = std::chrono::steady_clock::now();
+  }
   void lap(double& phase) {
+    if (!on_) return;
     const auto now = std::chrono::steady_clock::now();
     phase += std::chrono::duration<double>(now - last_).count();
     last_ = now;
   }
 
  private:
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  bool on_;
+  std::chrono::steady_clock::time_point last_;
 };
 
 class CountyRun {
  public:
-  CountyRun(const std::string& dir, std::ostream& err, std::vector<std::unique_ptr<ResultWriter>> extra)
-      : in_(dir), out_(dir), err_(err), s_(std::make_unique<RunState>()), extra_(std::move(extra)) {}
+  CountyRun(const std::string& dir, std::ostream& err, std::vector<std::unique_ptr<ResultWriter>> extra,
+            bool timed)
+      : in_(dir),
+        out_(dir),
+        err_(err),
+        s_(std::make_unique<RunState>()),
+        extra_(std::move(extra)),
+        clock_(timed) {}
 
   void execute(CountyOutcome& outcome) {
     times_ = &outcome.times;
@@ -214,7 +226,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options) {
                                                   county_file(dir, "contours.csv")));
     }
     if (options.plot) extra.push_back(std::make_unique<PlotWriter>(county_file(dir, "plots")));
-    CountyRun run(dir, err, std::move(extra));
+    CountyRun run(dir, err, std::move(extra), options.timed);
     run.execute(outcome);
   } catch (const Error& e) {
     err << kProgram << ": " << e.what() << "\n";

@@ -12,6 +12,7 @@ namespace dune {
 struct RunOptions {
   bool csv = false;   // profiles.csv and contours.csv
   bool plot = false;  // plots/: an SVG per profile and index.html
+  bool timed = false;  // CountyOutcome::times measured (the benchmark); the clock is not read otherwise
 };
 
 // Where a run's time went, in seconds.
@@ -27,7 +28,7 @@ struct CountyOutcome {
   double profiles = 0.0;      // profiles read
   double total_volume = 0.0;  // eroded volume of all profiles, cubic yards per foot
   std::string messages;       // the error and warnings, one line each, for standard error
-  PhaseTimes times;
+  PhaseTimes times;           // zeros unless RunOptions::timed
 };
 
 // The path of one of a county's files, as messages name it: the file's name
