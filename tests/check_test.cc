@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -14,9 +16,19 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
+// The parameter file with K on its line 4.
+std::string parameters_with_K(const char* K) {
+  std::vector<std::string> lines = lines_of(parameter_file());
+  lines[3] = std::string("K                   ") + K;
+  return joined(lines);
+}
+// A response fast enough for the legacy placement: no warning about K.
+const std::string kFastParameters = parameters_with_K("    0.5000");
+
 TEST(CheckTest, ValidCountyPassesAndNothingIsWritten) {
   ScratchCounty c;
-  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) + profile_record("R-12", plain_beach()));
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) + profile_record("R-12", plain_beach()),
+                 kFastParameters);
   const CountyOutcome o = check_county(c.dir());
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.messages, "");
@@ -26,7 +38,7 @@ TEST(CheckTest, ValidCountyPassesAndNothingIsWritten) {
 
 TEST(CheckTest, EveryMissingFileIsReported) {
   ScratchCounty c;
-  c.write("COUNTY.100", parameter_file());
+  c.write("COUNTY.100", kFastParameters);
   const CountyOutcome o = check_county(c.dir());
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.messages,
@@ -96,12 +108,45 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
   };
   for (const Case& k : cases) {
     ScratchCounty c;
-    c.write_inputs("ABC\n" + k.survey);
+    c.write_inputs("ABC\n" + k.survey, kFastParameters);
     const CountyOutcome o = check_county(c.dir());
     std::string expected;
     for (const std::string& m : k.messages) expected += "dune-erosion: " + c.name("COUNTY.IN") + ":" + m + "\n";
     EXPECT_EQ(o.status, k.status) << expected;
     EXPECT_EQ(o.messages, expected);
+  }
+}
+
+// A slow response is warned about on the line of K, with its RFAC, for the
+// placement a run would use.
+TEST(CheckTest, SlowResponseIsWarnedAboutForTheLegacyPlacement) {
+  struct Case {
+    const char* K;
+    PlacementRule placement;
+    const char* rfac;  // in the warning; nullptr: no warning
+  };
+  const Case cases[] = {
+      {"    0.1000", PlacementRule::Legacy, "0.095"},
+      {"    0.0500", PlacementRule::Legacy, "0.049"},
+      {"    0.1000", PlacementRule::Conserving, nullptr},
+      {"    0.1054", PlacementRule::Legacy, nullptr},  // RFAC 0.1000
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.K);
+    ScratchCounty c;
+    c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()), parameters_with_K(k.K));
+    const CountyOutcome o = check_county(c.dir(), RunOptions{.placement = k.placement});
+    EXPECT_EQ(o.status, 0);
+    if (!k.rfac) {
+      EXPECT_EQ(o.messages, "");
+      continue;
+    }
+    const std::string at = "dune-erosion: " + c.name("COUNTY.100") + ":4: warning: ";
+    EXPECT_EQ(o.messages.rfind(at, 0), 0u) << o.messages;
+    EXPECT_NE(o.messages.find(std::string("RFAC = 1 - exp(-K*DT) = ") + k.rfac),
+              std::string::npos) << o.messages;
+    EXPECT_NE(o.messages.find("--placement=conserving"), std::string::npos);
+    EXPECT_EQ(std::count(o.messages.begin(), o.messages.end(), '\n'), 1);
   }
 }
 

@@ -43,14 +43,15 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: dune-erosion [options] [DIR...]\n", 0), 0u);
-  for (const char* option : {"--jobs", "--summary", "--check", "--csv", "--plot"}) {
+  for (const char* option : {"--jobs", "--summary", "--check", "--placement", "--csv", "--plot"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = run("--version");
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("dune-erosion ") + DUNE_EROSION_VERSION + "\n");
 
-  for (const char* bad : {"--frobnicate", "--jobs 0", "--jobs x", "--jobs"}) {
+  for (const char* bad : {"--frobnicate", "--jobs 0", "--jobs x", "--jobs",
+                          "--placement=fast", "--placement=", "--placement"}) {
     const Result r = run(bad);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(r.out.rfind("dune-erosion: ", 0), 0u) << bad;
@@ -69,6 +70,42 @@ TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.out, "");
   EXPECT_TRUE(c.exists("COUNTY.dn1"));
+}
+
+// --placement=legacy is the default, file for file; a conserving run says
+// so in the headings of the report and of fort.2 and nowhere else.
+TEST(CommandLineTest, OnlyAConservingPlacementIsNamedInTheFiles) {
+  namespace fs = std::filesystem;
+  const fs::path example = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
+  ScratchCounty c;
+  const auto run_in = [&](const std::string& folder, const std::string& options) {
+    const fs::path dir = fs::path(c.dir()) / folder;
+    fs::create_directory(dir);
+    for (const char* f : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) fs::copy_file(example / f, dir / f);
+    EXPECT_EQ(run(options + quoted(dir.string())).status, 0) << options;
+    return [dir](const char* file) { return slurp(dir / file); };
+  };
+  const auto plain = run_in("plain", "");
+  const auto legacy = run_in("legacy", "--placement=legacy ");
+  const auto conserving = run_in("conserving", "--placement conserving ");
+  for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT",
+                        "VOLUME.OUT", "t.out", "fort.2"}) {
+    EXPECT_EQ(legacy(f), plain(f)) << f;
+  }
+  const std::vector<std::string> report = lines_of(legacy("COUNTY.dn1"));
+  const std::vector<std::string> marked = lines_of(conserving("COUNTY.dn1"));
+  ASSERT_GT(report.size(), 11u);
+  ASSERT_GT(marked.size(), 11u);
+  EXPECT_EQ(std::vector<std::string>(marked.begin(), marked.begin() + 10),
+            std::vector<std::string>(report.begin(), report.begin() + 10));
+  EXPECT_EQ(marked[10], "       -CONSERVING EQUILIBRIUM PLACEMENT (--placement=conserving)");
+  EXPECT_EQ(marked[11], report[10]);
+  const std::vector<std::string> fort2 = lines_of(conserving("fort.2"));
+  ASSERT_GT(fort2.size(), 2u);
+  EXPECT_EQ(fort2[0], lines_of(legacy("fort.2"))[0]);
+  EXPECT_EQ(fort2[1], " placement: conserving");
+  EXPECT_EQ(conserving("SURVEY.DAT"), legacy("SURVEY.DAT"));
+  EXPECT_NE(conserving("ERODED.DAT"), legacy("ERODED.DAT"));
 }
 
 TEST(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {

@@ -67,7 +67,8 @@ inline std::vector<std::map<std::string, std::string>> records(const std::string
 inline const std::vector<std::string> kProfilesHeader = {
     "profile",           "range",           "range_number",       "A",
     "storm_tide_ft",     "dune_elevation_ft", "volume_cy_per_ft", "top_contour",
-    "top_elevation_ft",  "msl_pre_storm_ft",  "msl_post_storm_ft", "msl_displacement_ft"};
+    "top_elevation_ft",  "msl_pre_storm_ft",  "msl_post_storm_ft", "msl_displacement_ft",
+    "placement"};
 inline const std::vector<std::string> kContoursHeader = {
     "profile",      "range",         "contour",         "elevation_ft",
     "pre_storm_ft", "post_storm_ft", "displacement_ft", "cut_through"};

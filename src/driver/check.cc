@@ -11,6 +11,7 @@
 #include "records/parameters.h"
 #include "records/record_file.h"
 #include "records/survey.h"
+#include "storm/placement.h"
 
 namespace dune {
 namespace {
@@ -29,7 +30,8 @@ bool looks_like_coordinates(std::string_view line) {
 
 class CountyCheck {
  public:
-  explicit CountyCheck(const std::string& dir) : dir_(dir), s_(std::make_unique<State>()) {}
+  CountyCheck(const std::string& dir, const RunOptions& options)
+      : dir_(dir), options_(options), s_(std::make_unique<State>()) {}
 
   CountyOutcome run() {
     CountyOutcome outcome;
@@ -38,11 +40,13 @@ class CountyCheck {
     const std::unique_ptr<RecordReader> factors = open("efact5.dat");
     if (factors) check_file(*factors, [&] { read_erosion_factors(*factors, s_->factors); });
     if (parameters) {
+      const int errors_before = errors_;
       tables_complete_ = check_file(*parameters, [&] {
         read_titles(*parameters, s_->par);
         read_coefficients(*parameters, s_->par);
         read_tables(*parameters, s_->par);
       });
+      if (tables_complete_ && errors_ == errors_before) check_response(parameters->name());
     }
     if (survey) check_file(*survey, [&] { check_survey(*survey); });
     outcome.status = errors_ > 0 ? 1 : 0;
@@ -102,6 +106,15 @@ class CountyCheck {
     }
     flush_problems();
     return true;
+  }
+
+  // K and DT against the placement a run would use; the warning stands on
+  // the line of K.
+  void check_response(const std::string& file) {
+    constexpr long kLineOfK = 4;
+    const std::optional<std::string> slow =
+        slow_response_warning(s_->par.K, s_->par.DT, options_.placement);
+    if (slow) warning(file, kLineOfK, *slow);
   }
 
   void check_survey(RecordReader& in) {
@@ -204,6 +217,7 @@ class CountyCheck {
   }
 
   std::string dir_;
+  RunOptions options_;
   std::unique_ptr<State> s_;
   bool tables_complete_ = false;
   std::map<std::string, long> first_lines_;
@@ -215,6 +229,8 @@ class CountyCheck {
 
 }  // namespace
 
-CountyOutcome check_county(const std::string& dir) { return CountyCheck(dir).run(); }
+CountyOutcome check_county(const std::string& dir, const RunOptions& options) {
+  return CountyCheck(dir, options).run();
+}
 
 }  // namespace dune

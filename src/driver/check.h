@@ -12,6 +12,7 @@ namespace dune {
 
 // Writes nothing. `status` is 1 when any input would stop a run or be
 // rejected; warnings alone leave it 0. `profiles` counts the profiles read.
-CountyOutcome check_county(const std::string& dir);
+// The options say how a run would model the storm.
+CountyOutcome check_county(const std::string& dir, const RunOptions& options = {});
 
 }  // namespace dune

@@ -101,10 +101,11 @@ class Stopwatch {
 
 class CountyRun {
  public:
-  CountyRun(const std::string& dir, std::ostream& err, std::vector<std::unique_ptr<ResultWriter>> extra,
-            bool timed)
+  CountyRun(const std::string& dir, PlacementRule placement, std::ostream& err,
+            std::vector<std::unique_ptr<ResultWriter>> extra, bool timed)
       : in_(dir),
         out_(dir),
+        placement_(placement),
         err_(err),
         s_(std::make_unique<RunState>()),
         extra_(std::move(extra)),
@@ -128,7 +129,7 @@ class CountyRun {
       write_totals(out_.report, s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_.tout);
     }
-    for (auto& w : extra_) w->finish(RunResult{s_->par, s_->totals});
+    for (auto& w : extra_) w->finish(RunResult{s_->par, s_->totals, placement_});
     in_.survey.close();
     in_.parameters.close();
     out_.close();
@@ -146,13 +147,13 @@ class CountyRun {
     read_titles(in_.parameters, s.par);
     write_tout_heading(out_.tout, s.par.TITLE1);
     read_coefficients(in_.parameters, s.par);
-    write_fort2_wave_height(out_.fort2, s.par.HBW);
+    write_fort2_heading(out_.fort2, s.par.HBW, placement_);
     read_tables(in_.parameters, s.par);
     s.A = s.par.A;
     s.efact = s.par.efact;
 
     write_profile_file_titles(out_.survey, out_.initial, out_.eroded);
-    write_report_heading(out_.report, s.par);
+    write_report_heading(out_.report, s.par, placement_);
     clock_.lap(times_->reading);
   }
 
@@ -177,7 +178,7 @@ class CountyRun {
 
     const EquilibriumShape shape =
         equilibrium_shape(s.A, s.par.XMD, s.par.K, s.par.DT, s.par.HBW);
-    int ITOP = run_storm(g, s.series, shape, s.A, s.par.XMD, s.carried);
+    int ITOP = run_storm(g, s.series, shape, s.A, s.par.XMD, s.carried, placement_);
     const ErosionFactorResult factor =
         apply_erosion_factor(g, s.factors, ITOP, s.carried, s.efact);
     const SedimentBalance balance =
@@ -195,13 +196,14 @@ class CountyRun {
                         ProfileBlock{h.RNG, s.series.IRNG, s.series.WTL, VOLE, ITOP}, s.totals);
     write_eroded_record(out_.eroded, h, g, ITOP);
     for (auto& w : extra_) {
-      w->profile(ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP});
+      w->profile(ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, placement_});
     }
     clock_.lap(times_->writing);
   }
 
   InputFiles in_;
   OutputFiles out_;
+  PlacementRule placement_;
   std::ostream& err_;
   std::unique_ptr<RunState> s_;
   std::vector<std::unique_ptr<ResultWriter>> extra_;
@@ -226,7 +228,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options) {
                                                   county_file(dir, "contours.csv")));
     }
     if (options.plot) extra.push_back(std::make_unique<PlotWriter>(county_file(dir, "plots")));
-    CountyRun run(dir, err, std::move(extra), options.timed);
+    CountyRun run(dir, options.placement, err, std::move(extra), options.timed);
     run.execute(outcome);
   } catch (const Error& e) {
     err << kProgram << ": " << e.what() << "\n";

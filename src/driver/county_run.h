@@ -6,10 +6,13 @@
 
 #include <string>
 
+#include "storm/placement.h"
+
 namespace dune {
 
-// What a run writes besides its eight files.
+// How a run models the storm, and what it writes besides its eight files.
 struct RunOptions {
+  PlacementRule placement = PlacementRule::Legacy;  // --placement
   bool csv = false;   // profiles.csv and contours.csv
   bool plot = false;  // plots/: an SVG per profile and index.html
   bool timed = false;  // CountyOutcome::times measured (the benchmark); the clock is not read otherwise

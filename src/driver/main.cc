@@ -1,6 +1,7 @@
 // dune-erosion: simulated erosion of a sandy beach and dune by a 100-year
 // storm tide, profile by profile.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,12 @@ const char kUsage[] =
     "  --check    check the inputs of each folder as a run would read them and\n"
     "             write nothing: every problem and every suspicious survey line\n"
     "             is reported as FILE:LINE; exit status 1 when any would stop a run\n"
+    "  --placement=legacy|conserving\n"
+    "             how the equilibrium profile is placed at each storm step.\n"
+    "             legacy (the default) is the established model, file for file;\n"
+    "             conserving keeps the sand of every step and erodes as the\n"
+    "             closed-form recession does at slow response (see\n"
+    "             doc/validation.md); its files name it in their headings\n"
     "  --csv      also write profiles.csv and contours.csv into each folder\n"
     "  --plot     also write plots/ into each folder: an SVG of every profile\n"
     "             before and after the storm, and index.html summarising the county\n"
@@ -69,6 +76,17 @@ int main(int argc, char** argv) {
       options.summary = true;
     } else if (arg == "--check") {
       options.check = true;
+    } else if (arg == "--placement" || arg.rfind("--placement=", 0) == 0) {
+      std::string value;
+      if (arg == "--placement") {
+        if (i + 1 >= argc) return usage_error("--placement needs legacy or conserving");
+        value = argv[++i];
+      } else {
+        value = arg.substr(12);
+      }
+      const std::optional<dune::PlacementRule> rule = dune::placement_named(value);
+      if (!rule) return usage_error("--placement is legacy or conserving, found '" + value + "'");
+      options.run.placement = *rule;
     } else if (arg == "--csv") {
       options.run.csv = true;
     } else if (arg == "--plot") {

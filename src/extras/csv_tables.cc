@@ -11,7 +11,8 @@ namespace {
 
 constexpr char kProfilesHeader[] =
     "profile,range,range_number,A,storm_tide_ft,dune_elevation_ft,volume_cy_per_ft,"
-    "top_contour,top_elevation_ft,msl_pre_storm_ft,msl_post_storm_ft,msl_displacement_ft\r\n";
+    "top_contour,top_elevation_ft,msl_pre_storm_ft,msl_post_storm_ft,msl_displacement_ft,"
+    "placement\r\n";
 constexpr char kContoursHeader[] =
     "profile,range,contour,elevation_ft,pre_storm_ft,post_storm_ft,displacement_ft,"
     "cut_through\r\n";
@@ -101,6 +102,7 @@ void CsvTables::profile(const ProfileResult& r) {
   } else {
     p.empty().empty().empty();
   }
+  p.text(placement_name(r.placement));
   profiles_->write(p.done());
 
   std::string rows;

@@ -5,7 +5,8 @@
 //
 //   profiles.csv  one row per profile: range, range number, A, peak storm
 //                 tide, dune elevation, eroded volume, the highest contour
-//                 still standing, the mean-sea-level contour before and after
+//                 still standing, the mean-sea-level contour before and after,
+//                 the equilibrium placement of the run (legacy, conserving)
 //   contours.csv  one row per contour of every profile: elevation, position
 //                 before and after the storm, displacement, cut through or not
 //

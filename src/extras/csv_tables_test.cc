@@ -49,7 +49,8 @@ TEST(CsvTablesTest, EveryValueReadsBackExactlyAndNamesAreQuoted) {
   survey->header.RNG = "DUNE 8  ";
   series.IRNG = 8;
   g->NELM = 1;  // its only contour at +1 ft
-  tables.profile(ProfileResult{*survey, *g, series, balance, 0.2f, 0.0, 1});
+  tables.profile(ProfileResult{*survey, *g, series, balance, 0.2f, 0.0, 1,
+                               PlacementRule::Conserving});
   tables.finish(RunResult{par, totals});
 
   const auto p = records(dir.read("profiles.csv"), kProfilesHeader);
@@ -68,6 +69,8 @@ TEST(CsvTablesTest, EveryValueReadsBackExactlyAndNamesAreQuoted) {
   EXPECT_EQ(read_back<float>(p[0].at("msl_displacement_ft")), 123356.49f);
   EXPECT_EQ(p[1].at("range"), "DUNE 8");
   EXPECT_EQ(p[1].at("top_elevation_ft"), "1");
+  EXPECT_EQ(p[0].at("placement"), "legacy");
+  EXPECT_EQ(p[1].at("placement"), "conserving");
   for (const char* none : {"msl_pre_storm_ft", "msl_post_storm_ft", "msl_displacement_ft"}) {
     EXPECT_EQ(p[1].at(none), "") << none;
   }

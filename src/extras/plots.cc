@@ -195,6 +195,10 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows) 
   s += parameter("Beach-face slope", shortest(par.XMD));
   s += parameter("Wave height at breaking", shortest(par.HBW) + " ft");
   s += parameter("Storm step", shortest(par.DT) + " h");
+  s += parameter("Equilibrium placement",
+                 run.placement == PlacementRule::Conserving
+                     ? "conserving (--placement=conserving), not the legacy model"
+                     : "legacy");
   std::string factor = shortest(par.efact);
   if (par.efact > 1.0f) {
     factor += ": erosion multiplied by the factor of each contour's elevation";

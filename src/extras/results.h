@@ -10,6 +10,7 @@
 #include "profile/storm_setup.h"
 #include "records/survey.h"
 #include "reports/report.h"
+#include "storm/placement.h"
 #include "storm/scarp_balance.h"
 
 namespace dune {
@@ -22,11 +23,13 @@ struct ProfileResult {
   float A;                         // the Dean parameter used
   double VOLE;                     // eroded volume, cubic yards per foot
   int ITOP;                        // highest contour still standing
+  PlacementRule placement = PlacementRule::Legacy;  // the run's equilibrium placement
 };
 
 struct RunResult {
   const StormParameters& parameters;
   const RunTotals& totals;  // NPROF, TOTVOL (the sums are means once the totals are written)
+  PlacementRule placement = PlacementRule::Legacy;
 };
 
 class ResultWriter {

@@ -21,6 +21,8 @@ const Format kNoteGiven(
     "'      -ALL VOLUME CHANGES ARE CALCULATED FROM THE',/,1H ,"
     "'       HIGHEST CONTOUR DOWN TO THE MSL CONTOUR.')");
 const Format kMultiplied("(1H ,'      -EROSION MULTIPLIED BY A VARIABLE FACTOR ',/)");
+const Format kConserving(
+    "(1H ,'      -CONSERVING EQUILIBRIUM PLACEMENT (--placement=conserving)')");
 const Format kOriginal("(1H ,'      -THIS IS THE ORIGINAL EROSION - NO ADDITIONS')");
 const Format kSpacing("(1X,25X)");
 const Format kBlockHeader(
@@ -48,13 +50,15 @@ void write_erosion_note(RecordWriter& report, float efact) {
 
 }  // namespace
 
-void write_report_heading(RecordWriter& report, const StormParameters& par) {
+void write_report_heading(RecordWriter& report, const StormParameters& par,
+                          PlacementRule placement) {
   report.write(kTitle, par.TITLE1);
   if (par.IAFIT == 1) {
     report.write(kNoteFitted, par.XMD, par.K);
   } else if (par.IAFIT == 0) {
     report.write(kNoteGiven, par.XMD, par.K, par.A);
   }
+  if (placement == PlacementRule::Conserving) report.write(kConserving);
   write_erosion_note(report, par.efact);
 }
 

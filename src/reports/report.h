@@ -10,6 +10,7 @@
 #include "records/one_based.h"
 #include "records/parameters.h"
 #include "records/record_file.h"
+#include "storm/placement.h"
 
 namespace dune {
 
@@ -24,8 +25,10 @@ struct RunTotals {
   OneBased<int, kElevations> NSUM;    // how many were summed
 };
 
-// The heading; its notes follow the file's IAFIT and efact.
-void write_report_heading(RecordWriter& report, const StormParameters& par);
+// The heading; its notes follow the file's IAFIT and efact, and a
+// conserving placement adds a note naming it (a legacy heading has none).
+void write_report_heading(RecordWriter& report, const StormParameters& par,
+                          PlacementRule placement = PlacementRule::Legacy);
 
 // An empty line before the 5th, 10th, 15th ... profile; NPROF is the number
 // of profiles read before this one.

@@ -10,6 +10,7 @@ const Format kFort2Record(
     "(' ',/,' ',A8,/,'    Erosion: (efact=1)area1=',F7.1,', (efact=',F4.1,')area2=',F7.1,"
     "' area2/area1=',F5.2,/,'  Accretion:          area4=',F7.1,',            area3=',F7.1,"
     "' area2/area4=',F5.2)");
+const Format kFort2Conserving("(' placement: conserving')");
 const Format kVolumeLine("(A8,4F10.2)");
 const Format kAvalueLine("(5X,A8,F10.4)");
 
@@ -28,7 +29,10 @@ void write_tout_row(RecordWriter& tout, int IRNG, double WTL, int IDUNE, float H
 
 void write_tout_separator(RecordWriter& tout) { tout.write(kBlankLine); }
 
-void write_fort2_wave_height(RecordWriter& fort2, float HBW) { fort2.write_list(HBW); }
+void write_fort2_heading(RecordWriter& fort2, float HBW, PlacementRule placement) {
+  fort2.write_list(HBW);
+  if (placement == PlacementRule::Conserving) fort2.write(kFort2Conserving);
+}
 
 void write_fort2_record(RecordWriter& fort2, std::string_view RNG, const SedimentBalance& b,
                         float efact) {

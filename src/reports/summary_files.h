@@ -9,6 +9,7 @@
 
 #include "profile/grid.h"
 #include "records/record_file.h"
+#include "storm/placement.h"
 #include "storm/scarp_balance.h"
 
 namespace dune {
@@ -20,7 +21,8 @@ void write_tout_row(RecordWriter& tout, int IRNG, double WTL, int IDUNE, float H
 // A line holding one blank: after every profile, and after the totals.
 void write_tout_separator(RecordWriter& tout);
 
-void write_fort2_wave_height(RecordWriter& fort2, float HBW);
+// The wave height line, then for a conserving placement a line naming it.
+void write_fort2_heading(RecordWriter& fort2, float HBW, PlacementRule placement);
 void write_fort2_record(RecordWriter& fort2, std::string_view RNG, const SedimentBalance& b,
                         float efact);
 

@@ -1,8 +1,40 @@
 #include "storm/placement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace dune {
+
+std::string_view placement_name(PlacementRule rule) {
+  return rule == PlacementRule::Conserving ? "conserving" : "legacy";
+}
+
+std::optional<PlacementRule> placement_named(std::string_view name) {
+  for (const PlacementRule rule : {PlacementRule::Legacy, PlacementRule::Conserving}) {
+    if (name == placement_name(rule)) return rule;
+  }
+  return std::nullopt;
+}
+
+double response_fraction(float K, float DT) {
+  // The exponential is taken in single precision.
+  const float X = static_cast<float>(-static_cast<double>(DT) * K);
+  return 1.0 - static_cast<double>(std::exp(X));
+}
+
+std::optional<std::string> slow_response_warning(float K, float DT, PlacementRule rule) {
+  constexpr double kSlowest = 0.1;
+  const double RFAC = response_fraction(K, DT);
+  if (rule != PlacementRule::Legacy || !(RFAC < kSlowest)) return std::nullopt;
+  char text[320];
+  std::snprintf(text, sizeof text,
+                "K = %g per hour and DT = %g h move a contour RFAC = 1 - exp(-K*DT) = %.3f of the "
+                "way to equilibrium per step, below 0.1: there the legacy placement erodes too "
+                "little and less the shorter DT is; --placement=conserving does not",
+                static_cast<double>(K), static_cast<double>(DT), RFAC);
+  return std::string(text);
+}
 
 EquilibriumShape equilibrium_shape(float A, float XMD, float K, float DT, float HBW) {
   constexpr float kTwoThirds = 0.667f;
@@ -11,37 +43,35 @@ EquilibriumShape equilibrium_shape(float A, float XMD, float K, float DT, float 
   const double t = kTwoThirds * pow15(A) / XMD;
   s.HSTAR = t * t;
   s.XSTAR = pow15(s.HSTAR / A);
-  // The exponential is taken in single precision.
-  const float X = static_cast<float>(-static_cast<double>(DT) * K);
-  s.RFAC = 1.0 - static_cast<double>(std::exp(X));
+  s.RFAC = response_fraction(K, DT);
   s.HB = kBreakingRatio * static_cast<double>(HBW);
   s.XBRK = pow15(s.HB / A);
   return s;
 }
 
 void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, float A, float XMD,
-                       const Placement& at, double& BB, int& ILAND, int& ISEA) {
+                       const Placement& at, double& BB, int& ILAND, int& ISEA,
+                       PlacementRule rule) {
   constexpr float kTolerance = 0.01f;
+  const bool conserving = rule == PlacementRule::Conserving;
   const double HSTAR = shape.HSTAR, XSTAR = shape.XSTAR, XBRK = shape.XBRK;
   const int IB = at.IB, ISTAR = at.ISTAR, ITOP = at.ITOP;
 
   ILAND = ITOP;
   const double XSTR = g.XA(ISTAR);
   const double XOFF = (g.DPTC(ISTAR) - HSTAR) / XMD;
+  // The depth at which the beach-face line passes through BSTAR.
+  const double HLINE = conserving ? static_cast<double>(g.DPTC(ISTAR)) : HSTAR;
 
-  // The sums over the beach face and the Dean curve change only with ILAND
-  // (the Dean curve's S1 not even then), so an iteration that leaves ILAND
-  // where it was reuses them.
-  double S1DEAN = 0.0;
-  for (int I = ISTAR + 1; I <= IB; ++I) {
-    S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * g.DHA(I);
-  }
-  int summed_from = -1;  // the ILAND of S2UP, S3UP and S4UP
-  double S2UP = 0.0, S3UP = 0.0, S4UP = 0.0;
+  // The sums over the beach face and the Dean curve change only with ILAND,
+  // so an iteration that leaves ILAND where it was reuses them.
+  int summed_from = -1;  // the ILAND of S1UP, S2UP, S3UP and S4UP
+  double S1UP = 0.0, S2UP = 0.0, S3UP = 0.0, S4UP = 0.0;
+  int JOLD = ILAND;
 
   for (int IIT = 1; IIT <= 10; ++IIT) {
     if (ILAND != summed_from) {
-      double S2 = 0.0, S3 = 0.0, S4 = 0.0;
+      double S1 = 0.0, S2 = 0.0, S3 = 0.0, S4 = 0.0;
       // Beach face.
       for (int I = ILAND; I <= ISTAR; ++I) {
         S4 = S4 + ((at.SLEV + g.HA(I)) - HSTAR) * g.DHA(I) / XMD;
@@ -49,17 +79,21 @@ void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, floa
         S3 = S3 + g.DHA(I);
         S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
       }
-      // Dean curve.
-      for (int I = ISTAR + 1; I <= IB; ++I) {
+      // Dean curve; the conserving rule leaves out the contours above ILAND,
+      // which the step does not move.
+      const int first_dean = conserving ? std::max(ISTAR + 1, ILAND) : ISTAR + 1;
+      for (int I = first_dean; I <= IB; ++I) {
+        S1 = S1 + pow15(g.DPTC(I) / static_cast<double>(A)) * g.DHA(I);
         S3 = S3 + g.DHA(I);
         S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
       }
+      S1UP = S1;
       S2UP = S2;
       S3UP = S3;
       S4UP = S4;
       summed_from = ILAND;
     }
-    double S1 = S1DEAN, S2 = S2UP, S3 = S3UP;
+    double S1 = S1UP, S2 = S2UP, S3 = S3UP;
     const double S4 = S4UP;
     // Beyond the breaking depth: the deposit reaches over the contours at
     // or landward of the shifted step.
@@ -77,20 +111,23 @@ void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, floa
     if (S3 == 0.0) return;
     const double OLDB = BB;
     BB = ((S2 - S1) - S4) / S3;
-    const int JOLD = ILAND;
+    JOLD = ILAND;
 
     // Contour ISTAR moved the fraction RFAC of the way to its shifted
     // equilibrium position anchors the beach-face line.
     const double BSTAR = ((((XSTAR + BB) - XSTR) + XOFF) * shape.RFAC) + XSTR;
     ILAND = ITOP;
     for (int I = ITOP; I <= IB; ++I) {
-      const double ZZ = (g.DPTC(I) - HSTAR) / XMD + BSTAR - g.XA(I);
+      const double ZZ = (g.DPTC(I) - HLINE) / XMD + BSTAR - g.XA(I);
       if (ZZ < 0.0) break;
       ILAND = I + 1;
     }
 
     if (ILAND == JOLD && std::fabs(OLDB - BB) <= kTolerance) return;
   }
+  // Not converged: the conserving rule moves the contours whose balance gave
+  // BB.
+  if (conserving) ILAND = JOLD;
 }
 
 }  // namespace dune

@@ -36,7 +36,7 @@ void slice_thicknesses(WorkingGrid& g) {
 }
 
 int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shape, float A,
-              float XMD, CarriedIndices& c) {
+              float XMD, CarriedIndices& c, PlacementRule rule) {
   double BB = 0.0;
   slice_thicknesses(g);
   int ITOP = 1;
@@ -47,7 +47,8 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
     const int IB = reference_contours(g, shape, c.ISTAR);
 
     int ILAND = ITOP;
-    place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP}, BB, ILAND, c.ISEA);
+    place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP}, BB, ILAND, c.ISEA,
+                      rule);
 
     // Distance of each active contour from its shifted equilibrium position.
     for (int I = ILAND; I <= c.ISEA; ++I) {

@@ -6,6 +6,7 @@
 
 #include "profile/grid.h"
 #include "profile/storm_setup.h"
+#include "storm/placement.h"
 #include "storm/storm_state.h"
 
 namespace dune {
@@ -18,6 +19,6 @@ void slice_thicknesses(WorkingGrid& g);
 // highest contour still in play. ISTAR and ISEA carry over between steps
 // and profiles.
 int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shape, float A,
-              float XMD, CarriedIndices& c);
+              float XMD, CarriedIndices& c, PlacementRule rule = PlacementRule::Legacy);
 
 }  // namespace dune
