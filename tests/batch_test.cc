@@ -87,7 +87,15 @@ TEST(BatchTest, FailingFolderIsReportedAndTheOthersComplete) {
                      "/COUNTY.100:3: columns 21-30: \"numberhere\" is not a number (F10.4)\n");
   const std::vector<std::string> lines = lines_of(out);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0].rfind(c.dirs[0] + ": 10 profiles, total volume ", 0), 0u) << lines[0];
+  // The total to two decimals, as the county's report prints it.
+  const std::string report = slurp(fs::path(c.dirs[0]) / "COUNTY.dn1");
+  const std::string label = "TOTAL VOLUME ERODED FOR ALL PROFILES:";
+  const std::size_t at = report.find(label);
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream total(report.substr(at + label.size()));
+  std::string figure;
+  total >> figure;
+  EXPECT_EQ(lines[0], c.dirs[0] + ": 10 profiles, total volume " + figure + " cubic yards per foot");
   EXPECT_EQ(lines[2].rfind(c.dirs[2] + ": 2 profiles, total volume ", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3], c.dirs[3] + ": failed");
   EXPECT_NE(slurp(fs::path(c.dirs[0]) / "COUNTY.dn1").find("TOTALS FOR ALL PROFILES"),

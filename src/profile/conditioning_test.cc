@@ -79,6 +79,18 @@ TEST(ConditioningTest, CrestOf9Point8GivesA10FootContourAtTheCrest) {
   EXPECT_FLOAT_EQ(c.g.XLAND(c.g.NDUNE), -1000.0f);
 }
 
+// The crest contour is the crest elevation plus 0.2 ft, truncated.
+TEST(ConditioningTest, CrestAllowanceIsTwoTenthsOfAFoot) {
+  struct Case {
+    float crest;
+    int IDUNE;
+  };
+  for (const Case k : {Case{9.8f, 10}, Case{9.75f, 9}, Case{10.79f, 10}, Case{10.8f, 11}}) {
+    Conditioned c({{0.0f, 2.0f}, {40.0f, k.crest}, {100.0f, 0.0f}, {300.0f, -6.0f}});
+    EXPECT_EQ(c.g.IDUNE, k.IDUNE) << k.crest;
+  }
+}
+
 TEST(ConditioningTest, FirstOfEqualHighestPointsIsTheCrest) {
   Conditioned c({{0.0f, 1.0f}, {20.0f, 8.0f}, {60.0f, 8.0f}, {120.0f, -3.0f}});
   // Both faces are measured from the first 8 ft point, at 20 ft: the

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "profile/grid.h"
@@ -163,6 +164,23 @@ TEST(ErosionFactorTest, ErosionIsMultipliedUpToTheFirstAdvancedContour) {
   EXPECT_EQ(efact, 1.5f);
 }
 
+TEST(ErosionFactorTest, FactorOfAnElevationIsTheLastRowWithItsKey) {
+  struct Case {
+    std::vector<std::pair<float, float>> rows;
+    float elevation, factor;
+  };
+  const Case cases[] = {
+      {{{4, 1.5f}, {4, 2.0f}}, 4.0f, 2.0f},
+      {{{4, 2.0f}, {3, 1.25f}, {4, 1.5f}}, 4.0f, 1.5f},
+      {{{2.5f, 3.0f}}, 2.0f, 1.0f},  // no row: 1.0
+      {{{-2, 0.5f}}, -2.0f, 0.5f},
+      {{}, 0.0f, 1.0f},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(table(k.rows).factor(k.elevation), k.factor) << k.elevation;
+  }
+}
+
 TEST(ErosionFactorTest, KeyOfZeroMatchesTheDatumContour) {
   WorkingGrid g = grid(0, {100, 120});
   ASSERT_TRUE(std::signbit(g.HA(1)));
@@ -243,6 +261,49 @@ TEST(SedimentBalanceTest, ScarpAboveTheFootIsCutBackToTheBeachFaceSlope) {
   EXPECT_FLOAT_EQ(g.XA(2), 130.0f);
   EXPECT_FLOAT_EQ(g.XA(3), 150.0f);  // the foot never moves
   EXPECT_FLOAT_EQ(g.DIST(2), -30.0f);
+}
+
+// Of the moved contours ITOP..IEND, the furthest landward is the scarp foot,
+// the deeper of equal ones; a contour that did not move is none. Contours
+// at 3, 2, 1, 0 and -1 ft; the line rising at 0.05 from a foot at 1 ft
+// (contour 3, at 150) lies at 130 at 2 ft, and from a foot at 2 ft
+// (contour 2, at 150) it passes through contour 2 itself.
+TEST(SedimentBalanceTest, ScarpFootIsTheFurthestLandwardMovedContour) {
+  struct Case {
+    const char* what;
+    float dist2, dist3;  // contours 2 and 3 both at 150
+    float expected2;
+  };
+  const Case cases[] = {
+      {"equal positions: the deeper contour is the foot", -10.0f, -20.0f, 130.0f},
+      {"contour 3 did not move: contour 2 is the foot", -10.0f, 0.0f, 150.0f},
+  };
+  for (const Case& k : cases) {
+    WorkingGrid g = grid(3, {100, 160, 170, 190, 400});
+    g.XA(2) = g.XA(3) = 150.0f;
+    g.DIST(2) = k.dist2;
+    g.DIST(3) = k.dist3;
+    CarriedIndices c;
+    c.IEND = 3;
+    trim_and_balance(g, 0.05f, 1, true, -30.0f, c);
+    EXPECT_FLOAT_EQ(g.XA(2), k.expected2) << k.what;
+    EXPECT_FLOAT_EQ(g.XA(3), 150.0f) << k.what;
+  }
+}
+
+// No contour above the datum (the top one at 0 ft): the relaxation starts at
+// contour 2, so the steep pair of contours 1 and 2 is pushed apart once, to
+// 1.1 times the limit less a tenth of the excess (1 - 16): 17.5 ft; the
+// mean-sea-level index an earlier profile left stays.
+TEST(SedimentBalanceTest, ProfileWhollyBelowTheDatumRelaxesFromItsSecondContour) {
+  WorkingGrid g = grid(0, {100, 101, 300});
+  CarriedIndices c;
+  c.IMSL = 3;
+  trim_and_balance(g, 0.08f, 1, false, 0.0f, c);
+  EXPECT_EQ(c.IMSL, 3);
+  EXPECT_FLOAT_EQ(g.XA(1), 91.75f);
+  EXPECT_FLOAT_EQ(g.XA(2), 109.25f);
+  EXPECT_FLOAT_EQ(g.XA(3), 300.0f);
 }
 
 TEST(VolumeTest, RecessionDownToTheDatumInCubicYards) {
