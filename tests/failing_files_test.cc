@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/scratch_county.h"
+#include "tests/unprivileged.h"
 
 namespace dune::testing {
 namespace {
@@ -63,15 +65,15 @@ TEST(FailingFilesTest, OutputThatIsAFolder) {
 }
 
 TEST(FailingFilesTest, ReadOnlyFolder) {
-  if (root()) GTEST_SKIP() << "root writes into any folder";
   ScratchCounty c;
   c.write_inputs(survey_of(1));
   ASSERT_EQ(chmod(c.dir().c_str(), 0555), 0);
-  const int status = c.run();
+  const std::optional<std::string> run =
+      as_unprivileged([&] { return std::to_string(c.run()) + " " + c.err(); });
   chmod(c.dir().c_str(), 0755);
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(c.err(),
-            "dune-erosion: " + c.name("COUNTY.dn1") + ": cannot create: Permission denied\n");
+  if (!run) GTEST_SKIP() << "root, and no unprivileged user to run as";
+  EXPECT_EQ(*run,
+            "1 dune-erosion: " + c.name("COUNTY.dn1") + ": cannot create: Permission denied\n");
 }
 
 TEST(FailingFilesTest, InputThatIsAFolderOrUnreadable) {

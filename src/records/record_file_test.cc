@@ -8,9 +8,12 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#include "tests/unprivileged.h"
 
 namespace dune {
 namespace {
@@ -25,8 +28,8 @@ RecordReader reader_of(std::string_view content, std::string name = "COUNTY.IN")
 }
 
 std::string scratch_path(const std::string& leaf) {
-  const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-  return testing::TempDir() + "records_" + info->name() + "_" + leaf;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return ::testing::TempDir() + "records_" + info->name() + "_" + leaf;
 }
 
 std::string slurp(const std::string& path) {
@@ -305,17 +308,20 @@ TEST(RecordReaderTest, OpenReportsWhyAFileCannotBeRead) {
 }
 
 TEST(RecordReaderTest, OpenReportsAnUnreadableFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   std::string path = scratch_path("COUNTY.100");
   std::remove(path.c_str());
   std::ofstream(path) << "  42\n";
   ::chmod(path.c_str(), 0);
-  try {
-    RecordReader::open(path, "COUNTY.100");
-    ADD_FAILURE() << "an unreadable file opened";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "COUNTY.100: cannot open: Permission denied");
-  }
+  const std::optional<std::string> message = testing::as_unprivileged([&]() -> std::string {
+    try {
+      RecordReader::open(path, "COUNTY.100");
+      return "an unreadable file opened";
+    } catch (const Error& e) {
+      return e.what();
+    }
+  });
+  if (!message) GTEST_SKIP() << "root, and no unprivileged user to run as";
+  EXPECT_EQ(*message, "COUNTY.100: cannot open: Permission denied");
 }
 
 // ---------------------------------------------------------------------------
