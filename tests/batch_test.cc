@@ -83,7 +83,7 @@ TEST(BatchTest, FailingFolderIsReportedAndTheOthersComplete) {
   Counties c;
   std::string err, out;
   ASSERT_EQ(run(c.dirs, 4, &err, &out), 1);
-  EXPECT_EQ(err, "dune-erosion: " + c.dirs[3] +
+  EXPECT_EQ(without_warnings(err), "dune-erosion: " + c.dirs[3] +
                      "/COUNTY.100:3: columns 21-30: \"numberhere\" is not a number (F10.4)\n");
   const std::vector<std::string> lines = lines_of(out);
   ASSERT_EQ(lines.size(), 4u);
@@ -102,12 +102,12 @@ TEST(BatchTest, FailingFolderIsReportedAndTheOthersComplete) {
             std::string::npos);
 }
 
-TEST(BatchTest, AllSucceedingPrintsNothing) {
+TEST(BatchTest, AllSucceedingPrintsNoError) {
   Counties c;
   c.dirs.pop_back();
   std::string err;
   EXPECT_EQ(run(c.dirs, 8, &err), 0);
-  EXPECT_EQ(err, "");
+  EXPECT_EQ(without_warnings(err), "");
 }
 
 }  // namespace

@@ -65,13 +65,20 @@ inline std::vector<std::map<std::string, std::string>> records(const std::string
 }
 
 inline const std::vector<std::string> kProfilesHeader = {
-    "profile",           "range",           "range_number",       "A",
-    "storm_tide_ft",     "dune_elevation_ft", "volume_cy_per_ft", "top_contour",
-    "top_elevation_ft",  "msl_pre_storm_ft",  "msl_post_storm_ft", "msl_displacement_ft",
-    "placement"};
+    "profile",          "range",           "range_number",
+    "survey_date",      "A",               "storm_tide_ft",
+    "dune_elevation_ft", "crest_ft",       "volume_cy_per_ft",
+    "gross_eroded_cy_per_ft", "deposited_cy_per_ft", "erosion_limit_ft",
+    "erosion_limit_elevation_ft", "plus8_retreat_landward_ft", "crest_retreat_landward_ft",
+    "msl_retreat_landward_ft", "top_contour", "top_elevation_ft",
+    "msl_pre_storm_ft", "msl_post_storm_ft", "survey_start_ft",
+    "survey_low_ft",    "overtopped",      "cut_through",
+    "cut_through_down_to_ft", "erosion_at_survey_end", "shallow_survey",
+    "no_storm",         "volume_invalid", "placement"};
 inline const std::vector<std::string> kContoursHeader = {
-    "profile",      "range",         "contour",         "elevation_ft",
-    "pre_storm_ft", "post_storm_ft", "displacement_ft", "cut_through"};
+    "profile",      "range",         "contour",             "elevation_ft",
+    "pre_storm_ft", "post_storm_ft", "retreat_landward_ft", "report_retreat_landward_ft",
+    "cut_through"};
 
 // The value a field holds, read back as a float or a double; the whole
 // field must be used.

@@ -80,7 +80,10 @@ TEST(ExampleCountyTest, EveryFileMatchesTheExpectedFile) {
   c.write_inputs(slurp(kExample / "COUNTY.IN"), slurp(kExample / "COUNTY.100"),
                  slurp(kExample / "efact5.dat"));
   ASSERT_EQ(c.run(), 0) << c.err();
-  EXPECT_EQ(c.err(), "");
+  // R-1's erosion reaches almost to the landward end of its survey.
+  EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
+                         ":2: warning: R-1: the erosion reaches 2.4 ft from the landward end of "
+                         "the survey: the survey, not the storm, may limit the result\n");
   for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT",
                         "VOLUME.OUT", "t.out", "fort.2"}) {
     EXPECT_EQ(c.read(f), slurp(kExpected / f)) << f;

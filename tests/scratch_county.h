@@ -31,6 +31,15 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+// The lines of `messages` that are not warnings.
+inline std::string without_warnings(const std::string& messages) {
+  std::string kept;
+  for (const std::string& l : lines_of(messages)) {
+    if (l.find(": warning: ") == std::string::npos) kept += l + "\n";
+  }
+  return kept;
+}
+
 // A point of a surveyed profile: distance from the monument, elevation.
 using Point = std::pair<double, double>;
 

@@ -50,7 +50,12 @@ TEST(TablesRunTest, ExampleCountyAgreesWithTheFixedColumnFiles) {
     SCOPED_TRACE(row.at("range"));
     EXPECT_EQ(row.at("profile"), std::to_string(i + 1));
     EXPECT_EQ(row.at("range"), trimmed(volume[i].substr(0, 8)));
-    EXPECT_NEAR(read_back<float>(row.at("msl_displacement_ft")), number(volume[i], 18, 10), 0.0051);
+    // The datum contour's retreat is the distance between the profiles;
+    // VOLUME.OUT's displacement, taken before the slopes below the datum
+    // relaxed, is the report's (contours.csv below).
+    EXPECT_EQ(read_back<float>(row.at("msl_retreat_landward_ft")),
+              static_cast<float>(static_cast<double>(read_back<float>(row.at("msl_pre_storm_ft"))) -
+                                 read_back<float>(row.at("msl_post_storm_ft"))));
     EXPECT_NEAR(read_back<float>(row.at("msl_post_storm_ft")), number(volume[i], 28, 10), 0.0051);
     EXPECT_NEAR(read_back<double>(row.at("volume_cy_per_ft")), number(volume[i], 38, 10), 0.0051);
     EXPECT_NEAR(read_back<float>(row.at("A")), number(avalue[i], 13, 10), 0.000051);
@@ -66,9 +71,19 @@ TEST(TablesRunTest, ExampleCountyAgreesWithTheFixedColumnFiles) {
   std::map<std::string, std::map<int, Contour>> contours;
   for (const auto& row : records(county.read("contours.csv"), kContoursHeader)) {
     const int z = static_cast<int>(read_back<float>(row.at("elevation_ft")));
+    const bool cut = row.at("cut_through") == "1";
+    // A cut-through contour has no position after the storm.
+    for (const char* after : {"post_storm_ft", "retreat_landward_ft", "report_retreat_landward_ft"}) {
+      EXPECT_EQ(row.at(after).empty(), cut) << row.at("range") << " " << z << " " << after;
+    }
+    if (cut) {
+      contours[row.at("range")][z] = Contour{read_back<float>(row.at("pre_storm_ft")), 0.0f, 0.0f,
+                                             true, std::stoi(row.at("contour"))};
+      continue;
+    }
     contours[row.at("range")][z] =
         Contour{read_back<float>(row.at("pre_storm_ft")), read_back<float>(row.at("post_storm_ft")),
-                read_back<float>(row.at("displacement_ft")), row.at("cut_through") == "1",
+                -read_back<float>(row.at("report_retreat_landward_ft")), false,
                 std::stoi(row.at("contour"))};
   }
   ASSERT_EQ(contours.size(), p.size());
@@ -147,7 +162,7 @@ TEST(TablesRunTest, ATableThatCannotBeCreatedEndsTheRun) {
   fs::create_directories(fs::path(county.dir()) / "contours.csv");
   const CountyOutcome outcome = run_county(county.dir(), RunOptions{.csv = true, .plot = false});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messages,
+  EXPECT_EQ(without_warnings(outcome.messages),
             "dune-erosion: " + county.name("contours.csv") + ": cannot create: Is a directory\n");
 }
 

@@ -10,6 +10,7 @@
 #include "profile/grid.h"
 #include "profile/storm_setup.h"
 #include "records/erosion_factors.h"
+#include "records/format.h"
 #include "records/parameters.h"
 #include "records/record_file.h"
 #include "records/survey.h"
@@ -129,13 +130,14 @@ class CountyRun {
       write_totals(out_.report, s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_.tout);
     }
-    for (auto& w : extra_) w->finish(RunResult{s_->par, s_->totals, placement_});
+    for (auto& w : extra_) w->finish(RunResult{s_->par, s_->totals, s_->factors, placement_});
     in_.survey.close();
     in_.parameters.close();
     out_.close();
     clock_.lap(times_->writing);
     outcome.profiles = s_->totals.NPROF;
     outcome.total_volume = s_->totals.TOTVOL;
+    outcome.flags = flag_counts_;
   }
 
  private:
@@ -195,10 +197,24 @@ class CountyRun {
     write_profile_block(out_.report, out_.tout, g,
                         ProfileBlock{h.RNG, s.series.IRNG, s.series.WTL, VOLE, ITOP}, s.totals);
     write_eroded_record(out_.eroded, h, g, ITOP);
+    const ProfileFigures figures = profile_figures(s.survey, g, s.series, VOLE, ITOP);
+    flag_counts_.add(figures.flags);
+    warn_about_flags(figures);
     for (auto& w : extra_) {
-      w->profile(ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, placement_});
+      w->profile(
+          ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, s.par, figures, placement_});
     }
     clock_.lap(times_->writing);
+  }
+
+  // The one place where a profile's severe flags become run warnings.
+  void warn_about_flags(const ProfileFigures& figures) {
+    const std::string at = std::string(in_.survey.name()) + ":" +
+                           std::to_string(s_->survey.first_line) + ": warning: " +
+                           std::string(without_trailing_blanks(s_->survey.header.RNG)) + ": ";
+    for (const std::string& text : severe_flag_texts(figures)) {
+      err_ << kProgram << ": " << at << text << "\n";
+    }
   }
 
   InputFiles in_;
@@ -209,6 +225,7 @@ class CountyRun {
   std::vector<std::unique_ptr<ResultWriter>> extra_;
   Stopwatch clock_;
   PhaseTimes* times_ = nullptr;
+  FlagCounts flag_counts_;
 };
 
 }  // namespace

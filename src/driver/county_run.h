@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "extras/profile_figures.h"
 #include "storm/placement.h"
 
 namespace dune {
@@ -30,6 +31,7 @@ struct CountyOutcome {
   int status = 0;             // 0 on success, 1 when the run ended on an error
   double profiles = 0.0;      // profiles read
   double total_volume = 0.0;  // eroded volume of all profiles, cubic yards per foot
+  FlagCounts flags;           // profiles with each flag
   std::string messages;       // the error and warnings, one line each, for standard error
   PhaseTimes times;           // zeros unless RunOptions::timed
 };

@@ -1,6 +1,7 @@
 #include "extras/csv_tables.h"
 
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 #include "records/format.h"
@@ -10,25 +11,37 @@ namespace dune {
 namespace {
 
 constexpr char kProfilesHeader[] =
-    "profile,range,range_number,A,storm_tide_ft,dune_elevation_ft,volume_cy_per_ft,"
-    "top_contour,top_elevation_ft,msl_pre_storm_ft,msl_post_storm_ft,msl_displacement_ft,"
-    "placement\r\n";
+    "profile,range,range_number,survey_date,A,storm_tide_ft,dune_elevation_ft,crest_ft,"
+    "volume_cy_per_ft,gross_eroded_cy_per_ft,deposited_cy_per_ft,"
+    "erosion_limit_ft,erosion_limit_elevation_ft,"
+    "plus8_retreat_landward_ft,crest_retreat_landward_ft,msl_retreat_landward_ft,"
+    "top_contour,top_elevation_ft,msl_pre_storm_ft,msl_post_storm_ft,"
+    "survey_start_ft,survey_low_ft,"
+    "overtopped,cut_through,cut_through_down_to_ft,erosion_at_survey_end,shallow_survey,"
+    "no_storm,volume_invalid,placement\r\n";
 constexpr char kContoursHeader[] =
-    "profile,range,contour,elevation_ft,pre_storm_ft,post_storm_ft,displacement_ft,"
-    "cut_through\r\n";
+    "profile,range,contour,elevation_ft,pre_storm_ft,post_storm_ft,retreat_landward_ft,"
+    "report_retreat_landward_ft,cut_through\r\n";
 
 // A row under construction.
 class Row {
  public:
   Row& text(std::string_view s) { return field(csv_field(s)); }
   Row& integer(long long v) { return field(std::to_string(v)); }
-  template <class Real>
-  Row& real(Real v) {
+  // Every value of a run is a single-precision value or a double formed
+  // from them: its shortest single-precision decimal shows all it carries.
+  Row& real(double v) {
     char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    (void)ec;  // 64 characters hold any float or double
+    float shown = static_cast<float>(v);
+    if (shown == 0.0f) shown = 0.0f;  // no "-0"
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, shown);
+    (void)ec;  // 64 characters hold any float
     return field(std::string_view(buf, static_cast<std::size_t>(end - buf)));
   }
+  // A value that may not exist: empty when it does not.
+  Row& real_if(bool exists, double v) { return exists ? real(v) : empty(); }
+  Row& flag(bool v) { return integer(v ? 1 : 0); }
+  Row& retreat(const Retreat& r) { return real_if(r.kind == Retreat::Kind::Moved, r.landward_ft); }
   Row& empty() { return field(""); }
   std::string done() {
     line_ += "\r\n";
@@ -51,6 +64,14 @@ class Row {
 float elevation(const WorkingGrid& g, int J) {
   const float z = -g.HA(J);
   return z == 0.0f ? 0.0f : z;
+}
+
+// The contour at the datum, 0 when the grid has none.
+int datum_contour(const WorkingGrid& g) {
+  for (int J = 1; J <= g.NELM && J <= WorkingGrid::kContours; ++J) {
+    if (g.HA(J) == 0.0f) return J;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -80,36 +101,36 @@ void CsvTables::profile(const ProfileResult& r) {
   if (!profiles_) open();
   ++count_;
   const WorkingGrid& g = r.grid;
+  const ProfileFigures& f = r.figures;
   const std::string_view range = without_trailing_blanks(r.survey.header.RNG);
+  const int msl = datum_contour(g);
+  const bool cut = f.flags.cut_through_down_to > 0;
 
   Row p;
-  p.integer(count_).text(range).integer(r.series.IRNG).real(r.A).real(r.series.WTL)
-      .integer(g.IDUNE).real(r.VOLE).integer(r.ITOP);
-  if (r.ITOP >= 1 && r.ITOP <= g.NELM) {
-    p.real(elevation(g, r.ITOP));
-  } else {
-    p.empty();
-  }
-  int msl = 0;
-  for (int J = 1; J <= g.NELM; ++J) {
-    if (g.HA(J) == 0.0f) {
-      msl = J;
-      break;
-    }
-  }
-  if (msl != 0) {
-    p.real(g.XPRE(msl)).real(g.XA(msl)).real(g.DIST(msl));
-  } else {
-    p.empty().empty().empty();
-  }
-  p.text(placement_name(r.placement));
+  p.integer(count_).text(range).integer(r.series.IRNG)
+      .text(without_trailing_blanks(r.survey.header.text2)).real(r.A).real(r.series.WTL)
+      .integer(g.IDUNE).real(f.crest_ft).real(r.VOLE).real(f.gross_eroded_cy_per_ft)
+      .real(f.deposited_cy_per_ft).real_if(f.limit.found, f.limit.x_ft)
+      .real_if(f.limit.found, f.limit.z_ft).retreat(f.plus8).retreat(f.crest).retreat(f.msl)
+      .integer(r.ITOP).real_if(r.ITOP >= 1 && r.ITOP <= g.NELM, elevation(g, r.ITOP))
+      .real_if(msl != 0, msl != 0 ? g.XPRE(msl) : 0.0f)
+      .real_if(msl != 0 && msl >= r.ITOP, msl != 0 ? g.XA(msl) : 0.0f)
+      .real_if(std::isfinite(f.survey_start_ft), f.survey_start_ft)
+      .real_if(std::isfinite(f.survey_low_ft), f.survey_low_ft)
+      .flag(f.flags.overtopped).flag(cut)
+      .real_if(cut, cut ? elevation(g, f.flags.cut_through_down_to) : 0.0f)
+      .flag(f.flags.erosion_at_survey_end).flag(f.flags.shallow_survey).flag(f.flags.no_storm)
+      .flag(f.flags.volume_invalid).text(placement_name(r.placement));
   profiles_->write(p.done());
 
   std::string rows;
   for (int J = 1; J <= g.NELM && J <= WorkingGrid::kContours; ++J) {
+    const bool standing = J >= r.ITOP;
     Row c;
     c.integer(count_).text(range).integer(J).real(elevation(g, J)).real(g.XPRE(J))
-        .real(g.XA(J)).real(g.DIST(J)).integer(J < r.ITOP ? 1 : 0);
+        .real_if(standing, g.XA(J))
+        .real_if(standing, static_cast<double>(g.XPRE(J)) - g.XA(J))
+        .real_if(standing, -static_cast<double>(g.DIST(J))).flag(!standing);
     rows += c.done();
   }
   contours_->write(rows);

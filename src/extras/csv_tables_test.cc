@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -14,24 +15,25 @@
 namespace dune::testing {
 namespace {
 
-// Two profiles on a grid set by hand: values that a short decimal form
-// would change, a name that must be quoted, a dune cut through at its top
-// contour, and a second profile wholly above the datum.
-TEST(CsvTablesTest, EveryValueReadsBackExactlyAndNamesAreQuoted) {
+// Two profiles on a grid set by hand: values that a longer decimal form
+// would show with digits the run does not carry, a name that must be
+// quoted, a dune cut through at its top contour, and a second profile wholly
+// above the datum.
+TEST(CsvTablesTest, EveryValueReadsBackAtTheRunsPrecisionAndNamesAreQuoted) {
   ScratchCounty dir;
-  const std::string profiles_path = dir.name("profiles.csv");
-  const std::string contours_path = dir.name("contours.csv");
   auto survey = std::make_unique<SurveyedProfile>();
   auto g = std::make_unique<WorkingGrid>();
+  auto par = std::make_unique<StormParameters>();
+  auto factors = std::make_unique<ErosionFactorTable>();
   StormSeries series;
   SedimentBalance balance;
-  StormParameters par;
   RunTotals totals;
-  CsvTables tables(profiles_path, contours_path);
+  CsvTables tables(dir.name("profiles.csv"), dir.name("contours.csv"));
 
   survey->header.RNG = "R,\"7    ";
+  survey->header.text2 = "06/2024 ";
   series.IRNG = 7;
-  series.WTL = 0.1;  // a double, not a float widened
+  series.WTL = static_cast<double>(10.2f);  // a double formed from single-precision inputs
   g->IDUNE = 1;
   g->NELM = 3;
   const float HA[] = {-1.0f, -0.0f, 1.0f};
@@ -44,52 +46,95 @@ TEST(CsvTablesTest, EveryValueReadsBackExactlyAndNamesAreQuoted) {
     g->XA(J) = XA[J - 1];
     g->DIST(J) = DIST[J - 1];
   }
-  tables.profile(ProfileResult{*survey, *g, series, balance, 0.1f, 1.0 / 3.0, 2});
+  ProfileFigures f;
+  f.crest_ft = 1.25;
+  f.survey_start_ft = -50.0;
+  f.survey_low_ft = -12.4;
+  f.limit = ErosionLimit{true, 1.0 / 3.0, 1.0, 1};
+  f.gross_eroded_cy_per_ft = 2.0 / 3.0;
+  f.deposited_cy_per_ft = 0.0;
+  f.plus8 = Retreat{};
+  f.crest = Retreat{Retreat::Kind::CutThrough, 0.0};
+  f.msl = Retreat{Retreat::Kind::Moved, -123356.49};
+  f.flags.overtopped = true;
+  f.flags.cut_through_down_to = 1;
+  f.flags.shallow_survey = true;
+  tables.profile(ProfileResult{*survey, *g, series, balance, 0.1f, 1.0 / 3.0, 2, *par, f});
 
   survey->header.RNG = "DUNE 8  ";
   series.IRNG = 8;
   g->NELM = 1;  // its only contour at +1 ft
-  tables.profile(ProfileResult{*survey, *g, series, balance, 0.2f, 0.0, 1,
+  const ProfileFigures none;
+  tables.profile(ProfileResult{*survey, *g, series, balance, 0.2f, 0.0, 1, *par, none,
                                PlacementRule::Conserving});
-  tables.finish(RunResult{par, totals});
+  tables.finish(RunResult{*par, totals, *factors});
 
   const auto p = records(dir.read("profiles.csv"), kProfilesHeader);
   ASSERT_EQ(p.size(), 2u);
-  EXPECT_EQ(p[0].at("profile"), "1");
-  EXPECT_EQ(p[0].at("range"), "R,\"7");
-  EXPECT_EQ(p[0].at("range_number"), "7");
-  EXPECT_EQ(read_back<float>(p[0].at("A")), 0.1f);
-  EXPECT_EQ(read_back<double>(p[0].at("storm_tide_ft")), 0.1);
-  EXPECT_EQ(p[0].at("dune_elevation_ft"), "1");
-  EXPECT_EQ(read_back<double>(p[0].at("volume_cy_per_ft")), 1.0 / 3.0);
-  EXPECT_EQ(p[0].at("top_contour"), "2");
-  EXPECT_EQ(p[0].at("top_elevation_ft"), "0");
-  EXPECT_EQ(read_back<float>(p[0].at("msl_pre_storm_ft")), 100.3f);
-  EXPECT_EQ(read_back<float>(p[0].at("msl_post_storm_ft")), 123456.79f);
-  EXPECT_EQ(read_back<float>(p[0].at("msl_displacement_ft")), 123356.49f);
+  const std::map<std::string, std::string> first = {
+      {"profile", "1"},
+      {"range", "R,\"7"},
+      {"range_number", "7"},
+      {"survey_date", "06/2024"},
+      {"A", "0.1"},
+      {"storm_tide_ft", "10.2"},
+      {"dune_elevation_ft", "1"},
+      {"crest_ft", "1.25"},
+      {"volume_cy_per_ft", "0.33333334"},
+      {"gross_eroded_cy_per_ft", "0.6666667"},
+      {"deposited_cy_per_ft", "0"},
+      {"erosion_limit_ft", "0.33333334"},
+      {"erosion_limit_elevation_ft", "1"},
+      {"plus8_retreat_landward_ft", ""},
+      {"crest_retreat_landward_ft", ""},
+      {"msl_retreat_landward_ft", "-123356.49"},
+      {"top_contour", "2"},
+      {"top_elevation_ft", "0"},
+      {"msl_pre_storm_ft", "100.3"},
+      {"msl_post_storm_ft", "123456.79"},
+      {"survey_start_ft", "-50"},
+      {"survey_low_ft", "-12.4"},
+      {"overtopped", "1"},
+      {"cut_through", "1"},
+      {"cut_through_down_to_ft", "1"},
+      {"erosion_at_survey_end", "0"},
+      {"shallow_survey", "1"},
+      {"no_storm", "0"},
+      {"volume_invalid", "0"},
+      {"placement", "legacy"},
+  };
+  EXPECT_EQ(p[0], first);
   EXPECT_EQ(p[1].at("range"), "DUNE 8");
   EXPECT_EQ(p[1].at("top_elevation_ft"), "1");
-  EXPECT_EQ(p[0].at("placement"), "legacy");
+  EXPECT_EQ(p[1].at("cut_through"), "0");
   EXPECT_EQ(p[1].at("placement"), "conserving");
-  for (const char* none : {"msl_pre_storm_ft", "msl_post_storm_ft", "msl_displacement_ft"}) {
-    EXPECT_EQ(p[1].at(none), "") << none;
+  for (const char* empty : {"msl_pre_storm_ft", "msl_post_storm_ft", "msl_retreat_landward_ft",
+                            "erosion_limit_ft", "cut_through_down_to_ft"}) {
+    EXPECT_EQ(p[1].at(empty), "") << empty;
   }
   EXPECT_NE(dir.read("profiles.csv").find("\"R,\"\"7\""), std::string::npos);
 
+  // The cut-through contour has no position after the storm; the others
+  // retreat by their pre-storm minus post-storm position, and the report's
+  // distance eroded is given with its sign turned.
   const auto c = records(dir.read("contours.csv"), kContoursHeader);
   ASSERT_EQ(c.size(), 4u);
-  for (int J = 1; J <= 3; ++J) {
-    SCOPED_TRACE(J);
-    const auto& row = c[static_cast<std::size_t>(J - 1)];
-    EXPECT_EQ(row.at("range"), "R,\"7");
-    EXPECT_EQ(row.at("contour"), std::to_string(J));
-    EXPECT_EQ(read_back<float>(row.at("elevation_ft")), -HA[J - 1]);
-    EXPECT_EQ(read_back<float>(row.at("pre_storm_ft")), XPRE[J - 1]);
-    EXPECT_EQ(read_back<float>(row.at("post_storm_ft")), XA[J - 1]);
-    EXPECT_EQ(read_back<float>(row.at("displacement_ft")), DIST[J - 1]);
-    EXPECT_EQ(row.at("cut_through"), J < 2 ? "1" : "0");
+  EXPECT_EQ(c[0].at("elevation_ft"), "1");
+  EXPECT_EQ(c[0].at("pre_storm_ft"), "0.1");
+  for (const char* empty : {"post_storm_ft", "retreat_landward_ft", "report_retreat_landward_ft"}) {
+    EXPECT_EQ(c[0].at(empty), "") << empty;
   }
+  EXPECT_EQ(c[0].at("cut_through"), "1");
   EXPECT_EQ(c[1].at("elevation_ft"), "0");  // the datum contour, not "-0"
+  EXPECT_EQ(c[1].at("post_storm_ft"), "123456.79");
+  EXPECT_EQ(c[1].at("retreat_landward_ft"), "-123356.49");
+  EXPECT_EQ(c[1].at("report_retreat_landward_ft"), "-123356.49");
+  EXPECT_EQ(c[2].at("retreat_landward_ft"), "-3.4028235e+38");
+  EXPECT_EQ(c[2].at("report_retreat_landward_ft"), "0");  // not "-0"
+  for (int J = 1; J <= 3; ++J) {
+    EXPECT_EQ(c[static_cast<std::size_t>(J - 1)].at("range"), "R,\"7");
+    EXPECT_EQ(c[static_cast<std::size_t>(J - 1)].at("contour"), std::to_string(J));
+  }
   EXPECT_EQ(c[3].at("profile"), "2");
   EXPECT_EQ(c[3].at("cut_through"), "0");
 }

@@ -8,6 +8,9 @@
 
 #include "profile/grid.h"
 #include "profile/storm_setup.h"
+#include "extras/profile_figures.h"
+#include "records/erosion_factors.h"
+#include "records/parameters.h"
 #include "records/survey.h"
 #include "reports/report.h"
 #include "storm/placement.h"
@@ -23,12 +26,15 @@ struct ProfileResult {
   float A;                         // the Dean parameter used
   double VOLE;                     // eroded volume, cubic yards per foot
   int ITOP;                        // highest contour still standing
+  const StormParameters& parameters;  // titles and coefficients of the run
+  const ProfileFigures& figures;   // erosion limit, areas, retreats, flags
   PlacementRule placement = PlacementRule::Legacy;  // the run's equilibrium placement
 };
 
 struct RunResult {
   const StormParameters& parameters;
   const RunTotals& totals;  // NPROF, TOTVOL (the sums are means once the totals are written)
+  const ErosionFactorTable& factors;  // the erosion factors by contour elevation, as read
   PlacementRule placement = PlacementRule::Legacy;
 };
 

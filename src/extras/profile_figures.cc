@@ -1,0 +1,143 @@
+#include "extras/profile_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "extras/markup.h"
+
+namespace dune {
+namespace {
+
+constexpr float kNoLandwardFace = -1000.0f;
+constexpr double kCubicYard = 27.0;  // cubic feet
+
+int last_contour(const WorkingGrid& g) { return std::min(g.NELM, WorkingGrid::kContours); }
+
+double elevation(const WorkingGrid& g, int J) { return -static_cast<double>(g.HA(J)); }
+
+// The landward end of the initial profile: where a contour without a
+// landward face ends.
+double initial_start(const WorkingGrid& g) {
+  double x = std::numeric_limits<double>::infinity();
+  for (int I = 1; I <= std::min(g.NINIT, WorkingGrid::kEntries); ++I) {
+    if (std::isfinite(g.XINIT(I))) x = std::min(x, static_cast<double>(g.XINIT(I)));
+  }
+  return x;
+}
+
+// The landward edge of a cut-through contour's lost width.
+double landward_edge(const WorkingGrid& g, int J, double start) {
+  return J <= g.NDUNE && g.XLAND(J) > kNoLandwardFace ? static_cast<double>(g.XLAND(J)) : start;
+}
+
+ErosionLimit erosion_limit(const WorkingGrid& g, int ITOP) {
+  const double start = initial_start(g);
+  ErosionLimit limit;
+  const auto consider = [&](double x, int J) {
+    if (!std::isfinite(x) || (limit.found && x >= limit.x_ft)) return;
+    limit = ErosionLimit{true, x, elevation(g, J), J};
+  };
+  for (int J = 1; J <= last_contour(g); ++J) {
+    if (J < ITOP) {
+      consider(landward_edge(g, J, start), J);
+    } else if (g.XA(J) < g.XPRE(J)) {
+      consider(g.XA(J), J);
+    }
+  }
+  return limit;
+}
+
+// Areas between the profiles, contour by contour: the erosion above the
+// datum (a cut-through contour's whole width), the deposit at any depth.
+void areas(const WorkingGrid& g, int ITOP, ProfileFigures& f) {
+  const double start = initial_start(g);
+  double eroded = 0.0, deposited = 0.0;
+  for (int J = 1; J <= last_contour(g); ++J) {
+    const bool above_datum = g.HA(J) <= 0.0f;
+    double width = 0.0;
+    if (J < ITOP) {
+      width = static_cast<double>(g.XPRE(J)) - landward_edge(g, J, start);
+    } else {
+      width = static_cast<double>(g.XPRE(J)) - g.XA(J);
+    }
+    if (!std::isfinite(width)) continue;
+    if (width > 0.0 && above_datum) eroded += width;
+    if (width < 0.0 && J >= ITOP) deposited -= width;
+  }
+  f.gross_eroded_cy_per_ft = eroded / kCubicYard;
+  f.deposited_cy_per_ft = deposited / kCubicYard;
+}
+
+void survey_extent(const SurveyedProfile& p, ProfileFigures& f) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  double start = kInf, low = kInf, high = -kInf;
+  for (int I = 1; I <= std::clamp(p.header.NPA, 0, SurveyedProfile::kPoints); ++I) {
+    if (std::isfinite(p.XIN(I))) start = std::min(start, static_cast<double>(p.XIN(I)));
+    if (std::isfinite(p.HIN(I))) {
+      low = std::min(low, static_cast<double>(p.HIN(I)));
+      high = std::max(high, static_cast<double>(p.HIN(I)));
+    }
+  }
+  f.survey_start_ft = start;
+  f.survey_low_ft = low;
+  f.crest_ft = high;
+}
+
+ProfileFlags flags_of(const ProfileFigures& f, const StormSeries& series, double VOLE, int ITOP) {
+  ProfileFlags flags;
+  flags.overtopped = series.WTL > f.crest_ft;
+  flags.cut_through_down_to = std::max(ITOP - 1, 0);
+  flags.erosion_at_survey_end =
+      f.limit.found && f.limit.x_ft - f.survey_start_ft <= kSurveyEndMargin;
+  flags.shallow_survey = f.survey_low_ft > kSurveyDepthFt;
+  flags.no_storm = series.NT == 0 || !(series.WTL > 0.0);
+  flags.volume_invalid = !(VOLE >= 0.0);
+  return flags;
+}
+
+}  // namespace
+
+Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation) {
+  for (int J = 1; J <= last_contour(g); ++J) {
+    if (g.HA(J) != -elevation) continue;
+    if (J < ITOP) return Retreat{Retreat::Kind::CutThrough, 0.0};
+    return Retreat{Retreat::Kind::Moved, static_cast<double>(g.XPRE(J)) - g.XA(J)};
+  }
+  return Retreat{};
+}
+
+ProfileFigures profile_figures(const SurveyedProfile& survey, const WorkingGrid& g,
+                               const StormSeries& series, double VOLE, int ITOP) {
+  ProfileFigures f;
+  survey_extent(survey, f);
+  f.limit = erosion_limit(g, ITOP);
+  areas(g, ITOP, f);
+  f.plus8 = retreat_at(g, ITOP, 8.0f);
+  if (last_contour(g) >= 1) f.crest = retreat_at(g, ITOP, -g.HA(1));
+  f.msl = retreat_at(g, ITOP, 0.0f);
+  f.flags = flags_of(f, series, VOLE, ITOP);
+  return f;
+}
+
+void FlagCounts::add(const ProfileFlags& f) {
+  overtopped += f.overtopped;
+  cut_through += f.cut_through_down_to > 0;
+  erosion_at_survey_end += f.erosion_at_survey_end;
+  shallow_survey += f.shallow_survey;
+  no_storm += f.no_storm;
+  volume_invalid += f.volume_invalid;
+}
+
+std::vector<std::string> severe_flag_texts(const ProfileFigures& f) {
+  std::vector<std::string> texts;
+  if (f.flags.volume_invalid) texts.push_back("the eroded volume is not a volume (NaN or negative)");
+  if (f.flags.erosion_at_survey_end) {
+    texts.push_back("the erosion reaches " + fixed(f.limit.x_ft - f.survey_start_ft, 1) +
+                    " ft from the landward end of the survey: the survey, not the storm, may "
+                    "limit the result");
+  }
+  return texts;
+}
+
+}  // namespace dune

@@ -1,0 +1,170 @@
+// The figures and flags of a profile on grids made by hand, whose answers
+// can be worked out on paper.
+#include "extras/profile_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace dune {
+namespace {
+
+// A profile whose contours stand from `top` ft down, one foot apart, at
+// XPRE = `x0` + 10 ft per foot of fall (a 1 on 10 face) before the storm;
+// the initial profile is that face, the survey its two ends.
+struct Beach {
+  std::unique_ptr<WorkingGrid> g = std::make_unique<WorkingGrid>();
+  std::unique_ptr<SurveyedProfile> survey = std::make_unique<SurveyedProfile>();
+  StormSeries series;
+
+  Beach(int top, int bottom, double x0 = 100.0) {
+    g->IDUNE = top;
+    g->NELM = top - bottom + 1;
+    for (int J = 1; J <= g->NELM; ++J) {
+      g->HA(J) = static_cast<float>(J - 1 - top);
+      g->XPRE(J) = static_cast<float>(x0 + 10.0 * (J - 1));
+      g->XA(J) = g->XPRE(J);
+      g->XINIT(J) = g->XPRE(J);
+      g->HINIT(J) = -g->HA(J);
+    }
+    g->NINIT = g->NELM;
+    survey->header.NPA = 2;
+    survey->XIN(1) = static_cast<float>(x0 - 50.0);
+    survey->HIN(1) = static_cast<float>(top);
+    survey->XIN(2) = static_cast<float>(x0 + 10.0 * (g->NELM - 1));
+    survey->HIN(2) = static_cast<float>(bottom);
+    series.NT = 10;
+    series.WTL = 9.0;
+  }
+  // Contour J (1 at the top) moved `dx` ft, seaward positive.
+  void move(int J, double dx) { g->XA(J) = static_cast<float>(g->XPRE(J) + dx); }
+  ProfileFigures figures(int ITOP = 1, double VOLE = 1.0) const {
+    return profile_figures(*survey, *g, series, VOLE, ITOP);
+  }
+};
+
+// A dune face of +10 to 0 ft retreating 20 ft, and the sand laid down from
+// -1 to -5 ft, each contour 10 ft seaward: 11 x 20 ft² eroded, 5 x 10 ft²
+// deposited.
+TEST(ProfileFiguresTest, APlanarFaceRetreatingAKnownDistance) {
+  Beach b(10, -8);
+  for (int J = 1; J <= 11; ++J) b.move(J, -20.0);
+  for (int J = 12; J <= 16; ++J) b.move(J, 10.0);
+  const ProfileFigures f = b.figures();
+  EXPECT_DOUBLE_EQ(f.gross_eroded_cy_per_ft, 220.0 / 27.0);
+  EXPECT_DOUBLE_EQ(f.deposited_cy_per_ft, 50.0 / 27.0);
+  ASSERT_TRUE(f.limit.found);
+  EXPECT_EQ(f.limit.x_ft, 80.0);  // the crest contour, from 100 to 80 ft
+  EXPECT_EQ(f.limit.z_ft, 10.0);
+  for (const Retreat& r : {f.plus8, f.crest, f.msl}) {
+    EXPECT_EQ(r.kind, Retreat::Kind::Moved);
+    EXPECT_EQ(r.landward_ft, 20.0);
+  }
+  EXPECT_EQ(f.crest_ft, 10.0);
+  EXPECT_EQ(f.flags.cut_through_down_to, 0);
+}
+
+// A contour above the datum that moved seaward is a deposit, and the
+// erosion of the contours below it still counts (the report's volume stops
+// at it).
+TEST(ProfileFiguresTest, ASeawardContourAboveTheDatumIsADepositNotAnEnd) {
+  Beach b(4, -2);
+  b.move(1, -30.0);
+  b.move(2, 5.0);
+  b.move(3, -12.0);
+  const ProfileFigures f = b.figures();
+  EXPECT_DOUBLE_EQ(f.gross_eroded_cy_per_ft, 42.0 / 27.0);
+  EXPECT_DOUBLE_EQ(f.deposited_cy_per_ft, 5.0 / 27.0);
+  EXPECT_EQ(f.limit.x_ft, 70.0);
+  EXPECT_EQ(f.limit.contour, 1);
+}
+
+// A dune of +14 ft with a landward face cut through down to +12 ft
+// (contours 1 to 3 gone): each has lost its width from landward to seaward
+// face, and the erosion limit is where it reaches farthest landward.
+TEST(ProfileFiguresTest, ADuneCutThrough) {
+  struct Case {
+    double top_standing_move;  // contour 4's move, seaward positive
+    double limit_x, limit_z;
+  } cases[] = {
+      {-5.0, 60.0, 12.0},   // the lowest cut-through contour's landward face
+      {-80.0, 50.0, 11.0},  // contour 4, carried behind that face
+  };
+  for (const Case& c : cases) {
+    Beach b(14, 0);
+    b.g->NDUNE = 4;
+    for (int J = 1; J <= 4; ++J) b.g->XLAND(J) = static_cast<float>(90.0 - 10.0 * J);
+    b.move(4, c.top_standing_move);
+    const ProfileFigures f = b.figures(4);
+    // Widths lost: 100-80, 110-70, 120-60 and contour 4's recession.
+    EXPECT_DOUBLE_EQ(f.gross_eroded_cy_per_ft, (20.0 + 40.0 + 60.0 - c.top_standing_move) / 27.0);
+    EXPECT_EQ(f.limit.x_ft, c.limit_x);
+    EXPECT_EQ(f.limit.z_ft, c.limit_z);
+    EXPECT_EQ(f.flags.cut_through_down_to, 3);
+    EXPECT_EQ(f.crest.kind, Retreat::Kind::CutThrough);
+    EXPECT_EQ(f.plus8.kind, Retreat::Kind::Moved);
+    EXPECT_EQ(f.plus8.landward_ft, 0.0);
+    EXPECT_EQ(f.msl.kind, Retreat::Kind::Moved);
+  }
+}
+
+// Nothing moved: no limit, no areas; a crest below +8 ft has no +8 ft
+// retreat.
+TEST(ProfileFiguresTest, NothingMoved) {
+  Beach b(6, -3);
+  const ProfileFigures f = b.figures();
+  EXPECT_FALSE(f.limit.found);
+  EXPECT_EQ(f.gross_eroded_cy_per_ft, 0.0);
+  EXPECT_EQ(f.deposited_cy_per_ft, 0.0);
+  EXPECT_EQ(f.plus8.kind, Retreat::Kind::None);
+  EXPECT_EQ(f.msl.landward_ft, 0.0);
+}
+
+TEST(ProfileFiguresTest, Flags) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    double WTL;
+    int NT;
+    double VOLE;
+    float survey_low;
+    double landward_move;  // of contour 1, seaward positive
+    ProfileFlags expected;
+  } cases[] = {
+      {"plain", 9.0, 10, 1.0, -25.0f, -10.0, {}},
+      {"overtopped", 10.5, 10, 1.0, -25.0f, -10.0, {.overtopped = true}},
+      {"tide at the crest", 10.0, 10, 1.0, -25.0f, -10.0, {}},
+      {"no storm step", 9.0, 0, 0.0, -25.0f, 0.0, {.no_storm = true}},
+      {"no storm tide", 0.0, 10, 0.0, -25.0f, 0.0, {.no_storm = true}},
+      {"NaN volume", 9.0, 10, nan, -25.0f, -10.0, {.volume_invalid = true}},
+      {"negative volume", 9.0, 10, -0.5, -25.0f, -10.0, {.volume_invalid = true}},
+      {"shallow survey", 9.0, 10, 1.0, -12.4f, -10.0, {.shallow_survey = true}},
+      {"survey to -20 ft", 9.0, 10, 1.0, -20.0f, -10.0, {}},
+      {"erosion 5 ft from the survey's end", 9.0, 10, 1.0, -25.0f, -45.0,
+       {.erosion_at_survey_end = true}},
+      {"erosion 6 ft from the survey's end", 9.0, 10, 1.0, -25.0f, -44.0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Beach b(10, -25);  // survey from 50 ft
+    b.series.WTL = c.WTL;
+    b.series.NT = c.NT;
+    b.survey->HIN(2) = c.survey_low;
+    b.move(1, c.landward_move);
+    const ProfileFlags f = b.figures(1, c.VOLE).flags;
+    EXPECT_EQ(f.overtopped, c.expected.overtopped);
+    EXPECT_EQ(f.cut_through_down_to, 0);
+    EXPECT_EQ(f.erosion_at_survey_end, c.expected.erosion_at_survey_end);
+    EXPECT_EQ(f.shallow_survey, c.expected.shallow_survey);
+    EXPECT_EQ(f.no_storm, c.expected.no_storm);
+    EXPECT_EQ(f.volume_invalid, c.expected.volume_invalid);
+    EXPECT_EQ(severe_flag_texts(b.figures(1, c.VOLE)).size(),
+              (c.expected.erosion_at_survey_end ? 1u : 0u) + (c.expected.volume_invalid ? 1u : 0u));
+  }
+}
+
+}  // namespace
+}  // namespace dune
