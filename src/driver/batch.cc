@@ -3,12 +3,35 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string>
+#include <utility>
 #include <thread>
 
 #include "driver/check.h"
 #include "driver/county_run.h"
 
 namespace dune {
+namespace {
+
+// "2 overtopped, 10 cut through, ...": every flag, counted, in one order.
+std::string flag_summary(const FlagCounts& f) {
+  const std::pair<long, const char*> counts[] = {
+      {f.overtopped, "overtopped"},
+      {f.cut_through, "cut through"},
+      {f.erosion_at_survey_end, "eroded to the landward end of the survey"},
+      {f.shallow_survey, "surveyed above -20 ft only"},
+      {f.no_storm, "without a storm"},
+      {f.volume_invalid, "with a NaN or negative volume"},
+  };
+  std::string s;
+  for (const auto& [n, what] : counts) {
+    if (!s.empty()) s += ", ";
+    s += std::to_string(n) + " " + what;
+  }
+  return s;
+}
+
+}  // namespace
 
 int run_counties(const std::vector<std::string>& dirs, const BatchOptions& options,
                  std::ostream& out, std::ostream& err) {
@@ -40,7 +63,7 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
         char volume[64];
         std::snprintf(volume, sizeof volume, "%.2f", o.total_volume);
         out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, total volume "
-            << volume << " cubic yards per foot\n";
+            << volume << " cubic yards per foot; profiles " << flag_summary(o.flags) << "\n";
       } else {
         out << dirs[i] << ": failed\n";
       }
