@@ -133,8 +133,8 @@ class ScratchCounty {
     write("efact5.dat", factors);
   }
   // Runs the county; returns the exit status, standard error in err().
-  int run() {
-    const CountyOutcome outcome = run_county(dir_.string());
+  int run(const RunOptions& options = {}) {
+    const CountyOutcome outcome = run_county(dir_.string(), options);
     err_ = outcome.messages;
     return outcome.status;
   }
