@@ -1,5 +1,7 @@
 #include "records/format.h"
 
+#include "records/field_edit.h"
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -12,190 +14,8 @@
 
 namespace dune {
 
-// ---------------------------------------------------------------------------
-// Parsing a format string
-
-namespace {
-
-class Parser {
- public:
-  Parser(std::string_view text, std::vector<Descriptor>& items, std::size_t& reversion)
-      : text_(text), items_(items), reversion_(reversion) {}
-
-  void parse() {
-    skip_blanks();
-    if (!take('(')) fail("expected '(' at the start");
-    group_body(true);
-    skip_blanks();
-    if (pos_ != text_.size()) fail("text after the final parenthesis");
-  }
-
- private:
-  [[noreturn]] void fail(const char* why) const {
-    throw std::invalid_argument("bad format \"" + std::string(text_) + "\": " + why +
-                                " (at offset " + std::to_string(pos_) + ")");
-  }
-
-  bool at_end() const { return pos_ >= text_.size(); }
-  char peek() const { return at_end() ? '\0' : text_[pos_]; }
-  bool take(char c) {
-    if (peek() != c) return false;
-    ++pos_;
-    return true;
-  }
-  void skip_blanks() {
-    while (!at_end() && text_[pos_] == ' ') ++pos_;
-  }
-  static bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-  // An unsigned number, or -1 when none stands here.
-  int number() {
-    if (!is_digit(peek())) return -1;
-    long n = 0;
-    while (is_digit(peek())) {
-      n = n * 10 + (text_[pos_++] - '0');
-      if (n > 1000000) fail("number too large");
-    }
-    return static_cast<int>(n);
-  }
-  int required_number(const char* what) {
-    int n = number();
-    if (n < 0) fail(what);
-    return n;
-  }
-  int width() {
-    int w = required_number("a width is missing");
-    if (w == 0) fail("a width of zero");
-    return w;
-  }
-
-  static Descriptor make(Descriptor::Kind kind) {
-    Descriptor d;
-    d.kind = kind;
-    return d;
-  }
-
-  void push(const Descriptor& d, int copies) {
-    for (int i = 0; i < copies; ++i) items_.push_back(d);
-  }
-
-  // The descriptors of a group up to and including its closing parenthesis.
-  void group_body(bool outermost) {
-    for (;;) {
-      skip_blanks();
-      if (at_end()) fail("missing ')'");
-      char c = peek();
-      if (c == ')') {
-        ++pos_;
-        return;
-      }
-      if (c == ',') {
-        ++pos_;
-        continue;
-      }
-      if (c == '/') {
-        ++pos_;
-        push(make(Descriptor::Kind::NewLine), 1);
-        continue;
-      }
-      if (c == '\'') {
-        ++pos_;
-        quoted_literal();
-        continue;
-      }
-      int count = number();
-      if (count == 0) fail("a repeat count of zero");
-      skip_blanks();
-      if (at_end()) fail("a descriptor is missing");
-      char letter = text_[pos_++];
-      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-      int copies = count < 0 ? 1 : count;
-      switch (letter) {
-        case '(': {
-          std::size_t start = items_.size();
-          if (outermost) reversion_ = start;
-          group_body(false);
-          std::size_t end = items_.size();
-          for (int r = 1; r < copies; ++r) {
-            for (std::size_t i = start; i < end; ++i) {
-              Descriptor d = items_[i];
-              items_.push_back(std::move(d));
-            }
-          }
-          break;
-        }
-        case 'I': {
-          Descriptor d = make(Descriptor::Kind::Integer);
-          d.width = width();
-          push(d, copies);
-          break;
-        }
-        case 'F': {
-          Descriptor d = make(Descriptor::Kind::Real);
-          d.width = width();
-          if (!take('.')) fail("F needs a '.' and a number of decimals");
-          d.decimals = required_number("F needs a number of decimals");
-          push(d, copies);
-          break;
-        }
-        case 'A': {
-          Descriptor d = make(Descriptor::Kind::Text);
-          d.width = width();
-          push(d, copies);
-          break;
-        }
-        case 'X': {
-          Descriptor d = make(Descriptor::Kind::Skip);
-          d.width = copies;
-          push(d, 1);
-          break;
-        }
-        case 'H': {
-          if (count < 0) fail("H needs a count");
-          if (text_.size() - pos_ < static_cast<std::size_t>(count)) {
-            fail("H runs past the end");
-          }
-          Descriptor d = make(Descriptor::Kind::Literal);
-          d.literal.assign(text_.substr(pos_, static_cast<std::size_t>(count)));
-          pos_ += static_cast<std::size_t>(count);
-          push(d, 1);
-          break;
-        }
-        case '/':
-          push(make(Descriptor::Kind::NewLine), copies);
-          break;
-        default:
-          --pos_;
-          fail("unknown descriptor");
-      }
-    }
-  }
-
-  // 'text' after its opening quote; '' stands for one quote.
-  void quoted_literal() {
-    Descriptor d = make(Descriptor::Kind::Literal);
-    for (;;) {
-      if (at_end()) fail("unterminated quoted text");
-      char c = text_[pos_++];
-      if (c == '\'') {
-        if (peek() != '\'') break;
-        ++pos_;
-      }
-      d.literal.push_back(c);
-    }
-    push(d, 1);
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::vector<Descriptor>& items_;
-  std::size_t& reversion_;
-};
-
-}  // namespace
-
 Format::Format(std::string_view text) : text_(text) {
-  Parser(text_, items_, reversion_).parse();
+  parse_format(text_, items_, reversion_);
   for (const Descriptor& d : items_) {
     if (d.is_data()) has_data_ = true;
   }
@@ -281,133 +101,48 @@ void round_digits(Decimal& x, int keep) {
   }
 }
 
-// The common case without the decimal expansion: when a * 10^d is exact in
-// double precision (a single-precision value times 10^4 always is) and its
-// fraction is not close to one half, rounding the 16-digit expansion at d
-// decimals and rounding the value itself agree. Sets `r` to a * 10^d rounded
-// to a whole number and returns true then; false leaves the value to the
-// expansion.
-bool round_scaled(double a, int decimals, std::uint64_t& r) {
-  // floor(log2(5^d)) + 1: the bits of the odd part of 10^d.
-  static constexpr int kFiveBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21, 24, 26, 28, 31, 33, 35};
-  static constexpr double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
-                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (decimals < 0 || decimals >= static_cast<int>(std::size(kTen))) return false;
-  std::uint64_t bits;
-  std::memcpy(&bits, &a, sizeof bits);
-  std::uint64_t exponent = (bits >> 52) & 0x7ff;
-  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-  if (exponent == 0) {
-    if (mantissa != 0) return false;  // subnormal
-    r = 0;
-    return true;
-  }
-  mantissa |= std::uint64_t{1} << 52;
-  int significant = 53 - std::countr_zero(mantissa);
-  if (significant + kFiveBits[decimals] > 53) return false;
-  double scaled = a * kTen[decimals];  // exact
-  if (!(scaled < 4503599627370496.0)) return false;  // 2^52
-  double whole = std::floor(scaled);
-  double fraction = scaled - whole;
-  if (std::fabs(fraction - 0.5) <= 2e-15 * scaled) return false;
-  r = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-  return true;
-}
-
-void fill_stars(std::string& out, int width) { out.append(static_cast<std::size_t>(width), '*'); }
-
-void right_justified(std::string& out, std::string_view text, int width) {
-  if (static_cast<int>(text.size()) > width) {
-    fill_stars(out, width);
-    return;
-  }
-  out.append(static_cast<std::size_t>(width) - text.size(), ' ');
-  out.append(text);
-}
-
-// Lays out an Fw.d field with `int_digits` digits before the point,
-// right-justified: appends the w columns with the blanks, the sign and the
-// zero before the point where there is room, and returns where the integer
-// digits start; the digits, the point and the decimals are left to fill.
-// nullptr, and w asterisks, when the number does not fit.
-char* lay_out_real(std::string& out, bool minus, int int_digits, int width, int decimals) {
-  int length = (minus ? 1 : 0) + int_digits + 1 + decimals;
-  const bool lead_zero = int_digits == 0 && length < width;
-  if (lead_zero) ++length;
-  if (length > width) {
-    fill_stars(out, width);
-    return nullptr;
-  }
+// Appends `width` blanks and returns where they start; nullptr when the
+// width is not positive.
+char* append_field(std::string& out, int width) {
+  if (width <= 0) return nullptr;
   const std::size_t start = out.size();
   out.append(static_cast<std::size_t>(width), ' ');
-  char* p = out.data() + start + (width - length);
-  if (minus) *p++ = '-';
-  if (lead_zero) *p++ = '0';
-  return p;
-}
-
-// Fw.d of a value whose magnitude times 10^d rounds to `r`: the same field
-// as the expansion below gives, its digits written straight from `r`, last
-// digit first.
-void edit_scaled(std::string& out, bool negative, std::uint64_t r, int width, int decimals) {
-  int n = 0;  // digits of r
-  for (std::uint64_t t = r; t != 0; t /= 10) ++n;
-  const int int_digits = n > decimals ? n - decimals : 0;
-  if (lay_out_real(out, negative && r != 0, int_digits, width, decimals) == nullptr) return;
-  char* p = out.data() + out.size();
-  for (int j = 0; j < decimals; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
-  *--p = '.';
-  for (int j = 0; j < int_digits; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  return out.data() + start;
 }
 
 }  // namespace
 
 void edit_integer(std::string& out, long long value, int width) {
-  if (width <= 0) return;
-  char digits[24];
-  int n = 0;
-  unsigned long long magnitude =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  int length = n + (value < 0 ? 1 : 0);
-  if (length > width) {
-    fill_stars(out, width);
-    return;
-  }
-  out.append(static_cast<std::size_t>(width - length), ' ');
-  if (value < 0) out.push_back('-');
-  while (n > 0) out.push_back(digits[--n]);
+  if (char* field = append_field(out, width)) edit_integer_at(field, value, width);
 }
 
 void edit_real(std::string& out, double value, int width, int decimals) {
-  if (width <= 0) return;
+  if (char* field = append_field(out, width)) edit_real_at(field, value, width, decimals);
+}
+
+void edit_text(std::string& out, std::string_view value, int width) {
+  if (char* field = append_field(out, width)) edit_text_at(field, value, width);
+}
+
+void edit_real_expanded_at(char* field, double value, int width, int decimals) {
   if (std::isnan(value)) {
-    right_justified(out, "NaN", width);
+    right_justified_at(field, "NaN", width);
     return;
   }
   if (std::isinf(value)) {
     if (value > 0) {
-      right_justified(out, width >= 8 ? "Infinity" : "Inf", width);
+      right_justified_at(field, width >= 8 ? "Infinity" : "Inf", width);
     } else {
-      right_justified(out, width >= 9 ? "-Infinity" : "-Inf", width);
+      right_justified_at(field, width >= 9 ? "-Infinity" : "-Inf", width);
     }
     return;
   }
-  double magnitude = std::fabs(value);
-  std::uint64_t scaled;
-  if (round_scaled(magnitude, decimals, scaled)) {
-    edit_scaled(out, std::signbit(value), scaled, width, decimals);
-    return;
-  }
   Decimal x;
-  expand16(magnitude, x);
+  expand16(std::fabs(value), x);
   round_digits(x, x.point + decimals);
   const bool zero = x.is_zero();
   const int int_digits = (zero || x.point <= 0) ? 0 : x.point;
-  char* p = lay_out_real(out, std::signbit(value) && !zero, int_digits, width, decimals);
+  char* p = lay_out_real_at(field, std::signbit(value) && !zero, int_digits, width, decimals);
   if (p == nullptr) return;
   for (int j = int_digits - 1; j >= 0; --j) *p++ = x.at_place(j);
   *p++ = '.';
@@ -417,17 +152,6 @@ void edit_real(std::string& out, double value, int width, int decimals) {
 std::string_view without_trailing_blanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
-void edit_text(std::string& out, std::string_view value, int width) {
-  if (width <= 0) return;
-  std::size_t w = static_cast<std::size_t>(width);
-  if (value.size() >= w) {
-    out.append(value.substr(0, w));
-  } else {
-    out.append(w - value.size(), ' ');
-    out.append(value);
-  }
 }
 
 std::string list_directed(double value) {

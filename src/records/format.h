@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,196 @@ struct Descriptor {
     return kind == Kind::Integer || kind == Kind::Real || kind == Kind::Text;
   }
 };
+
+namespace format_parsing {
+
+// Parses a format string into its flat list of descriptors; constexpr, so
+// that layouts can be parsed when the program is compiled (layout.h).
+class Parser {
+ public:
+  constexpr Parser(std::string_view text, std::vector<Descriptor>& items, std::size_t& reversion)
+      : text_(text), items_(items), reversion_(reversion) {}
+
+  constexpr void parse() {
+    skip_blanks();
+    if (!take('(')) fail("expected '(' at the start");
+    group_body(true);
+    skip_blanks();
+    if (pos_ != text_.size()) fail("text after the final parenthesis");
+  }
+
+ private:
+  // Not constexpr: a malformed layout then does not compile.
+  [[noreturn]] void fail(const char* why) const {
+    throw std::invalid_argument("bad format \"" + std::string(text_) + "\": " + why +
+                                " (at offset " + std::to_string(pos_) + ")");
+  }
+
+  constexpr bool at_end() const { return pos_ >= text_.size(); }
+  constexpr char peek() const { return at_end() ? '\0' : text_[pos_]; }
+  constexpr bool take(char c) {
+    if (peek() != c) return false;
+    ++pos_;
+    return true;
+  }
+  constexpr void skip_blanks() {
+    while (!at_end() && text_[pos_] == ' ') ++pos_;
+  }
+  static constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+  // An unsigned number, or -1 when none stands here.
+  constexpr int number() {
+    if (!is_digit(peek())) return -1;
+    long n = 0;
+    while (is_digit(peek())) {
+      n = n * 10 + (text_[pos_++] - '0');
+      if (n > 1000000) fail("number too large");
+    }
+    return static_cast<int>(n);
+  }
+  constexpr int required_number(const char* what) {
+    int n = number();
+    if (n < 0) fail(what);
+    return n;
+  }
+  constexpr int width() {
+    int w = required_number("a width is missing");
+    if (w == 0) fail("a width of zero");
+    return w;
+  }
+
+  static constexpr Descriptor make(Descriptor::Kind kind) {
+    Descriptor d;
+    d.kind = kind;
+    return d;
+  }
+
+  constexpr void push(const Descriptor& d, int copies) {
+    for (int i = 0; i < copies; ++i) items_.push_back(d);
+  }
+
+  // The descriptors of a group up to and including its closing parenthesis.
+  constexpr void group_body(bool outermost) {
+    for (;;) {
+      skip_blanks();
+      if (at_end()) fail("missing ')'");
+      char c = peek();
+      if (c == ')') {
+        ++pos_;
+        return;
+      }
+      if (c == ',') {
+        ++pos_;
+        continue;
+      }
+      if (c == '/') {
+        ++pos_;
+        push(make(Descriptor::Kind::NewLine), 1);
+        continue;
+      }
+      if (c == '\'') {
+        ++pos_;
+        quoted_literal();
+        continue;
+      }
+      int count = number();
+      if (count == 0) fail("a repeat count of zero");
+      skip_blanks();
+      if (at_end()) fail("a descriptor is missing");
+      char letter = text_[pos_++];
+      if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+      int copies = count < 0 ? 1 : count;
+      switch (letter) {
+        case '(': {
+          std::size_t start = items_.size();
+          if (outermost) reversion_ = start;
+          group_body(false);
+          std::size_t end = items_.size();
+          for (int r = 1; r < copies; ++r) {
+            for (std::size_t i = start; i < end; ++i) {
+              Descriptor d = items_[i];
+              items_.push_back(std::move(d));
+            }
+          }
+          break;
+        }
+        case 'I': {
+          Descriptor d = make(Descriptor::Kind::Integer);
+          d.width = width();
+          push(d, copies);
+          break;
+        }
+        case 'F': {
+          Descriptor d = make(Descriptor::Kind::Real);
+          d.width = width();
+          if (!take('.')) fail("F needs a '.' and a number of decimals");
+          d.decimals = required_number("F needs a number of decimals");
+          push(d, copies);
+          break;
+        }
+        case 'A': {
+          Descriptor d = make(Descriptor::Kind::Text);
+          d.width = width();
+          push(d, copies);
+          break;
+        }
+        case 'X': {
+          Descriptor d = make(Descriptor::Kind::Skip);
+          d.width = copies;
+          push(d, 1);
+          break;
+        }
+        case 'H': {
+          if (count < 0) fail("H needs a count");
+          if (text_.size() - pos_ < static_cast<std::size_t>(count)) {
+            fail("H runs past the end");
+          }
+          Descriptor d = make(Descriptor::Kind::Literal);
+          d.literal.assign(text_.substr(pos_, static_cast<std::size_t>(count)));
+          pos_ += static_cast<std::size_t>(count);
+          push(d, 1);
+          break;
+        }
+        case '/':
+          push(make(Descriptor::Kind::NewLine), copies);
+          break;
+        default:
+          --pos_;
+          fail("unknown descriptor");
+      }
+    }
+  }
+
+  // 'text' after its opening quote; '' stands for one quote.
+  constexpr void quoted_literal() {
+    Descriptor d = make(Descriptor::Kind::Literal);
+    for (;;) {
+      if (at_end()) fail("unterminated quoted text");
+      char c = text_[pos_++];
+      if (c == '\'') {
+        if (peek() != '\'') break;
+        ++pos_;
+      }
+      d.literal.push_back(c);
+    }
+    push(d, 1);
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::vector<Descriptor>& items_;
+  std::size_t& reversion_;
+};
+
+
+}  // namespace format_parsing
+
+// The descriptors of `text` and its reversion point (see Format). Throws
+// std::invalid_argument on a malformed format string.
+constexpr void parse_format(std::string_view text, std::vector<Descriptor>& items,
+                            std::size_t& reversion) {
+  format_parsing::Parser(text, items, reversion).parse();
+}
 
 // A parsed format string. Repeat counts (k(...), kIw, kFw.d, kAw) are
 // unrolled, so a format is a flat list of descriptors plus the index where

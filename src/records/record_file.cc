@@ -289,106 +289,11 @@ void ReadStatement::finish() {
 // ---------------------------------------------------------------------------
 // Writing
 
-WriteStatement RecordWriter::begin(const Format& format) { return WriteStatement(*this, format); }
-
 void RecordWriter::write_list(double value) {
   std::string& buffer = out_.buffer();
   buffer += list_directed(value);
   buffer += '\n';
   out_.record_done();
-}
-
-WriteStatement::WriteStatement(RecordWriter& writer, const Format& format)
-    : writer_(writer),
-      buffer_(writer.out_.buffer()),
-      format_(format),
-      line_start_(buffer_.size()),
-      start_(buffer_.size()) {}
-
-WriteStatement::~WriteStatement() {
-  if (!finished_) buffer_.resize(start_);
-}
-
-void WriteStatement::end_line() {
-  buffer_.push_back('\n');
-  line_start_ = buffer_.size();
-  column_ = 0;
-}
-
-void WriteStatement::pad_to_column() {
-  std::size_t length = buffer_.size() - line_start_;
-  if (length < column_) buffer_.append(column_ - length, ' ');
-}
-
-const Descriptor& WriteStatement::next_data() {
-  const std::vector<Descriptor>& items = format_.items();
-  for (;;) {
-    if (item_ == items.size()) {
-      if (!format_.has_data()) no_data(format_);
-      end_line();
-      item_ = format_.reversion();
-      continue;
-    }
-    const Descriptor& d = items[item_++];
-    switch (d.kind) {
-      case Descriptor::Kind::Skip:
-        column_ += static_cast<std::size_t>(d.width);
-        break;
-      case Descriptor::Kind::NewLine:
-        end_line();
-        break;
-      case Descriptor::Kind::Literal:
-        pad_to_column();
-        buffer_.append(d.literal);
-        column_ += d.literal.size();
-        break;
-      default:
-        pad_to_column();
-        return d;
-    }
-  }
-}
-
-void WriteStatement::put(long long value) {
-  const Descriptor& d = next_data();
-  if (d.kind != Descriptor::Kind::Integer) wrong_kind(format_, d, "an integer");
-  edit_integer(buffer_, value, d.width);
-  column_ += static_cast<std::size_t>(d.width);
-}
-
-void WriteStatement::put(double value) {
-  const Descriptor& d = next_data();
-  if (d.kind != Descriptor::Kind::Real) wrong_kind(format_, d, "a real");
-  edit_real(buffer_, value, d.width, d.decimals);
-  column_ += static_cast<std::size_t>(d.width);
-}
-
-void WriteStatement::put(std::string_view value) {
-  const Descriptor& d = next_data();
-  if (d.kind != Descriptor::Kind::Text) wrong_kind(format_, d, "a text");
-  edit_text(buffer_, value, d.width);
-  column_ += static_cast<std::size_t>(d.width);
-}
-
-void WriteStatement::finish() {
-  const std::vector<Descriptor>& items = format_.items();
-  while (item_ < items.size()) {
-    const Descriptor& d = items[item_];
-    if (d.is_data()) break;
-    ++item_;
-    if (d.kind == Descriptor::Kind::Skip) {
-      column_ += static_cast<std::size_t>(d.width);
-    } else if (d.kind == Descriptor::Kind::NewLine) {
-      end_line();
-    } else {
-      pad_to_column();
-      buffer_.append(d.literal);
-      column_ += d.literal.size();
-    }
-  }
-  end_line();
-  finished_ = true;
-  writer_.out_.record_done();
 }
 
 }  // namespace dune

@@ -8,19 +8,20 @@
 // it goes on at the next line from the format's reversion point. A statement
 // always consumes at least one line.
 //
-// A write statement builds its lines and hands them to the file whole, so a
-// file never holds part of a record.
+// The writer takes whole records of compiled layouts (layout.h): each is
+// edited into the file's buffer in one piece, so a file never holds part of
+// a record.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "records/error.h"
 #include "records/format.h"
+#include "records/layout.h"
 #include "records/output_file.h"
 
 namespace dune {
@@ -128,42 +129,6 @@ class RecordReader {
   bool has_peeked_ = false;
 };
 
-class RecordWriter;
-
-// One write statement in progress. Obtained from RecordWriter::begin().
-class WriteStatement {
- public:
-  // Each takes the next data descriptor, which must be of the matching kind
-  // (I for integers, F for reals, A for text); a mismatch is a programming
-  // error (std::logic_error).
-  void put(long long value);
-  void put(double value);
-  void put(std::string_view value);
-  // Writes the text descriptors and performs the '/' up to the next data
-  // descriptor or the final parenthesis, ends the line, and hands the
-  // statement's lines to the file.
-  void finish();
-  // A statement left unfinished (an exception on the way) takes its lines
-  // back out of the buffer, so that no part of a record reaches the file.
-  ~WriteStatement();
-
- private:
-  friend class RecordWriter;
-  WriteStatement(RecordWriter& writer, const Format& format);
-  const Descriptor& next_data();
-  void end_line();
-  void pad_to_column();
-
-  RecordWriter& writer_;
-  std::string& buffer_;  // the file's buffer, where the lines are built
-  const Format& format_;
-  std::size_t item_ = 0;
-  std::size_t column_ = 0;  // where the next field starts; blanks appear only under a later field
-  std::size_t line_start_;  // offset of the current line in the writer's buffer
-  std::size_t start_;       // offset of the statement's first line
-  bool finished_ = false;
-};
-
 class RecordWriter {
  public:
   using Open = OutputFile::Open;
@@ -173,15 +138,19 @@ class RecordWriter {
 
   const std::string& name() const { return out_.name(); }
 
-  WriteStatement begin(const Format& format);
-
-  // One whole statement: writer.write(format, a, b, c). Integers, reals
+  // One record of a layout: writer.write(kLayout, a, b, c). Integers, reals
   // (float or double) and text (anything convertible to string_view).
-  template <class... Values>
-  void write(const Format& format, const Values&... values) {
-    WriteStatement s = begin(format);
-    (put_value(s, values), ...);
-    s.finish();
+  template <FormatText F, class... Values>
+  void write(const Layout<F>&, const Values&... values) {
+    Layout<F>::write(out_.buffer(), values...);
+    out_.record_done();
+  }
+
+  // One record of n reals, value(j) for j = 0 to n - 1.
+  template <FormatText F, class Value>
+  void write_reals(const Layout<F>&, std::size_t n, Value value) {
+    Layout<F>::write_reals(out_.buffer(), n, value);
+    out_.record_done();
   }
 
   // One list-directed line holding a real.
@@ -193,18 +162,6 @@ class RecordWriter {
   void close() { out_.close(); }
 
  private:
-  friend class WriteStatement;
-  template <class T>
-  static void put_value(WriteStatement& s, const T& v) {
-    if constexpr (std::is_integral_v<T>) {
-      s.put(static_cast<long long>(v));
-    } else if constexpr (std::is_floating_point_v<T>) {
-      s.put(static_cast<double>(v));
-    } else {
-      s.put(std::string_view(v));
-    }
-  }
-
   OutputFile out_;
 };
 

@@ -327,71 +327,81 @@ TEST(RecordReaderTest, OpenReportsAnUnreadableFile) {
 // ---------------------------------------------------------------------------
 // Writing
 
+// One record of a layout, as bytes, with the format it was written by.
+struct Record {
+  std::string_view format;
+  std::string bytes;
+};
+
+template <FormatText F, class... Values>
+Record record(const Values&... values) {
+  std::string out;
+  Layout<F>::write(out, values...);
+  return {Layout<F>::text(), out};
+}
+
+// n reals, value(j).
+template <FormatText F>
+Record reals(std::size_t n, double (*value)(std::size_t)) {
+  std::string out;
+  Layout<F>::write_reals(out, n, value);
+  return {Layout<F>::text(), out};
+}
+
 TEST(RecordWriterTest, Lines) {
   struct Case {
-    const char* format;
-    std::function<void(WriteStatement&)> values;
+    Record written;
     std::string expected;
   };
-  auto none = [](WriteStatement&) {};
+  auto pairs = [](std::size_t j) { return j % 2 == 0 ? (j / 2 + 1) * 10.0 : (j / 2 + 1) * -0.5; };
+  auto count = [](std::size_t j) { return j + 1.0; };
   const Case cases[] = {
       // Skipped columns become blanks only under a later field.
-      {"(1X,25X)", none, "\n"},
-      {"(' ')", none, " \n"},
-      {"()", none, "\n"},
-      {"('INITIAL SURVEY DATA')", none, "INITIAL SURVEY DATA\n"},
-      {"(1X,'NOTE')", none, " NOTE\n"},
-      {"(1H0,'X',3X,1H )", none, "0X    \n"},
-      {"(A2,5X)", [](WriteStatement& s) { s.put("ab"); }, "ab\n"},
-      {"(A2,5X,/,A2)", [](WriteStatement& s) { s.put("ab"); s.put("cd"); }, "ab\ncd\n"},
-      {"(1X,/,/,4X,A5)", [](WriteStatement& s) { s.put("TITLE"); }, "\n\n    TITLE\n"},
-      {"(/,/,1X,A8,'WTL=  ',F4.1,', DUNE ELEV.=  ',I2,',   LOC.',/)",
-       [](WriteStatement& s) { s.put("R-12"); s.put(12.34); s.put(14LL); },
+      {record<"(1X,25X)">(), "\n"},
+      {record<"(' ')">(), " \n"},
+      {record<"()">(), "\n"},
+      {record<"('INITIAL SURVEY DATA')">(), "INITIAL SURVEY DATA\n"},
+      {record<"(1X,'NOTE')">(), " NOTE\n"},
+      {record<"(1H0,'X',3X,1H )">(), "0X    \n"},
+      {record<"(A2,5X)">("ab"), "ab\n"},
+      {record<"(A2,5X,/,A2)">("ab", "cd"), "ab\ncd\n"},
+      {record<"(1X,/,/,4X,A5)">("TITLE"), "\n\n    TITLE\n"},
+      {record<"(/,/,1X,A8,'WTL=  ',F4.1,', DUNE ELEV.=  ',I2,',   LOC.',/)">("R-12", 12.34, 14),
        "\n\n     R-12WTL=  12.3, DUNE ELEV.=  14,   LOC.\n\n"},
-      {"(1H ,15X,F5.1,' FT. CONTOUR:  ',10X,F9.1,17X,F9.1)",
-       [](WriteStatement& s) { s.put(-8.0); s.put(123.45); s.put(-5.25); },
-       " " + std::string(15, ' ') + " -8.0 FT. CONTOUR:  " + std::string(10, ' ') +
-           "    123.4" + std::string(17, ' ') + "     -5.2\n"},
+      {record<"(1H ,15X,F5.1,' FT. CONTOUR:  ',10X,F9.1,17X,F9.1)">(-8.0, 123.45, -5.25),
+       " " + std::string(15, ' ') + " -8.0 FT. CONTOUR:  " + std::string(10, ' ') + "    123.4" +
+           std::string(17, ' ') + "     -5.2\n"},
       // After the last value: text up to the next data descriptor, then the line ends.
-      {"(A2,' cm',A2,' m')", [](WriteStatement& s) { s.put("ab"); }, "ab cm\n"},
+      {record<"(A2,' cm',A2,' m')">("ab"), "ab cm\n"},
+      {record<"(A2,' cm',A2,' m')">("ab", "cd"), "ab cmcd m\n"},
       // The final parenthesis with values left: a new line from the reversion point.
-      {"(I2,' x')", [](WriteStatement& s) { s.put(12LL); s.put(34LL); s.put(56LL); },
-       "12 x\n34 x\n56 x\n"},
-      {"(I3,2(I2))",
-       [](WriteStatement& s) { for (long long v = 1; v <= 6; ++v) s.put(v); },
-       "  1 2 3\n 4 5\n 6\n"},
-      {"(5(F7.1,1X,F7.2))",
-       [](WriteStatement& s) { for (int i = 1; i <= 6; ++i) { s.put(i * 10.0); s.put(-i * 0.5); } },
+      {record<"(I2,' x')">(12, 34, 56), "12 x\n34 x\n56 x\n"},
+      {record<"(I3,2(I2))">(1, 2, 3, 4, 5, 6), "  1 2 3\n 4 5\n 6\n"},
+      {record<"(' head',/,2(I2,1X),'|')">(1, 2, 3, 4, 5), " head\n 1  2 |\n 3  4 |\n 5\n"},
+      {reals<"(5(F7.1,1X,F7.2))">(12, pairs),
        "   10.0   -0.50   20.0   -1.00   30.0   -1.50   40.0   -2.00   50.0   -2.50\n"
        "   60.0   -3.00\n"},
-      {"(5(F7.1,1X,F7.2))", none, "\n"},
-      {"(10F7.1)",
-       [](WriteStatement& s) { for (int i = 1; i <= 11; ++i) s.put(i * 1.0); },
+      {reals<"(5(F7.1,1X,F7.2))">(0, pairs), "\n"},
+      {reals<"(10F7.1)">(3, count), "    1.0    2.0    3.0\n"},
+      {reals<"(10F7.1)">(10, count),
+       "    1.0    2.0    3.0    4.0    5.0    6.0    7.0    8.0    9.0   10.0\n"},
+      {reals<"(10F7.1)">(11, count),
        "    1.0    2.0    3.0    4.0    5.0    6.0    7.0    8.0    9.0   10.0\n   11.0\n"},
-      {"(A8,A8,A8,4I3,/)",
-       [](WriteStatement& s) {
-         s.put("T1"); s.put("T2"); s.put("T3");
-         s.put(2LL); s.put(0LL); s.put(2LL); s.put(0LL);
-       },
+      {reals<"(10F7.1)">(21, count),
+       "    1.0    2.0    3.0    4.0    5.0    6.0    7.0    8.0    9.0   10.0\n"
+       "   11.0   12.0   13.0   14.0   15.0   16.0   17.0   18.0   19.0   20.0\n   21.0\n"},
+      {record<"(A8,A8,A8,4I3,/)">("T1", "T2", "T3", 2, 0, 2, 0),
        "      T1      T2      T3  2  0  2  0\n\n"},
-      {"(I3,F5.2)", [](WriteStatement& s) { s.put(1000LL); s.put(100.0); }, "********\n"},
+      {record<"(I3,F5.2)">(1000, 100.0), "********\n"},
   };
-  for (const Case& c : cases) {
-    Format format(c.format);
-    std::string out = written([&](RecordWriter& w) {
-      WriteStatement s = w.begin(format);
-      c.values(s);
-      s.finish();
-    });
-    EXPECT_EQ(out, c.expected) << c.format;
-  }
+  for (const Case& c : cases) EXPECT_EQ(c.written.bytes, c.expected) << c.written.format;
 }
 
 TEST(RecordWriterTest, WriteTakesIntegersRealsAndText) {
   std::string out = written([](RecordWriter& w) {
     float x = 0.15f;
     std::string rng = "R-12";
-    w.write(Format("(1X,A8,I4,F10.4,F10.4)"), rng, 7, x, -0.0);
+    w.write(Layout<"(1X,A8,I4,F10.4,F10.4)">{}, rng, 7, x, -0.0);
     w.write_list(8.0);
     w.write_list(static_cast<double>(x));
   });
@@ -400,8 +410,9 @@ TEST(RecordWriterTest, WriteTakesIntegersRealsAndText) {
 
 TEST(RecordWriterTest, ProfileRecordReadsBack) {
   std::string path = scratch_path("SURVEY.DAT");
-  Format header1("(A8,A8,I2,2F12.3,F7.2)"), header2("(A8,A8,A8,4I3,/)");
-  Format points("(5(F7.1,1X,F7.2))");
+  constexpr Layout<"(A8,A8,I2,2F12.3,F7.2)"> header1;
+  constexpr Layout<"(A8,A8,A8,4I3,/)"> header2;
+  constexpr Layout<"(5(F7.1,1X,F7.2))"> points;
   std::vector<float> x, h;
   for (int i = 0; i < 7; ++i) {
     x.push_back(10.04f * i - 3.0f);
@@ -411,24 +422,19 @@ TEST(RecordWriterTest, ProfileRecordReadsBack) {
     RecordWriter w(path, "SURVEY.DAT");
     w.write(header1, "R-12", "SECOND", 7, 1234.5f, -12.25f, 10.5f);
     w.write(header2, "T1", "T2", "T3", 7, 0, 7, 0);
-    WriteStatement s = w.begin(points);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      s.put(static_cast<double>(x[i]));
-      s.put(static_cast<double>(h[i]));
-    }
-    s.finish();
+    w.write_reals(points, 2 * x.size(), [&](std::size_t j) { return j % 2 == 0 ? x[j / 2] : h[j / 2]; });
     w.close();
   }
   RecordReader r = RecordReader::open(path, "SURVEY.DAT");
   std::string rng(8, ' '), second(8, ' '), t1(8, ' '), t2(8, ' '), t3(8, ' ');
   std::int32_t spare, npa, i1, i2, i3;
   float p, q, s;
-  r.read(header1, "header 1", rng, second, spare, p, q, s);
-  r.read(header2, "header 2", t1, t2, t3, npa, i1, i2, i3);
+  r.read(header1.format(), "header 1", rng, second, spare, p, q, s);
+  r.read(header2.format(), "header 2", t1, t2, t3, npa, i1, i2, i3);
   EXPECT_EQ(rng, "    R-12");
   EXPECT_EQ(npa, 7);
   EXPECT_EQ(q, -12.25f);
-  ReadStatement st = r.begin(points, "points");
+  ReadStatement st = r.begin(points.format(), "points");
   for (std::size_t i = 0; i < x.size(); ++i) {
     float xi, hi;
     st.get(xi);
@@ -456,7 +462,7 @@ TEST(RecordWriterTest, WhenTheFileIsCreated) {
   {
     RecordWriter b(later, "LATER", RecordWriter::Open::AtFirstWrite);
     EXPECT_FALSE(exists(later));
-    b.write(Format("(' ')"));
+    b.write(Layout<"(' ')">{});
     EXPECT_TRUE(exists(later));
     // The destructor hands what is buffered to the file.
   }
@@ -465,7 +471,7 @@ TEST(RecordWriterTest, WhenTheFileIsCreated) {
 
 TEST(RecordWriterTest, FileHoldsWholeRecordsOnly) {
   std::string path = scratch_path("big");
-  Format two_lines("(I10,/,I10)");
+  constexpr Layout<"(I10,/,I10)"> two_lines;
   RecordWriter w(path, "BIG");
   long long n = 0;
   while (slurp(path).empty()) {
@@ -480,16 +486,6 @@ TEST(RecordWriterTest, FileHoldsWholeRecordsOnly) {
   EXPECT_EQ(slurp(path).size(), static_cast<std::size_t>(n) * 11u);
 }
 
-TEST(RecordWriterTest, AnUnfinishedStatementLeavesNothing) {
-  std::string out = written([](RecordWriter& w) {
-    w.write(Format("(' first')"));
-    EXPECT_THROW(w.write(Format("(A4,/,F7.1)"), "ab", 2), std::logic_error);
-    EXPECT_THROW(w.write(Format("(' ')"), 1.0), std::logic_error);  // no data descriptor
-    w.write(Format("(' last')"));
-  });
-  EXPECT_EQ(out, " first\n last\n");
-}
-
 TEST(RecordWriterTest, CreateAndWriteFailures) {
   try {
     RecordWriter w("/nonexistent-folder/COUNTY.dn1", "COUNTY.dn1");
@@ -499,7 +495,7 @@ TEST(RecordWriterTest, CreateAndWriteFailures) {
   }
   RecordWriter later("/nonexistent-folder/fort.2", "fort.2", RecordWriter::Open::AtFirstWrite);
   try {
-    later.write(Format("(' ')"));
+    later.write(Layout<"(' ')">{});
     ADD_FAILURE() << "created at first write";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "fort.2: cannot create: No such file or directory");
@@ -507,7 +503,7 @@ TEST(RecordWriterTest, CreateAndWriteFailures) {
 
   // A full device: at close for a short file, at the flush for a long one.
   RecordWriter small("/dev/full", "FULL");
-  small.write(Format("(' a line')"));
+  small.write(Layout<"(' a line')">{});
   try {
     small.close();
     ADD_FAILURE() << "closed";
@@ -515,20 +511,13 @@ TEST(RecordWriterTest, CreateAndWriteFailures) {
     EXPECT_STREQ(e.what(), "FULL: No space left on device");
   }
   RecordWriter big("/dev/full", "FULL");
-  Format line("(A100)");
+  constexpr Layout<"(A100)"> line;
   try {
     for (int i = 0; i < 1000; ++i) big.write(line, "x");
     ADD_FAILURE() << "wrote 100 kB to /dev/full";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "FULL: No space left on device");
   }
-}
-
-TEST(RecordWriterTest, DescriptorOfTheWrongKindIsAProgrammingError) {
-  RecordWriter w(scratch_path("kinds"), "KINDS");
-  EXPECT_THROW(w.write(Format("(I3)"), 1.5), std::logic_error);
-  EXPECT_THROW(w.write(Format("(F7.1)"), "text"), std::logic_error);
-  EXPECT_THROW(w.write(Format("(A4)"), 3), std::logic_error);
 }
 
 }  // namespace

@@ -6,9 +6,8 @@ namespace dune {
 namespace {
 
 const Format kCountyCode("(A3)");
-const Format kHeader1("(A8,A8,I2,2F12.3,F7.2)");
-const Format kHeader2("(A8,A8,A8,4I3,/)");
-const Format kCoordinates("(5(F7.1,1X,F7.2))");
+constexpr Layout<"(A8,A8,I2,2F12.3,F7.2)"> kHeader1;
+constexpr Layout<"(A8,A8,A8,4I3,/)"> kHeader2;
 
 void name_record(std::string& what, const char* record, const ProfileHeader& h) {
   what.assign(record);
@@ -19,8 +18,6 @@ void name_record(std::string& what, const char* record, const ProfileHeader& h) 
 
 }  // namespace
 
-const Format& coordinate_format() { return kCoordinates; }
-
 void SurveyReader::read_county_code() {
   std::string CCODE(3, ' ');
   in_.read(kCountyCode, "the county-code line", CCODE);
@@ -30,7 +27,7 @@ bool SurveyReader::read_first_header(SurveyedProfile& p, std::string& why_not) {
   why_not.clear();
   ProfileHeader& h = p.header;
   try {
-    in_.read(kHeader1, "header line 1", h.RNG, h.text2, h.number, h.real1, h.real2, h.real3);
+    in_.read(kHeader1.format(), "header line 1", h.RNG, h.text2, h.number, h.real1, h.real2, h.real3);
   } catch (const EndOfFile&) {
     return false;
   } catch (const BadField& e) {
@@ -44,7 +41,7 @@ bool SurveyReader::read_first_header(SurveyedProfile& p, std::string& why_not) {
 void SurveyReader::read_rest(SurveyedProfile& p) {
   ProfileHeader& h = p.header;
   name_record(what_, "header line 2", h);
-  in_.read(kHeader2, what_, h.text3, h.text4, h.text5, h.NPA, h.spare1, h.spare2, h.spare3);
+  in_.read(kHeader2.format(), what_, h.text3, h.text4, h.text5, h.NPA, h.spare1, h.spare2, h.spare3);
 
   for (int I = 1; I <= 200; ++I) {
     p.XIN(I) = 0.0f;
@@ -52,7 +49,7 @@ void SurveyReader::read_rest(SurveyedProfile& p) {
   }
   // A count of zero or less reads no point but still consumes a line.
   name_record(what_, "coordinate lines", h);
-  ReadStatement s = in_.begin(kCoordinates, what_);
+  ReadStatement s = in_.begin(CoordinateLayout::format(), what_);
   const int n = std::max(h.NPA, 0);
   for (int I = 1; I <= n; ++I) {
     s.get(p.XIN(I));

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "records/format.h"
+#include "records/layout.h"
 #include "records/one_based.h"
 #include "records/record_file.h"
 
@@ -69,18 +70,18 @@ class SurveyReader {
 // N, 0, N, 0 on header line 2, the empty spare line, and N points given by
 // point(I) -> {distance, elevation} for I = 1 to N.
 void write_profile_header(RecordWriter& out, const ProfileHeader& h, int N);
-const Format& coordinate_format();
+
+using CoordinateLayout = Layout<"(5(F7.1,1X,F7.2))">;
 
 template <class Point>
 void write_profile_record(RecordWriter& out, const ProfileHeader& h, int N, Point point) {
   write_profile_header(out, h, N);
-  WriteStatement s = out.begin(coordinate_format());
-  for (int I = 1; I <= N; ++I) {
-    const auto [x, z] = point(I);
-    s.put(static_cast<double>(x));
-    s.put(static_cast<double>(z));
-  }
-  s.finish();
+  // Value j is the distance (j even) or the elevation (j odd) of point j / 2 + 1.
+  const std::size_t values = N < 0 ? 0 : 2 * static_cast<std::size_t>(N);
+  out.write_reals(CoordinateLayout{}, values, [&](std::size_t j) {
+    const auto [x, z] = point(static_cast<int>(j / 2) + 1);
+    return j % 2 == 0 ? x : z;
+  });
 }
 
 }  // namespace dune

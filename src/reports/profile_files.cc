@@ -5,9 +5,9 @@
 namespace dune {
 namespace {
 
-const Format kSurveyTitle("('INITIAL SURVEY DATA')");
-const Format kInitialTitle("('INITIAL SMOOTHED DATA')");
-const Format kErodedTitle("('ERODED-SMOOTHED DATA')");
+constexpr Layout<"('INITIAL SURVEY DATA')"> kSurveyTitle;
+constexpr Layout<"('INITIAL SMOOTHED DATA')"> kInitialTitle;
+constexpr Layout<"('ERODED-SMOOTHED DATA')"> kErodedTitle;
 
 constexpr float kCutElevation = -20.0f;
 constexpr float kCutDepth = 20.0f;

@@ -7,36 +7,36 @@
 namespace dune {
 namespace {
 
-const Format kTitle(
+constexpr Layout<
     "(1X,/,/,34X,A25,/,25X,'SIMULATED DUNE EROSION - DEAN-S MODEL',/,25X,"
-    "'      100 YEAR STORM TIDE USED',/)");
-const Format kNoteFitted(
+    "'      100 YEAR STORM TIDE USED',/)"> kTitle;
+constexpr Layout<
     "(1X,'NOTE: -XMD/SLOPE=',F5.2,'  K VALUE =',F7.3,'  A VALUE = VARIABLE',/,1H ,"
     "'      -ALL PROFILES CONTAIN OFFSHORE DATA.',/,1H ,"
     "'      -ALL VOLUME CHANGES ARE CALCULATED FROM THE',/,1H ,"
-    "'       HIGHEST CONTOUR DOWN TO THE MSL CONTOUR.')");
-const Format kNoteGiven(
+    "'       HIGHEST CONTOUR DOWN TO THE MSL CONTOUR.')"> kNoteFitted;
+constexpr Layout<
     "(1X,'NOTE: -XMD/SLOPE=',F5.2,'  K VALUE =',F7.3,'  A VALUE = ',F6.4,/,1H ,"
     "'      -ALL PROFILES CONTAIN OFFSHORE DATA.',/,1H ,"
     "'      -ALL VOLUME CHANGES ARE CALCULATED FROM THE',/,1H ,"
-    "'       HIGHEST CONTOUR DOWN TO THE MSL CONTOUR.')");
-const Format kMultiplied("(1H ,'      -EROSION MULTIPLIED BY A VARIABLE FACTOR ',/)");
-const Format kConserving(
-    "(1H ,'      -CONSERVING EQUILIBRIUM PLACEMENT (--placement=conserving)')");
-const Format kOriginal("(1H ,'      -THIS IS THE ORIGINAL EROSION - NO ADDITIONS')");
-const Format kSpacing("(1X,25X)");
-const Format kBlockHeader(
+    "'       HIGHEST CONTOUR DOWN TO THE MSL CONTOUR.')"> kNoteGiven;
+constexpr Layout<"(1H ,'      -EROSION MULTIPLIED BY A VARIABLE FACTOR ',/)"> kMultiplied;
+constexpr Layout<"(1H ,'      -CONSERVING EQUILIBRIUM PLACEMENT (--placement=conserving)')">
+    kConserving;
+constexpr Layout<"(1H ,'      -THIS IS THE ORIGINAL EROSION - NO ADDITIONS')"> kOriginal;
+constexpr Layout<"(1X,25X)"> kSpacing;
+constexpr Layout<
     "(/,/,1X,A8,'WTL=  ',F4.1,', DUNE ELEV.=  ',I2,"
-    "',   LOC. RELATIVE TO MONU.(FT.)   DISTANCE ERODED (FT.)',/)");
-const Format kContour("(1H ,15X,F5.1,' FT. CONTOUR:  ',10X,F9.1,17X,F9.1)");
-const Format kVolume("(1H ,13X,'VOLUME ERODED:      ',F10.2,' CUBIC YARDS PER FOOT')");
-const Format kTotalsHeader(
+    "',   LOC. RELATIVE TO MONU.(FT.)   DISTANCE ERODED (FT.)',/)"> kBlockHeader;
+constexpr Layout<"(1H ,15X,F5.1,' FT. CONTOUR:  ',10X,F9.1,17X,F9.1)"> kContour;
+constexpr Layout<"(1H ,13X,'VOLUME ERODED:      ',F10.2,' CUBIC YARDS PER FOOT')"> kVolume;
+constexpr Layout<
     "(/,/,/,6X,'TOTALS FOR ALL PROFILES     LOC. RELATIVE TO M',"
-    "'ONU.(FT.)   DISTANCE ERODED (FT.)',/)");
-const Format kTotalsContour("(1H ,15X,F5.1,' FT. CONTOUR:  ',5X,F9.1,17X,F9.1,3X,I3)");
-const Format kTotalsVolume(
+    "'ONU.(FT.)   DISTANCE ERODED (FT.)',/)"> kTotalsHeader;
+constexpr Layout<"(1H ,15X,F5.1,' FT. CONTOUR:  ',5X,F9.1,17X,F9.1,3X,I3)"> kTotalsContour;
+constexpr Layout<
     "(1H ,5X,'TOTAL VOLUME ERODED FOR ALL PROFILES:   ',F10.2,/,1H ,5X,"
-    "'AVERAGE VOLUME ERODED FOR ALL PROFILES: ',F10.2,/,/)");
+    "'AVERAGE VOLUME ERODED FOR ALL PROFILES: ',F10.2,/,/)"> kTotalsVolume;
 
 constexpr int kListedElevations = 41;  // the totals list 0 to 40 ft
 

@@ -3,16 +3,16 @@
 namespace dune {
 namespace {
 
-const Format kToutHeading("(' ',A25,/,' range   ssurge dune   cont.lev.  ero_mon   eros.dist')");
-const Format kToutRow("(' ',I3,5X,F6.1,I4,F10.1,F11.1,F11.1)");
-const Format kBlankLine("(' ')");
-const Format kFort2Record(
+constexpr Layout<"(' ',A25,/,' range   ssurge dune   cont.lev.  ero_mon   eros.dist')"> kToutHeading;
+constexpr Layout<"(' ',I3,5X,F6.1,I4,F10.1,F11.1,F11.1)"> kToutRow;
+constexpr Layout<"(' ')"> kBlankLine;
+constexpr Layout<
     "(' ',/,' ',A8,/,'    Erosion: (efact=1)area1=',F7.1,', (efact=',F4.1,')area2=',F7.1,"
     "' area2/area1=',F5.2,/,'  Accretion:          area4=',F7.1,',            area3=',F7.1,"
-    "' area2/area4=',F5.2)");
-const Format kFort2Conserving("(' placement: conserving')");
-const Format kVolumeLine("(A8,4F10.2)");
-const Format kAvalueLine("(5X,A8,F10.4)");
+    "' area2/area4=',F5.2)"> kFort2Record;
+constexpr Layout<"(' placement: conserving')"> kFort2Conserving;
+constexpr Layout<"(A8,4F10.2)"> kVolumeLine;
+constexpr Layout<"(5X,A8,F10.4)"> kAvalueLine;
 
 float single(double v) { return static_cast<float>(v); }
 

@@ -1,0 +1,145 @@
+// Output editing of one field in place: each function writes exactly
+// `width` bytes at `field` (nothing when the width is not positive). Inline,
+// so that a layout whose widths and decimals are constants gets the editing
+// of each field compiled for them; format.h appends the same fields to a
+// string.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string_view>
+
+namespace dune {
+
+inline void fill_field(char* field, int width, char c) {
+  std::memset(field, c, static_cast<std::size_t>(width));
+}
+
+// `text` at the right of the field, blanks before it; w asterisks when it
+// is longer than the field.
+inline void right_justified_at(char* field, std::string_view text, int width) {
+  const int n = static_cast<int>(text.size());
+  if (n > width) {
+    fill_field(field, width, '*');
+    return;
+  }
+  fill_field(field, width - n, ' ');
+  std::memcpy(field + (width - n), text.data(), text.size());
+}
+
+// Iw: right-justified, '-' before a negative value; w asterisks when too wide.
+inline void edit_integer_at(char* field, long long value, int width) {
+  if (width <= 0) return;
+  char digits[24];
+  int n = 0;
+  unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
+  do {
+    digits[sizeof digits - 1 - n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[sizeof digits - 1 - n++] = '-';
+  right_justified_at(field, std::string_view(digits + sizeof digits - n, static_cast<std::size_t>(n)),
+                     width);
+}
+
+// Aw: right-justified when shorter than w, its leftmost w bytes when longer.
+inline void edit_text_at(char* field, std::string_view value, int width) {
+  if (width <= 0) return;
+  if (value.size() >= static_cast<std::size_t>(width)) {
+    std::memcpy(field, value.data(), static_cast<std::size_t>(width));
+  } else {
+    right_justified_at(field, value, width);
+  }
+}
+
+// Fw.d of what the common case below does not cover: NaN, the infinities,
+// and the values that need their 16-digit expansion (format.cc).
+void edit_real_expanded_at(char* field, double value, int width, int decimals);
+
+// The common case without the decimal expansion: when a * 10^d is exact in
+// double precision (a single-precision value times 10^4 always is) and its
+// fraction is not close to one half, rounding the 16-digit expansion at d
+// decimals and rounding the value itself agree. Sets `r` to a * 10^d rounded
+// to a whole number and returns true then; false leaves the value to the
+// expansion.
+inline bool round_scaled(double a, int decimals, std::uint64_t& r) {
+  // floor(log2(5^d)) + 1: the bits of the odd part of 10^d.
+  static constexpr int kFiveBits[] = {0, 3, 5, 7, 10, 12, 14, 17, 19, 21, 24, 26, 28, 31, 33, 35};
+  static constexpr double kTen[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals >= static_cast<int>(std::size(kTen))) return false;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(a);
+  const std::uint64_t exponent = (bits >> 52) & 0x7ff;
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (exponent == 0) {
+    if (mantissa != 0) return false;  // subnormal
+    r = 0;
+    return true;
+  }
+  mantissa |= std::uint64_t{1} << 52;
+  const int significant = 53 - std::countr_zero(mantissa);
+  if (significant + kFiveBits[decimals] > 53) return false;
+  const double scaled = a * kTen[decimals];  // exact
+  if (!(scaled < 4503599627370496.0)) return false;  // 2^52
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= 2e-15 * scaled) return false;
+  r = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  return true;
+}
+
+// Lays out an Fw.d field with `int_digits` digits before the point,
+// right-justified: writes the blanks, the sign and the zero before the point
+// where there is room, and returns where the integer digits start; the
+// digits, the point and the decimals are left to fill. nullptr, and w
+// asterisks, when the number does not fit.
+inline char* lay_out_real_at(char* field, bool minus, int int_digits, int width, int decimals) {
+  int length = (minus ? 1 : 0) + int_digits + 1 + decimals;
+  const bool lead_zero = int_digits == 0 && length < width;
+  if (lead_zero) ++length;
+  if (length > width) {
+    fill_field(field, width, '*');
+    return nullptr;
+  }
+  fill_field(field, width - length, ' ');
+  char* p = field + (width - length);
+  if (minus) *p++ = '-';
+  if (lead_zero) *p++ = '0';
+  return p;
+}
+
+// Fw.d of a value whose magnitude times 10^d rounds to `r`: the same field
+// as the expansion gives, its digits written straight from `r`, last digit
+// first.
+inline void edit_scaled_at(char* field, bool negative, std::uint64_t r, int width, int decimals) {
+  int n = 0;  // digits of r
+  for (std::uint64_t t = r; t != 0; t /= 10) ++n;
+  const int int_digits = n > decimals ? n - decimals : 0;
+  if (lay_out_real_at(field, negative && r != 0, int_digits, width, decimals) == nullptr) return;
+  char* p = field + width;
+  for (int j = 0; j < decimals; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  *--p = '.';
+  for (int j = 0; j < int_digits; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
+}
+
+// Fw.d: the value expanded to 16 significant digits, then rounded to d
+// decimals, half to even when the dropped digits are exactly 5 followed by
+// zeros; a leading "0" when the integer part is zero and there is room; a
+// '-' only when a written digit is not zero; w asterisks when too wide.
+// NaN is "NaN", infinities "Infinity"/"Inf" and "-Infinity"/"-Inf" as the
+// width allows, right-justified; w asterisks when even those do not fit.
+inline void edit_real_at(char* field, double value, int width, int decimals) {
+  if (width <= 0) return;
+  std::uint64_t scaled;
+  if (std::isfinite(value) && round_scaled(std::fabs(value), decimals, scaled)) {
+    edit_scaled_at(field, std::signbit(value), scaled, width, decimals);
+  } else {
+    edit_real_expanded_at(field, value, width, decimals);
+  }
+}
+
+}  // namespace dune

@@ -1,0 +1,311 @@
+// Record layouts compiled: a format string given as a template argument,
+//
+//   constexpr Layout<"(1H ,13X,'VOLUME ERODED:      ',F10.2)"> kVolume;
+//
+// is parsed when the program is compiled (with the parser of format.h) into
+// the image of its lines (the literals, the blanks between them and the
+// line ends) and the column of each field. Writing a record copies the
+// image and edits each value straight into its columns, with the width and
+// decimals of its field as constants. The bytes are those of a write
+// statement walking the format (record_file.h describes it): a field or a
+// literal is written at its column, blanks fill the gap before it, a '/'
+// ends the line after what was written, and the values left over when the
+// final parenthesis is reached go on in new lines from the reversion point.
+// A value of the wrong kind for its field, or values for a layout without
+// fields, do not compile.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "records/field_edit.h"
+#include "records/format.h"
+
+namespace dune {
+
+// A format string as a template argument.
+template <std::size_t N>
+struct FormatText {
+  char text[N] = {};
+  constexpr FormatText(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+  constexpr std::string_view view() const { return std::string_view(text, N - 1); }
+};
+
+namespace layout_detail {
+
+// A data descriptor and where its field starts in the image of its pass.
+struct Slot {
+  Descriptor::Kind kind = Descriptor::Kind::Integer;
+  int width = 0;
+  int decimals = 0;
+  std::size_t column = 0;
+};
+
+// One pass over the descriptors, from the start of the format or from its
+// reversion point to the final parenthesis: its lines, its fields, and the
+// length of what a statement has written when it ends after k of them
+// (the '/' and literals up to the next field included, the last line end
+// not).
+template <std::size_t Bytes, std::size_t Fields>
+struct Pass {
+  std::array<char, Bytes> image{};
+  std::array<Slot, Fields> slots{};
+  std::array<std::size_t, Fields + 1> end{};
+};
+
+// Walks the descriptors from `from` as a write statement does, and hands
+// each byte of the image, each field and each end to `sink`.
+template <class Sink>
+constexpr void walk(const std::vector<Descriptor>& items, std::size_t from, Sink& sink) {
+  std::size_t line_start = 0, column = 0, length = 0, fields = 0;
+  for (std::size_t i = from; i < items.size(); ++i) {
+    const Descriptor& d = items[i];
+    switch (d.kind) {
+      case Descriptor::Kind::Skip:
+        column += static_cast<std::size_t>(d.width);
+        break;
+      case Descriptor::Kind::NewLine:
+        sink.byte(length, '\n');
+        line_start = ++length;
+        column = 0;
+        break;
+      case Descriptor::Kind::Literal:
+        for (std::size_t j = 0; j < d.literal.size(); ++j) sink.byte(line_start + column + j, d.literal[j]);
+        column += d.literal.size();
+        length = line_start + column;
+        break;
+      default:
+        sink.end(fields, length);
+        sink.slot(fields++, Slot{d.kind, d.width, d.decimals, line_start + column});
+        column += static_cast<std::size_t>(d.width);
+        length = line_start + column;
+        break;
+    }
+  }
+  sink.end(fields, length);
+}
+
+struct Size {
+  std::size_t bytes = 0;
+  std::size_t fields = 0;
+};
+
+struct Measure {
+  Size size;
+  constexpr void byte(std::size_t, char) {}
+  constexpr void slot(std::size_t, const Slot&) {}
+  constexpr void end(std::size_t k, std::size_t length) {
+    size.fields = k;
+    size.bytes = length;
+  }
+};
+
+template <class P>
+struct Build {
+  P& pass;
+  constexpr void byte(std::size_t at, char c) { pass.image[at] = c; }
+  constexpr void slot(std::size_t k, const Slot& s) { pass.slots[k] = s; }
+  constexpr void end(std::size_t k, std::size_t length) { pass.end[k] = length; }
+};
+
+constexpr Size measure(std::string_view text, bool again) {
+  std::vector<Descriptor> items;
+  std::size_t reversion = 0;
+  parse_format(text, items, reversion);
+  Measure m;
+  walk(items, again ? reversion : 0, m);
+  return m.size;
+}
+
+template <std::size_t Bytes, std::size_t Fields>
+constexpr Pass<Bytes, Fields> build(std::string_view text, bool again) {
+  std::vector<Descriptor> items;
+  std::size_t reversion = 0;
+  parse_format(text, items, reversion);
+  Pass<Bytes, Fields> pass;
+  pass.image.fill(' ');
+  Build<Pass<Bytes, Fields>> b{pass};
+  walk(items, again ? reversion : 0, b);
+  return pass;
+}
+
+// Where value k of a statement goes: the pass (0 the first, 1 a repeat
+// after reversion), its field there, and the offset of that pass's image.
+struct Place {
+  int pass = 0;
+  std::size_t slot = 0;
+  std::size_t offset = 0;
+};
+
+// Fields of each kind take these values: integers, reals (float or double)
+// and text (anything a string_view is made of).
+template <Descriptor::Kind K, class T>
+constexpr bool takes() {
+  if constexpr (K == Descriptor::Kind::Integer) return std::is_integral_v<T>;
+  if constexpr (K == Descriptor::Kind::Real) return std::is_floating_point_v<T>;
+  if constexpr (K == Descriptor::Kind::Text) return std::is_convertible_v<const T&, std::string_view>;
+  return false;
+}
+
+template <Slot S, class T>
+inline void edit(char* line, const T& value) {
+  static_assert(takes<S.kind, T>(), "a value of the wrong kind for its field");
+  char* field = line + S.column;
+  if constexpr (S.kind == Descriptor::Kind::Integer) {
+    edit_integer_at(field, static_cast<long long>(value), S.width);
+  } else if constexpr (S.kind == Descriptor::Kind::Real) {
+    edit_real_at(field, static_cast<double>(value), S.width, S.decimals);
+  } else {
+    edit_text_at(field, std::string_view(value), S.width);
+  }
+}
+
+}  // namespace layout_detail
+
+template <FormatText F>
+class Layout {
+  static constexpr layout_detail::Size kFirstSize = layout_detail::measure(F.view(), false);
+  static constexpr layout_detail::Size kAgainSize = layout_detail::measure(F.view(), true);
+  static constexpr auto kFirst =
+      layout_detail::build<kFirstSize.bytes, kFirstSize.fields>(F.view(), false);
+  static constexpr auto kAgain =
+      layout_detail::build<kAgainSize.bytes, kAgainSize.fields>(F.view(), true);
+  static_assert(kFirstSize.fields == 0 || kAgainSize.fields > 0,
+                "a format whose reversion point has no field after it");
+
+ public:
+  static constexpr std::string_view text() { return F.view(); }
+
+  // The same format parsed at run time, for reading records of the layout.
+  static const Format& format() {
+    static const Format parsed(F.view());
+    return parsed;
+  }
+
+  // The bytes of a statement of n values, line ends included.
+  static constexpr std::size_t length(std::size_t n) {
+    if (n <= kFirstSize.fields) return kFirst.end[n] + 1;
+    const std::size_t rest = n - kFirstSize.fields;
+    const std::size_t repeats = (rest + kAgainSize.fields - 1) / kAgainSize.fields;
+    const std::size_t last = rest - (repeats - 1) * kAgainSize.fields;
+    return full(kFirst) + (repeats - 1) * full(kAgain) + kAgain.end[last] + 1;
+  }
+
+  // Appends the lines of one record of the given values to `out`.
+  template <class... Values>
+  static void write(std::string& out, const Values&... values) {
+    constexpr std::size_t n = sizeof...(Values);
+    static_assert(n == 0 || kFirstSize.fields > 0, "values for a format without fields");
+    char* p = extend(out, length(n));
+    lay_out(p, n);
+    edit_all(p, std::index_sequence_for<Values...>{}, values...);
+  }
+
+  // Appends one record of n reals, value(j) for j = 0 to n - 1, to `out`:
+  // for layouts whose fields are all Fw.d, and counts known only when the
+  // program runs (a profile's points).
+  template <class Value>
+  static void write_reals(std::string& out, std::size_t n, Value value) {
+    static_assert(all_reals(kFirst) && all_reals(kAgain), "a layout with a field that is not Fw.d");
+    char* p = extend(out, length(n));
+    lay_out(p, n);
+    edit_reals<false>(p, n, 0, value, std::make_index_sequence<kFirstSize.fields>{});
+    std::size_t at = full(kFirst);
+    for (std::size_t j = kFirstSize.fields; j < n; j += kAgainSize.fields, at += full(kAgain)) {
+      edit_reals<true>(p + at, n - j, j, value, std::make_index_sequence<kAgainSize.fields>{});
+    }
+  }
+
+ private:
+  template <class P>
+  static constexpr std::size_t full(const P& pass) {
+    return pass.end.back() + 1;
+  }
+
+  template <class P>
+  static constexpr bool all_reals(const P& pass) {
+    for (const layout_detail::Slot& s : pass.slots) {
+      if (s.kind != Descriptor::Kind::Real) return false;
+    }
+    return true;
+  }
+
+  static char* extend(std::string& out, std::size_t bytes) {
+    const std::size_t start = out.size();
+    out.resize(start + bytes);
+    return out.data() + start;
+  }
+
+  // One pass's image, cut after k fields, and its line end.
+  template <class P>
+  static char* copy_pass(char* p, const P& pass, std::size_t k) {
+    const std::size_t bytes = pass.end[k];
+    if (bytes != 0) std::memcpy(p, pass.image.data(), bytes);
+    p[bytes] = '\n';
+    return p + bytes + 1;
+  }
+
+  // The images of a statement of n values.
+  static void lay_out(char* p, std::size_t n) {
+    if (n <= kFirstSize.fields) {
+      copy_pass(p, kFirst, n);
+      return;
+    }
+    p = copy_pass(p, kFirst, kFirstSize.fields);
+    for (n -= kFirstSize.fields; n > kAgainSize.fields; n -= kAgainSize.fields) {
+      p = copy_pass(p, kAgain, kAgainSize.fields);
+    }
+    copy_pass(p, kAgain, n);
+  }
+
+  static constexpr layout_detail::Place place(std::size_t k) {
+    if (k < kFirstSize.fields) return {0, k, 0};
+    const std::size_t rest = k - kFirstSize.fields;
+    const std::size_t repeat = rest / kAgainSize.fields;
+    return {1, rest % kAgainSize.fields, full(kFirst) + repeat * full(kAgain)};
+  }
+
+  template <std::size_t K, class T>
+  static void edit_one(char* p, const T& value) {
+    constexpr layout_detail::Place at = place(K);
+    if constexpr (at.pass == 0) {
+      layout_detail::edit<kFirst.slots[at.slot]>(p + at.offset, value);
+    } else {
+      layout_detail::edit<kAgain.slots[at.slot]>(p + at.offset, value);
+    }
+  }
+
+  template <std::size_t... K, class... Values>
+  static void edit_all([[maybe_unused]] char* p, std::index_sequence<K...>,
+                       const Values&... values) {
+    (edit_one<K>(p, values), ...);
+  }
+
+  template <bool Again>
+  static constexpr const auto& pass() {
+    if constexpr (Again) {
+      return kAgain;
+    } else {
+      return kFirst;
+    }
+  }
+
+  // The first min(k, fields) reals of one pass: value(first), value(first + 1), ...
+  template <bool Again, class Value, std::size_t... J>
+  static void edit_reals(char* p, std::size_t k, std::size_t first, Value& value,
+                         std::index_sequence<J...>) {
+    ((J < k ? layout_detail::edit<pass<Again>().slots[J]>(p, static_cast<double>(value(first + J)))
+            : void()),
+     ...);
+  }
+};
+
+}  // namespace dune
