@@ -21,12 +21,17 @@ struct Descriptor {
     Text,     // Aw
     Skip,     // nX: move `width` columns right
     NewLine,  // /
-    Literal,  // 'text' or nHtext: `literal` written as it stands
+    Literal,  // 'text' or nHtext: literal_bytes() written as they stand
   };
   Kind kind;
   int width = 0;
   int decimals = 0;
-  std::string literal;
+  // A Literal's text as the format string holds it: between the quotes
+  // (`quoted`, where '' stands for one quote) or the n bytes after nH. A
+  // view of the format string, so that the parser has no string of its own
+  // to build and runs when the program is compiled.
+  std::string_view literal;
+  bool quoted = false;
 
   bool is_data() const {
     return kind == Kind::Integer || kind == Kind::Real || kind == Kind::Text;
@@ -177,7 +182,7 @@ class Parser {
             fail("H runs past the end");
           }
           Descriptor d = make(Descriptor::Kind::Literal);
-          d.literal.assign(text_.substr(pos_, static_cast<std::size_t>(count)));
+          d.literal = text_.substr(pos_, static_cast<std::size_t>(count));
           pos_ += static_cast<std::size_t>(count);
           push(d, 1);
           break;
@@ -195,6 +200,8 @@ class Parser {
   // 'text' after its opening quote; '' stands for one quote.
   constexpr void quoted_literal() {
     Descriptor d = make(Descriptor::Kind::Literal);
+    d.quoted = true;
+    const std::size_t start = pos_;
     for (;;) {
       if (at_end()) fail("unterminated quoted text");
       char c = text_[pos_++];
@@ -202,8 +209,8 @@ class Parser {
         if (peek() != '\'') break;
         ++pos_;
       }
-      d.literal.push_back(c);
     }
+    d.literal = text_.substr(start, pos_ - 1 - start);
     push(d, 1);
   }
 
@@ -223,6 +230,15 @@ constexpr void parse_format(std::string_view text, std::vector<Descriptor>& item
   format_parsing::Parser(text, items, reversion).parse();
 }
 
+// Hands each byte a Literal writes to `out`, in order.
+template <class Out>
+constexpr void literal_bytes(const Descriptor& d, Out out) {
+  for (std::size_t i = 0; i < d.literal.size(); ++i) {
+    out(d.literal[i]);
+    if (d.quoted && d.literal[i] == '\'') ++i;  // '' is one quote
+  }
+}
+
 // A parsed format string. Repeat counts (k(...), kIw, kFw.d, kAw) are
 // unrolled, so a format is a flat list of descriptors plus the index where
 // it restarts when the final parenthesis is reached and values remain: the
@@ -233,6 +249,9 @@ class Format {
   // Throws std::invalid_argument on a malformed format string: formats are
   // written in the program, so that is a programming error, not bad input.
   explicit Format(std::string_view text);
+  // The descriptors view the format's own copy of its text.
+  Format(const Format&) = delete;
+  Format& operator=(const Format&) = delete;
 
   const std::string& text() const { return text_; }
   const std::vector<Descriptor>& items() const { return items_; }

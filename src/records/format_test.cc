@@ -26,7 +26,11 @@ std::string picture(const Format& f) {
       case Kind::Text: s.append("A").append(std::to_string(d.width)); break;
       case Kind::Skip: s.append(std::to_string(d.width)).append("X"); break;
       case Kind::NewLine: s.append("/"); break;
-      case Kind::Literal: s.append("'").append(d.literal).append("'"); break;
+      case Kind::Literal:
+        s.append("'");
+        literal_bytes(d, [&](char c) { s.push_back(c); });
+        s.append("'");
+        break;
     }
   }
   return s;

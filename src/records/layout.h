@@ -78,8 +78,7 @@ constexpr void walk(const std::vector<Descriptor>& items, std::size_t from, Sink
         column = 0;
         break;
       case Descriptor::Kind::Literal:
-        for (std::size_t j = 0; j < d.literal.size(); ++j) sink.byte(line_start + column + j, d.literal[j]);
-        column += d.literal.size();
+        literal_bytes(d, [&](char c) { sink.byte(line_start + column++, c); });
         length = line_start + column;
         break;
       default:
@@ -180,6 +179,9 @@ class Layout {
       layout_detail::build<kAgainSize.bytes, kAgainSize.fields>(F.view(), true);
   static_assert(kFirstSize.fields == 0 || kAgainSize.fields > 0,
                 "a format whose reversion point has no field after it");
+  // The fields of a repeat; never 0 where values reach a repeat, 1 in a
+  // format without fields, so that no division below is by zero.
+  static constexpr std::size_t kRepeat = kAgainSize.fields == 0 ? 1 : kAgainSize.fields;
 
  public:
   static constexpr std::string_view text() { return F.view(); }
@@ -194,8 +196,8 @@ class Layout {
   static constexpr std::size_t length(std::size_t n) {
     if (n <= kFirstSize.fields) return kFirst.end[n] + 1;
     const std::size_t rest = n - kFirstSize.fields;
-    const std::size_t repeats = (rest + kAgainSize.fields - 1) / kAgainSize.fields;
-    const std::size_t last = rest - (repeats - 1) * kAgainSize.fields;
+    const std::size_t repeats = (rest + kRepeat - 1) / kRepeat;
+    const std::size_t last = rest - (repeats - 1) * kRepeat;
     return full(kFirst) + (repeats - 1) * full(kAgain) + kAgain.end[last] + 1;
   }
 
@@ -269,8 +271,7 @@ class Layout {
   static constexpr layout_detail::Place place(std::size_t k) {
     if (k < kFirstSize.fields) return {0, k, 0};
     const std::size_t rest = k - kFirstSize.fields;
-    const std::size_t repeat = rest / kAgainSize.fields;
-    return {1, rest % kAgainSize.fields, full(kFirst) + repeat * full(kAgain)};
+    return {1, rest % kRepeat, full(kFirst) + rest / kRepeat * full(kAgain)};
   }
 
   template <std::size_t K, class T>
