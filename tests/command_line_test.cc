@@ -43,7 +43,8 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
   const Result help = run("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: dune-erosion [options] [DIR...]\n", 0), 0u);
-  for (const char* option : {"--jobs", "--summary", "--check", "--placement", "--csv", "--plot"}) {
+  for (const char* option : {"--jobs", "--summary", "--check", "--placement", "--csv", "--plot",
+                             "--exaggeration"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = run("--version");
@@ -51,7 +52,9 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(version.out, std::string("dune-erosion ") + DUNE_EROSION_VERSION + "\n");
 
   for (const char* bad : {"--frobnicate", "--jobs 0", "--jobs x", "--jobs",
-                          "--placement=fast", "--placement=", "--placement"}) {
+                          "--placement=fast", "--placement=", "--placement", "--exaggeration",
+                          "--exaggeration=0", "--exaggeration=-5", "--exaggeration=10,",
+                          "--exaggeration=x", "--exaggeration=10,5,2", "--exaggeration=inf"}) {
     const Result r = run(bad);
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(r.out.rfind("dune-erosion: ", 0), 0u) << bad;
@@ -70,6 +73,33 @@ TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.out, "");
   EXPECT_TRUE(c.exists("COUNTY.dn1"));
+}
+
+// --exaggeration sets the panels' exaggeration of every plot of the run.
+TEST(CommandLineTest, ExaggerationOfThePlots) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) +
+                 profile_record("R-4", plain_beach(18, 30)));
+  const struct {
+    const char* option;
+    const char* zone;
+    const char* whole;
+  } cases[] = {
+      {"", "10\u00d7", "5\u00d7"},
+      {"--exaggeration 20", "20\u00d7", "5\u00d7"},
+      {"--exaggeration=12.5,4", "12.5\u00d7", "4\u00d7"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.option);
+    ASSERT_EQ(run(std::string("--plot ") + k.option + " " + quoted(c.dir())).status, 0);
+    for (const char* plot : {"plots/001-R-3.svg", "plots/002-R-4.svg"}) {
+      const std::string svg = c.read(plot);
+      EXPECT_NE(svg.find(std::string("Zone of change \u2014 vertical exaggeration ") + k.zone),
+                std::string::npos);
+      EXPECT_NE(svg.find(std::string("Whole profile \u2014 vertical exaggeration ") + k.whole),
+                std::string::npos);
+    }
+  }
 }
 
 // --placement=legacy is the default, file for file; a conserving run says

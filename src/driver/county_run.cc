@@ -244,7 +244,8 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options) {
       extra.push_back(std::make_unique<CsvTables>(county_file(dir, "profiles.csv"),
                                                   county_file(dir, "contours.csv")));
     }
-    if (options.plot) extra.push_back(std::make_unique<PlotWriter>(county_file(dir, "plots")));
+    if (options.plot) extra.push_back(std::make_unique<PlotWriter>(county_file(dir, "plots"),
+                                                                  options.exaggeration));
     CountyRun run(dir, options.placement, err, std::move(extra), options.timed);
     run.execute(outcome);
   } catch (const Error& e) {

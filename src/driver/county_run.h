@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "extras/exaggeration.h"
 #include "extras/profile_figures.h"
 #include "storm/placement.h"
 
@@ -16,6 +17,7 @@ struct RunOptions {
   PlacementRule placement = PlacementRule::Legacy;  // --placement
   bool csv = false;   // profiles.csv and contours.csv
   bool plot = false;  // plots/: an SVG per profile and index.html
+  Exaggeration exaggeration{};  // of the plots' panels
   bool timed = false;  // CountyOutcome::times measured (the benchmark); the clock is not read otherwise
 };
 

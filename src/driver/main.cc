@@ -1,5 +1,7 @@
 // dune-erosion: simulated erosion of a sandy beach and dune by a 100-year
 // storm tide, profile by profile.
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -35,6 +37,9 @@ const char kUsage[] =
     "  --csv      also write profiles.csv and contours.csv into each folder\n"
     "  --plot     also write plots/ into each folder: an SVG of every profile\n"
     "             before and after the storm, and index.html summarising the county\n"
+    "  --exaggeration Z[,W]\n"
+    "             the plots' vertical exaggeration: Z for the zone of change (default\n"
+    "             10), W for the whole profile (default 5), the same on every plot\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -52,6 +57,36 @@ int with_output_checked(int status) {
   return status;
 }
 
+// The value of "NAME VALUE" or "NAME=VALUE" at argv[i] (i moves past a
+// separate value): false when argv[i] is another argument; `missing` when
+// NAME ends the line.
+bool value_of(const std::string& name, int& i, int argc, char** argv, std::string& value,
+              bool& missing) {
+  const std::string arg = argv[i];
+  missing = false;
+  if (arg == name) {
+    missing = i + 1 >= argc;
+    if (!missing) value = argv[++i];
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) != 0) return false;
+  value = arg.substr(name.size() + 1);
+  return true;
+}
+
+// "Z" or "Z,W": the upper and lower panels' exaggerations, each a number
+// above 0; the lower panel keeps its default when W is not given.
+bool read_exaggeration(const std::string& value, dune::Exaggeration& e) {
+  const auto number = [](const std::string& text, double& v) {
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(v) && v > 0;
+  };
+  const std::size_t comma = value.find(',');
+  if (!number(value.substr(0, comma), e.zone)) return false;
+  return comma == std::string::npos || number(value.substr(comma + 1), e.whole);
+}
+
 int usage_error(const std::string& what) {
   std::cerr << "dune-erosion: " << what << "\n" << kUsage;
   return 2;
@@ -63,6 +98,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> dirs;
   dune::BatchOptions options;
   options.jobs = static_cast<int>(std::thread::hardware_concurrency());
+  bool missing = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -88,6 +124,11 @@ int main(int argc, char** argv) {
       const std::optional<dune::PlacementRule> rule = dune::placement_named(value);
       if (!rule) return usage_error("--placement is legacy or conserving, found '" + value + "'");
       options.run.placement = *rule;
+    } else if (std::string value; value_of("--exaggeration", i, argc, argv, value, missing)) {
+      if (missing || !read_exaggeration(value, options.run.exaggeration)) {
+        return usage_error("--exaggeration needs one or two numbers above 0 (Z or Z,W), found '" +
+                           value + "'");
+      }
     } else if (arg == "--csv") {
       options.run.csv = true;
     } else if (arg == "--plot") {

@@ -118,7 +118,7 @@ void CsvTables::profile(const ProfileResult& r) {
       .real_if(std::isfinite(f.survey_start_ft), f.survey_start_ft)
       .real_if(std::isfinite(f.survey_low_ft), f.survey_low_ft)
       .flag(f.flags.overtopped).flag(cut)
-      .real_if(cut, cut ? elevation(g, f.flags.cut_through_down_to) : 0.0f)
+      .real_if(cut, f.flags.cut_through_down_to_ft)
       .flag(f.flags.erosion_at_survey_end).flag(f.flags.shallow_survey).flag(f.flags.no_storm)
       .flag(f.flags.volume_invalid).text(placement_name(r.placement));
   profiles_->write(p.done());

@@ -58,6 +58,7 @@ TEST(CsvTablesTest, EveryValueReadsBackAtTheRunsPrecisionAndNamesAreQuoted) {
   f.msl = Retreat{Retreat::Kind::Moved, -123356.49};
   f.flags.overtopped = true;
   f.flags.cut_through_down_to = 1;
+  f.flags.cut_through_down_to_ft = 1.0;
   f.flags.shallow_survey = true;
   tables.profile(ProfileResult{*survey, *g, series, balance, 0.1f, 1.0 / 3.0, 2, *par, f});
 

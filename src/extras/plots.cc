@@ -253,7 +253,8 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows) 
   return s;
 }
 
-PlotWriter::PlotWriter(std::string folder) : folder_(std::move(folder)) {}
+PlotWriter::PlotWriter(std::string folder, const Exaggeration& exaggeration)
+    : folder_(std::move(folder)), exaggeration_(exaggeration) {}
 
 void PlotWriter::make_folder() {
   made_ = true;
@@ -280,7 +281,7 @@ void PlotWriter::profile(const ProfileResult& r) {
 
   const std::string path = folder_ + "/" + row.plot;
   OutputFile svg(path, path);
-  svg.write(profile_svg(r));
+  svg.write(profile_svg(r, exaggeration_));
   svg.close();
   rows_.push_back(std::move(row));
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "extras/exaggeration.h"
 #include "extras/results.h"
 
 namespace dune {
@@ -48,7 +49,7 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows);
 class PlotWriter : public ResultWriter {
  public:
   // `folder`: the path of the plots folder, as messages name it.
-  explicit PlotWriter(std::string folder);
+  PlotWriter(std::string folder, const Exaggeration& exaggeration);
   void profile(const ProfileResult& r) override;
   void finish(const RunResult& r) override;
 
@@ -56,6 +57,7 @@ class PlotWriter : public ResultWriter {
   void make_folder();
 
   std::string folder_;  // the plots folder, as messages name it
+  Exaggeration exaggeration_;
   bool made_ = false;
   std::vector<IndexRow> rows_;
 };

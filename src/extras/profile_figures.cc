@@ -84,10 +84,14 @@ void survey_extent(const SurveyedProfile& p, ProfileFigures& f) {
   f.crest_ft = high;
 }
 
-ProfileFlags flags_of(const ProfileFigures& f, const StormSeries& series, double VOLE, int ITOP) {
+ProfileFlags flags_of(const ProfileFigures& f, const WorkingGrid& g, const StormSeries& series,
+                      double VOLE, int ITOP) {
   ProfileFlags flags;
   flags.overtopped = series.WTL > f.crest_ft;
-  flags.cut_through_down_to = std::max(ITOP - 1, 0);
+  flags.cut_through_down_to = std::clamp(ITOP - 1, 0, last_contour(g));
+  if (flags.cut_through_down_to > 0) {
+    flags.cut_through_down_to_ft = elevation(g, flags.cut_through_down_to);
+  }
   flags.erosion_at_survey_end =
       f.limit.found && f.limit.x_ft - f.survey_start_ft <= kSurveyEndMargin;
   flags.shallow_survey = f.survey_low_ft > kSurveyDepthFt;
@@ -116,7 +120,7 @@ ProfileFigures profile_figures(const SurveyedProfile& survey, const WorkingGrid&
   f.plus8 = retreat_at(g, ITOP, 8.0f);
   if (last_contour(g) >= 1) f.crest = retreat_at(g, ITOP, -g.HA(1));
   f.msl = retreat_at(g, ITOP, 0.0f);
-  f.flags = flags_of(f, series, VOLE, ITOP);
+  f.flags = flags_of(f, g, series, VOLE, ITOP);
   return f;
 }
 
@@ -127,6 +131,25 @@ void FlagCounts::add(const ProfileFlags& f) {
   shallow_survey += f.shallow_survey;
   no_storm += f.no_storm;
   volume_invalid += f.volume_invalid;
+}
+
+std::vector<std::string> flag_texts(const ProfileFigures& f, double WTL) {
+  const ProfileFlags& flags = f.flags;
+  std::vector<std::string> texts;
+  if (flags.volume_invalid) texts.push_back("volume NaN or negative");
+  if (flags.no_storm) texts.push_back("no storm");
+  if (flags.overtopped) texts.push_back("overtopped by " + fixed(WTL - f.crest_ft, 1) + " ft");
+  if (flags.cut_through_down_to > 0) {
+    texts.push_back("cut through down to " + signed_fixed(flags.cut_through_down_to_ft, 0) + " ft");
+  }
+  if (flags.erosion_at_survey_end) {
+    texts.push_back("eroded to " + fixed(f.limit.x_ft - f.survey_start_ft, 1) +
+                    " ft from the landward end of the survey");
+  }
+  if (flags.shallow_survey) {
+    texts.push_back("surveyed to " + signed_fixed(f.survey_low_ft, 1) + " ft only");
+  }
+  return texts;
 }
 
 std::vector<std::string> severe_flag_texts(const ProfileFigures& f) {

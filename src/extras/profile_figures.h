@@ -45,6 +45,7 @@ struct Retreat {
 struct ProfileFlags {
   bool overtopped = false;     // peak storm tide above the highest surveyed point
   int cut_through_down_to = 0; // lowest contour cut through (contours 1 to it are gone); 0: none
+  double cut_through_down_to_ft = 0.0;  // its elevation
   bool erosion_at_survey_end = false;  // the erosion limit lies within kSurveyEndMargin ft of
                                        // the landward end of the survey
   bool shallow_survey = false;  // the survey's deepest point lies above -20 ft
@@ -82,6 +83,10 @@ ProfileFigures profile_figures(const SurveyedProfile& survey, const WorkingGrid&
 
 // The retreat of the contour at `elevation` ft.
 Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation);
+
+// Each flag the profile carries, as a reader is told it on the plots and
+// the page: "overtopped by 4.6 ft", "cut through down to +9 ft", ...
+std::vector<std::string> flag_texts(const ProfileFigures& f, double WTL);
 
 // The flags that also end in a run warning, each as the text of its
 // warning: a result the survey may limit, a volume that is not a volume.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace dune {
@@ -94,7 +95,8 @@ TEST(ProfileFiguresTest, ADuneCutThrough) {
       {-80.0, 50.0, 11.0},  // contour 4, carried behind that face
   };
   for (const Case& c : cases) {
-    Beach b(14, 0);
+    Beach b(14, -25);
+    b.survey->XIN(1) = 0.0f;  // surveyed from the monument, well landward of the dune
     b.g->NDUNE = 4;
     for (int J = 1; J <= 4; ++J) b.g->XLAND(J) = static_cast<float>(90.0 - 10.0 * J);
     b.move(4, c.top_standing_move);
@@ -104,6 +106,7 @@ TEST(ProfileFiguresTest, ADuneCutThrough) {
     EXPECT_EQ(f.limit.x_ft, c.limit_x);
     EXPECT_EQ(f.limit.z_ft, c.limit_z);
     EXPECT_EQ(f.flags.cut_through_down_to, 3);
+    EXPECT_EQ(flag_texts(f, 9.0), std::vector<std::string>{"cut through down to +12 ft"});
     EXPECT_EQ(f.crest.kind, Retreat::Kind::CutThrough);
     EXPECT_EQ(f.plus8.kind, Retreat::Kind::Moved);
     EXPECT_EQ(f.plus8.landward_ft, 0.0);

@@ -7,18 +7,23 @@
 
 #include "records/format.h"
 #include "extras/markup.h"
+#include "storm/placement.h"
 
 namespace dune {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Page layout, in SVG user units (pixels at 100 %).
-constexpr double kWidth = 1000, kHeight = 810;
-constexpr double kLeft = 78, kRight = 24;
+// Page layout, in SVG user units (pixels at 100 %). 1000 units across fill
+// the 7.5 in of a letter page's text width, so 15 units print at 8 pt.
+constexpr double kWidth = 1000, kHeight = 1070;
+constexpr double kLeft = 82, kRight = 112;  // the right margin holds the levels' labels
 constexpr double kPanelWidth = kWidth - kLeft - kRight;
-constexpr double kMainTop = 138, kMainHeight = 370;
-constexpr double kWholeTop = 598, kWholeHeight = 150;
+constexpr double kMainTop = 262, kMainHeight = 420;
+constexpr double kLabelStrip = 70;  // top of the upper panel kept free of data: three label rows
+constexpr double kKeyTop = 752;     // the lines under the upper panel
+constexpr double kWholeTop = 834, kWholeHeight = 160;
+constexpr double kFootY = 1058;
 
 constexpr double kErodedDepthCut = 20.0;  // ERODED.DAT stops at the last contour this deep
 
@@ -36,6 +41,11 @@ constexpr LineStyle kInitial{"#0072b2", 2.0, "7 4"};
 constexpr LineStyle kEroded{"#d55e00", 2.6, nullptr};
 constexpr LineStyle kTide{"#009e73", 1.6, "12 4 2 4"};
 constexpr LineStyle kDatum{"#000000", 1.0, nullptr};
+constexpr LineStyle kLimit{"#6a3d9a", 1.6, "5 3"};
+constexpr LineStyle kDimension{"#000000", 1.2, nullptr};
+constexpr char kErodedFill[] = "#e69f00";     // orange: sand taken away
+constexpr char kDepositedFill[] = "#56b4e9";  // sky blue: sand laid down
+constexpr char kFlagColour[] = "#b2182b";
 constexpr char kGrid[] = "#e3e3e3";
 constexpr char kPointCircle[] = " r=\"2.6\" fill=\"#ffffff\" stroke=\"#4d4d4d\" stroke-width=\"1.1\"";
 
@@ -74,33 +84,28 @@ double nice_step(double raw) {
   return 10 * mag;
 }
 
-// The round exaggeration nearest below `fit` (10, 15, 20, 25, 30, 40, 50, ...).
-double round_exaggeration(double fit) {
-  if (!(fit > 0) || !finite(fit)) return 1;  // only on a degenerate profile
-  const double mag = std::pow(10.0, std::floor(std::log10(fit)));
-  double best = mag;
-  for (double f : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0}) {
-    if (f * mag <= fit * (1 + 1e-9)) best = f * mag;
-  }
-  return best;
-}
-
-// A panel over the data ranges, padded, with the elevations widened so that
-// the exaggeration is a round number.
-Frame fit_frame(double left, double top, double width, double height, Range x, Range z) {
+// A panel over the data ranges at the run's exaggeration `ve`: the scale is
+// the largest at which the data fit, with `headroom` pixels at the top
+// kept free; the distances left over extend the panel seaward, the
+// elevations left over are shared above and below.
+Frame fit_frame(double left, double top, double width, double height, Range x, Range z, double ve,
+                double headroom) {
   if (x.empty()) x = Range{0, 100};
   if (z.empty()) z = Range{-5, 5};
   if (x.hi - x.lo < 10) x = Range{(x.lo + x.hi) / 2 - 5, (x.lo + x.hi) / 2 + 5};
   if (z.hi - z.lo < 2) z = Range{(z.lo + z.hi) / 2 - 1, (z.lo + z.hi) / 2 + 1};
+  if (!(ve > 0) || !finite(ve)) ve = 1;
   const double dx = x.hi - x.lo;
-  const double x0 = x.lo - 0.02 * dx, x1 = x.hi + 0.02 * dx;
+  const double x0 = x.lo - 0.02 * dx;
   const double dz = z.hi - z.lo;
-  const double zlo = z.lo - 0.06 * dz, zhi = z.hi + 0.14 * dz;  // room for the crest's label
-  const double ft_px = width / (x1 - x0);
-  const double ve = round_exaggeration(height / (zhi - zlo) / ft_px);
-  const double shown = height / (ve * ft_px);
-  const double z0 = zlo - (shown - (zhi - zlo)) / 2;
-  return Frame{left, top, width, height, x0, x1, z0, z0 + shown, ve};
+  const double zlo = z.lo - 0.04 * dz, zhi = z.hi + 0.04 * dz;
+  const double usable = height - headroom;
+  const double ft_px = std::min(width / (1.04 * dx), usable / ((zhi - zlo) * ve));
+  const double x1 = x0 + width / ft_px;
+  const double z_px = ve * ft_px;
+  const double slack = usable / z_px - (zhi - zlo);
+  const double z0 = zlo - slack / 2;
+  return Frame{left, top, width, height, x0, x1, z0, z0 + height / z_px, ve};
 }
 
 // The 1-2-5 step below `step`.
@@ -197,17 +202,17 @@ void axes(Svg& svg, const Frame& f, int x_target, int z_target, std::string_view
   for (double z : zt) svg.line(f.left, f.Y(z), f.right(), f.Y(z), grid);
   for (double x : xt) {
     svg.line(f.X(x), f.bottom(), f.X(x), f.bottom() + 5, tick);
-    svg.text(f.X(x), f.bottom() + 18, fixed(x, xd, "\u2212"), "text-anchor=\"middle\"");
+    svg.text(f.X(x), f.bottom() + 20, fixed(x, xd, "\u2212"), "text-anchor=\"middle\"");
   }
   for (double z : zt) {
     svg.line(f.left - 5, f.Y(z), f.left, f.Y(z), tick);
-    svg.text(f.left - 8, f.Y(z) + 4.5, fixed(z, zd, "\u2212"), "text-anchor=\"end\"");
+    svg.text(f.left - 8, f.Y(z) + 5, fixed(z, zd, "\u2212"), "text-anchor=\"end\"");
   }
-  svg.text(f.left + f.width / 2, f.bottom() + 38, "distance from the monument (ft)",
+  svg.text(f.left + f.width / 2, f.bottom() + 42, "distance from the monument (ft)",
            "text-anchor=\"middle\"");
   const double cy = f.top + f.height / 2;
-  svg.text(20, cy, std::string(z_label),
-           "text-anchor=\"middle\" transform=\"rotate(-90 20 " + px(cy) + ")\"");
+  svg.text(22, cy, std::string(z_label),
+           "text-anchor=\"middle\" transform=\"rotate(-90 22 " + px(cy) + ")\"");
 }
 
 void frame_border(Svg& svg, const Frame& f) {
@@ -275,38 +280,162 @@ void add_elevations(Range& z, const ProfilePoints& pts, double x0, double x1) {
 
 struct Entry {
   const char* label;
+  enum class Mark { Line, Dots, Crest, Area } mark;
   const LineStyle* style;
-  bool dots;
-  bool crest;
+  const char* fill;
 };
 
-// Two rows of three entries.
+// Three rows of three entries.
 void legend(Svg& svg, double y) {
   const Entry entries[] = {
-      {"surveyed", &kSurveyed, true, false},
-      {"initial smoothed (pre-storm)", &kInitial, false, false},
-      {"eroded (post-storm)", &kEroded, false, false},
-      {"peak storm tide", &kTide, false, false},
-      {"datum (mean sea level)", &kDatum, false, false},
-      {"dune crest", nullptr, false, true},
+      {"surveyed", Entry::Mark::Dots, &kSurveyed, nullptr},
+      {"initial smoothed (pre-storm)", Entry::Mark::Line, &kInitial, nullptr},
+      {"eroded (post-storm)", Entry::Mark::Line, &kEroded, nullptr},
+      {"peak storm tide", Entry::Mark::Line, &kTide, nullptr},
+      {"datum (mean sea level)", Entry::Mark::Line, &kDatum, nullptr},
+      {"dune crest", Entry::Mark::Crest, nullptr, nullptr},
+      {"eroded", Entry::Mark::Area, nullptr, kErodedFill},
+      {"deposited", Entry::Mark::Area, nullptr, kDepositedFill},
+      {"landward limit of erosion", Entry::Mark::Line, &kLimit, nullptr},
   };
   for (std::size_t i = 0; i < std::size(entries); ++i) {
     const Entry& e = entries[i];
-    const double x = kLeft + 300.0 * static_cast<double>(i % 3);
-    const double row_y = y + 20.0 * static_cast<double>(i / 3);
-    if (e.crest) {
-      svg.out() += crest_marker(x + 15, row_y, 11);
-    } else {
-      svg.line(x, row_y - 4, x + 30, row_y - 4, *e.style);
-      if (e.dots) {
+    const double x = kLeft + 290.0 * static_cast<double>(i % 3);
+    const double row_y = y + 22.0 * static_cast<double>(i / 3);
+    switch (e.mark) {
+      case Entry::Mark::Crest: svg.out() += crest_marker(x + 15, row_y, 11); break;
+      case Entry::Mark::Area:
+        svg.out() += "<rect x=\"" + px(x) + "\" y=\"" + px(row_y - 12) + "\" width=\"30\" "
+                     "height=\"12\" fill=\"" + e.fill + "\" fill-opacity=\"0.55\"/>\n";
+        break;
+      case Entry::Mark::Dots:
+        svg.line(x, row_y - 5, x + 30, row_y - 5, *e.style);
         for (double dx : {4.0, 15.0, 26.0}) {
-          svg.out() += "<circle cx=\"" + px(x + dx) + "\" cy=\"" + px(row_y - 4) + "\"" +
+          svg.out() += "<circle cx=\"" + px(x + dx) + "\" cy=\"" + px(row_y - 5) + "\"" +
                        kPointCircle + "/>\n";
         }
-      }
+        break;
+      case Entry::Mark::Line: svg.line(x, row_y - 5, x + 30, row_y - 5, *e.style); break;
     }
     svg.text(x + 38, row_y, e.label);
   }
+}
+
+}  // namespace
+
+ShadedAreas shaded_areas(const WorkingGrid& g, int ITOP, double start) {
+  struct Edge {
+    double lo, hi, z;  // the eroded profile at lo, the initial at hi (lo > hi: deposit)
+  };
+  std::vector<Edge> edges;
+  const int last = std::min(g.NELM, WorkingGrid::kContours);
+  for (int J = 1; J <= last && g.HA(J) <= kErodedDepthCut; ++J) {
+    const double xpre = g.XPRE(J);
+    double lo = g.XA(J);
+    if (J < ITOP) lo = J <= g.NDUNE && g.XLAND(J) > -1000.0f ? g.XLAND(J) : start;
+    edges.push_back(Edge{lo, xpre, -static_cast<double>(g.HA(J))});
+  }
+  ShadedAreas a;
+  for (std::size_t k = 0; k + 1 < edges.size(); ++k) {
+    const Edge& u = edges[k];
+    const Edge& v = edges[k + 1];
+    if (!finite(u.lo) || !finite(u.hi) || !finite(v.lo) || !finite(v.hi)) continue;
+    const double wu = u.hi - u.lo, wv = v.hi - v.lo;  // positive: eroded
+    if (wu == 0 && wv == 0) continue;
+    if ((wu >= 0 && wv >= 0) || (wu <= 0 && wv <= 0)) {
+      (wu + wv > 0 ? a.eroded : a.deposited)
+          .push_back({{u.lo, u.z}, {u.hi, u.z}, {v.hi, v.z}, {v.lo, v.z}});
+      continue;
+    }
+    const double t = wu / (wu - wv);
+    const std::pair<double, double> cross{u.hi + t * (v.hi - u.hi), u.z + t * (v.z - u.z)};
+    (wu > 0 ? a.eroded : a.deposited).push_back({{u.lo, u.z}, {u.hi, u.z}, cross});
+    (wv > 0 ? a.eroded : a.deposited).push_back({cross, {v.hi, v.z}, {v.lo, v.z}});
+  }
+  return a;
+}
+
+namespace {
+
+void shade(Svg& svg, const Frame& f, const std::vector<ProfilePoints>& polygons,
+           const char* id, const char* fill) {
+  if (polygons.empty()) return;
+  std::string d;
+  for (const ProfilePoints& poly : polygons) {
+    for (std::size_t i = 0; i < poly.size(); ++i) {
+      d += (i == 0 ? "M" : " L") + px(f.X(poly[i].first)) + "," + px(f.Y(poly[i].second));
+    }
+    d += " Z ";
+  }
+  svg.out() += "<path id=\"" + std::string(id) + "\" d=\"" + d + "\" fill=\"" + fill +
+               "\" fill-opacity=\"0.55\" stroke=\"none\"/>\n";
+}
+
+// An arrowhead at (X, Y) pointing left (`dir` -1) or right (+1).
+std::string arrowhead(double X, double Y, double dir) {
+  return "<path d=\"M" + px(X) + "," + px(Y) + " l" + px(-9 * dir) + "," + px(-4) + " v8 z\" "
+         "fill=\"#000000\"/>\n";
+}
+
+// A dimension line at elevation z from the pre-storm to the post-storm
+// position; its length is written in the label strip.
+void dimension(Svg& svg, const Frame& f, double from, double to, double z, const char* id) {
+  const double X0 = f.X(from), X1 = f.X(to), Y = f.Y(z) - 7;
+  if (!finite(X0) || !finite(X1) || std::abs(X1 - X0) < 4) return;
+  const double dir = X1 > X0 ? 1 : -1;
+  svg.out() += "<g id=\"" + std::string(id) + "\">\n";
+  svg.line(X0, Y - 6, X0, Y + 6, kDimension);
+  svg.line(X0, Y, X1, Y, kDimension);
+  svg.out() += arrowhead(X1, Y, dir);
+  svg.out() += "</g>\n";
+}
+
+// A label of the strip above the data, pointing down at a feature.
+struct StripLabel {
+  double X;          // the feature's column
+  double feature_Y;  // where its leader ends
+  std::string text;
+  const char* colour;
+};
+
+// The strip's labels, each in the first row where it meets no label
+// already there, with a dotted leader down to its feature.
+void strip_labels(Svg& svg, const Frame& f, const std::vector<StripLabel>& labels) {
+  constexpr int kRows = 3;
+  std::vector<std::pair<double, double>> taken[kRows];
+  for (const StripLabel& l : labels) {
+    if (!finite(l.X) || l.X < f.left || l.X > f.right()) continue;
+    // The text's width, from the characters it shows (not its bytes).
+    double chars = 0;
+    for (unsigned char c : l.text) chars += (c & 0xC0) != 0x80;
+    const double half = 4.3 * chars + 4;
+    const double at = std::clamp(l.X, f.left + half, f.right() - half);
+    int row = 0;
+    const auto clear = [&](int k) {
+      for (const auto& [lo, hi] : taken[k]) {
+        if (at - half < hi && at + half > lo) return false;
+      }
+      return true;
+    };
+    while (row < kRows - 1 && !clear(row)) ++row;
+    taken[row].emplace_back(at - half, at + half);
+    const double base = f.top + 18 + 20.0 * row;
+    svg.line(l.X, base + 5, l.X, l.feature_Y, LineStyle{"#777777", 0.8, "2 2"});
+    svg.text(at, base, l.text,
+             std::string("text-anchor=\"middle\" font-weight=\"bold\" fill=\"") + l.colour +
+                 "\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"");
+  }
+}
+
+std::string retreat_text(const Retreat& r, const char* what) {
+  switch (r.kind) {
+    case Retreat::Kind::Moved:
+      return std::string(what) + " retreat " + fixed(r.landward_ft, 1, "\u2212") + " ft" +
+             (r.landward_ft < 0 ? " (advanced seaward)" : "");
+    case Retreat::Kind::CutThrough: return std::string(what) + ": cut through";
+    case Retreat::Kind::None: break;
+  }
+  return std::string(what) + ": none on this profile";
 }
 
 }  // namespace
@@ -335,14 +464,16 @@ ProfilePoints eroded_points(const WorkingGrid& g, int ITOP) {
   return pts;
 }
 
-std::string profile_svg(const ProfileResult& r) {
+std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration) {
   const WorkingGrid& g = r.grid;
+  const ProfileFigures& fig = r.figures;
   const ProfilePoints surveyed = surveyed_points(r.survey);
   const ProfilePoints initial = initial_points(g);
   const ProfilePoints eroded = eroded_points(g, r.ITOP);
   const Crest crest = crest_of(initial);
   const double WTL = r.series.WTL;
   const std::string name = escaped(without_trailing_blanks(r.survey.header.RNG));
+  const bool valid = !fig.flags.volume_invalid;
 
   // The whole profile, and the zone of change within it.
   Range whole_x, whole_z;
@@ -366,15 +497,19 @@ std::string profile_svg(const ProfileResult& r) {
   zone_z.add(0.0);
   if (crest.found) zone_z.add(crest.z);
 
-  const Frame main = fit_frame(kLeft, kMainTop, kPanelWidth, kMainHeight, zone_x, zone_z);
-  const Frame whole = fit_frame(kLeft, kWholeTop, kPanelWidth, kWholeHeight, whole_x, whole_z);
+  const Frame main = fit_frame(kLeft, kMainTop, kPanelWidth, kMainHeight, zone_x, zone_z,
+                               exaggeration.zone, kLabelStrip);
+  const Frame whole = fit_frame(kLeft, kWholeTop, kPanelWidth, kWholeHeight, whole_x, whole_z,
+                                exaggeration.whole, 0);
+  const double start = initial.empty() ? whole_x.lo : initial.front().first;
+  const ShadedAreas areas = shaded_areas(g, r.ITOP, start);
 
   Svg svg;
   std::string& s = svg.out();
   s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(kWidth) + "\" height=\"" +
        px(kHeight) + "\" viewBox=\"0 0 " + px(kWidth) + " " + px(kHeight) +
-       "\" font-family=\"" + kFont + "\" font-size=\"13\">\n";
+       "\" font-family=\"" + kFont + "\" font-size=\"15\">\n";
   s += "<title>" + name + ": profile before and after the 100-year storm tide</title>\n";
   s += "<defs>\n";
   s += "<marker id=\"point\" viewBox=\"-4 -4 8 8\" refX=\"0\" refY=\"0\" markerWidth=\"8\" "
@@ -385,62 +520,127 @@ std::string profile_svg(const ProfileResult& r) {
   s += "</defs>\n";
   s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
 
-  // Title: the range, its storm tide, its dune and its loss.
-  svg.text(kLeft, 30,
-           "Profile " + name + " \u2014 range " + std::to_string(r.series.IRNG),
-           "font-size=\"19\" font-weight=\"bold\"");
-  svg.text(kLeft, 53,
-           "peak storm tide " + signed_fixed(WTL, 1) + " ft  \u00b7  dune elevation " +
-               signed_fixed(g.IDUNE, 0) + " ft  \u00b7  eroded volume " +
-               fixed(r.VOLE, 2, "\u2212") + " yd\u00b3/ft",
-           "font-size=\"15\"");
-  legend(svg, 82);
+  // Heading: the study, the profile, its figures and its flags.
+  const std::string title1 = escaped(without_trailing_blanks(r.parameters.TITLE1));
+  const std::string title2 = escaped(without_trailing_blanks(r.parameters.TITLE2));
+  std::string study = title1;
+  if (!title2.empty()) study += (study.empty() ? "" : " \u2014 ") + title2;
+  svg.text(kLeft, 28, study.empty() ? "Dune erosion by the 100-year storm tide" : study,
+           "font-size=\"16\" fill=\"#333333\"");
+  const std::string date = escaped(without_trailing_blanks(r.survey.header.text2));
+  svg.text(kLeft, 54,
+           "Profile " + name + " \u2014 range " + std::to_string(r.series.IRNG) +
+               (date.empty() ? "" : " \u2014 surveyed " + date),
+           "font-size=\"21\" font-weight=\"bold\"");
+  svg.text(kLeft, 78,
+           "peak storm tide " + signed_fixed(WTL, 1) + " ft  \u00b7  A " + fixed(r.A, 4, "\u2212") +
+               " ft<tspan baseline-shift=\"super\" font-size=\"11\">1/3</tspan>  \u00b7  dune elevation " + signed_fixed(g.IDUNE, 0) +
+               " ft  \u00b7  highest surveyed point " + signed_fixed(fig.crest_ft, 1) + " ft");
+  svg.text(kLeft, 100,
+           "volume eroded " + fixed(r.VOLE, 2, "\u2212") + " yd\u00b3/ft (report)  \u00b7  gross "
+               "eroded above the datum " + fixed(fig.gross_eroded_cy_per_ft, 2, "\u2212") +
+               "  \u00b7  deposited " + fixed(fig.deposited_cy_per_ft, 2, "\u2212") + " yd\u00b3/ft");
+  const std::vector<std::string> flags = flag_texts(fig, WTL);
+  std::string flag_line;
+  for (const std::string& f : flags) flag_line += (flag_line.empty() ? "" : "  \u00b7  ") + f;
+  svg.text(kLeft, 126, flags.empty() ? "no flags" : "\u26a0 " + flag_line,
+           std::string("id=\"flags\" font-weight=\"bold\" fill=\"") +
+               (flags.empty() ? "#444444" : kFlagColour) + "\"");
+  legend(svg, 160);
 
   const std::string points_marker =
       "marker-start=\"url(#point)\" marker-mid=\"url(#point)\" marker-end=\"url(#point)\"";
 
   // Upper panel: the zone of change.
-  svg.text(kLeft, kMainTop - 9,
-           std::string(moved ? "Zone of change" : "No contour moved: the whole profile") +
-               " \u2014 vertical exaggeration " + exaggeration_text(main.ve),
+  std::string zone_title = "Zone of change";
+  if (!valid) {
+    zone_title = "No valid eroded profile (volume NaN or negative): the whole profile";
+  } else if (!moved) {
+    zone_title = "No contour moved: the whole profile";
+  }
+  svg.text(kLeft, kMainTop - 10,
+           zone_title + " \u2014 vertical exaggeration " + exaggeration_text(main.ve) +
+               ", as on every plot of the run",
            "font-weight=\"bold\"");
   axes(svg, main, 10, 7, "elevation above the datum (ft)");
   s += "<g clip-path=\"url(#clip-zone)\">\n";
+  shade(svg, main, areas.eroded, "eroded-area", kErodedFill);
+  shade(svg, main, areas.deposited, "deposited-area", kDepositedFill);
   svg.line(main.left, main.Y(0), main.right(), main.Y(0), kDatum, "id=\"datum\"");
   svg.line(main.left, main.Y(WTL), main.right(), main.Y(WTL), kTide, "id=\"storm-tide\"");
   polyline(svg, main, surveyed, "surveyed", kSurveyed, points_marker);
   polyline(svg, main, initial, "initial", kInitial, "");
   polyline(svg, main, eroded, "eroded", kEroded, "");
-  s += "</g>\n";
-  // Labels of the two levels at the seaward edge, the tide's above its
-  // line and the datum's below, so they never meet.
-  const double tide_y = main.Y(WTL), datum_y = main.Y(0);
-  const double tide_label_y = tide_y - 6 < main.top + 14 ? tide_y + 15 : tide_y - 6;
-  svg.text(main.right() - 6, tide_label_y, "peak storm tide " + signed_fixed(WTL, 1) + " ft",
-           "text-anchor=\"end\" fill=\"#00734f\" font-weight=\"bold\" stroke=\"#ffffff\" "
-           "stroke-width=\"3\" paint-order=\"stroke\"");
-  const double datum_label_y = datum_y + 15 > main.bottom() - 4 ? datum_y - 6 : datum_y + 15;
-  if (std::abs(datum_label_y - tide_label_y) > 14) {
-    svg.text(main.right() - 6, datum_label_y, "datum (MSL) 0 ft",
-             "text-anchor=\"end\" stroke=\"#ffffff\" stroke-width=\"3\" paint-order=\"stroke\"");
+  std::vector<StripLabel> labels;
+  const auto dimension_of = [&](const Retreat& rt, float z, const char* id, const char* what) {
+    if (rt.kind != Retreat::Kind::Moved) return;
+    for (int J = std::max(r.ITOP, 1); J <= std::min(g.NELM, WorkingGrid::kContours); ++J) {
+      if (g.HA(J) != -z) continue;
+      dimension(svg, main, g.XPRE(J), g.XA(J), z, id);
+      labels.push_back(StripLabel{main.X((static_cast<double>(g.XPRE(J)) + g.XA(J)) / 2),
+                                  main.Y(z) - 14,
+                                  std::string(what) + " " + fixed(rt.landward_ft, 1, "\u2212") +
+                                      " ft",
+                                  "#000000"});
+      return;
+    }
+  };
+  if (valid) {
+    dimension_of(fig.plus8, 8.0f, "retreat-plus8", "+8 ft retreat");
+    dimension_of(fig.msl, 0.0f, "retreat-msl", "datum retreat");
   }
+  s += "</g>\n";
+
+  // The labels stand in the strip above the data and in the right margin,
+  // never on a line.
   if (crest.found) {
     const double X = main.X(crest.x), Y = main.Y(crest.z);
     s += crest_marker(X, Y - 3, 11);
-    // Centred over the marker, but kept inside the panel.
-    const std::string label = "dune crest " + signed_fixed(g.IDUNE, 0) + " ft";
-    const double half = 4.2 * static_cast<double>(label.size());
-    const double at = std::clamp(X, main.left + half + 4, main.right() - half - 4);
-    svg.text(at, Y - 19, label,
-             "text-anchor=\"middle\" font-weight=\"bold\" stroke=\"#ffffff\" stroke-width=\"3\" "
-             "paint-order=\"stroke\"");
+    labels.insert(labels.begin(),
+                  StripLabel{X, Y - 15, "dune crest " + signed_fixed(g.IDUNE, 0) + " ft", "#000000"});
   }
+  if (valid && fig.limit.found && finite(main.X(fig.limit.x_ft))) {
+    const double X = main.X(fig.limit.x_ft), Y = main.Y(fig.limit.z_ft);
+    s += "<g id=\"erosion-limit\">\n";
+    svg.line(X, Y, X, main.bottom(), kLimit);
+    s += "<circle cx=\"" + px(X) + "\" cy=\"" + px(Y) + "\" r=\"4.5\" fill=\"#6a3d9a\"/>\n";
+    s += "</g>\n";
+    labels.insert(labels.begin() + (crest.found ? 1 : 0),
+                  StripLabel{X, Y - 6,
+                             "landward limit of erosion " + fixed(fig.limit.x_ft, 1, "\u2212") +
+                                 " ft, " + signed_fixed(fig.limit.z_ft, 0) + " ft",
+                             "#6a3d9a"});
+  }
+  strip_labels(svg, main, labels);
+  const double tide_y = main.Y(WTL), datum_y = main.Y(0);
+  const double label_x = main.right() + 8;
+  double tide_label_y = tide_y + 5, datum_label_y = datum_y + 5;
+  if (std::abs(datum_label_y - tide_label_y) < 34) {  // two lines each: keep them apart
+    tide_label_y = std::min(tide_label_y, datum_label_y - 34);
+  }
+  svg.text(label_x, tide_label_y, "storm tide", "fill=\"#00734f\" font-weight=\"bold\"");
+  svg.text(label_x, tide_label_y + 16, signed_fixed(WTL, 1) + " ft",
+           "fill=\"#00734f\" font-weight=\"bold\"");
+  svg.text(label_x, datum_label_y, "datum", "");
+  svg.text(label_x, datum_label_y + 16, "(MSL) 0 ft", "");
   frame_border(svg, main);
 
+  // Under the panel: the figures the panel marks.
+  svg.text(kLeft, kKeyTop,
+           retreat_text(fig.plus8, "+8 ft contour") + "  \u00b7  " +
+               retreat_text(fig.crest, "crest contour") + "  \u00b7  " +
+               retreat_text(fig.msl, "datum contour"));
+  svg.text(kLeft, kKeyTop + 20,
+           fig.limit.found && valid
+               ? "landward limit of erosion: " + fixed(fig.limit.x_ft, 1, "\u2212") +
+                     " ft from the monument, at " + signed_fixed(fig.limit.z_ft, 0) + " ft"
+               : std::string("no landward limit of erosion: nothing eroded"),
+           "fill=\"#6a3d9a\"");
+
   // Lower panel: the whole profile, the zone above shaded.
-  svg.text(kLeft, kWholeTop - 9,
+  svg.text(kLeft, kWholeTop - 10,
            "Whole profile \u2014 vertical exaggeration " + exaggeration_text(whole.ve) +
-               (moved ? "; shaded: the zone of change" : ""),
+               (moved ? "; grey: the zone of change" : ""),
            "font-weight=\"bold\"");
   axes(svg, whole, 10, 4, "elevation (ft)");
   s += "<g clip-path=\"url(#clip-whole)\">\n";
@@ -451,6 +651,8 @@ std::string profile_svg(const ProfileResult& r) {
          px(std::max(zx1 - zx0, 0.0)) + "\" height=\"" + px(whole.height) +
          "\" fill=\"#000000\" fill-opacity=\"0.07\"/>\n";
   }
+  shade(svg, whole, areas.eroded, "eroded-area-whole", kErodedFill);
+  shade(svg, whole, areas.deposited, "deposited-area-whole", kDepositedFill);
   svg.line(whole.left, whole.Y(0), whole.right(), whole.Y(0), kDatum);
   svg.line(whole.left, whole.Y(WTL), whole.right(), whole.Y(WTL), kTide);
   polyline(svg, whole, surveyed, "surveyed-whole", LineStyle{kSurveyed.colour, 1.0, nullptr}, "");
@@ -458,6 +660,12 @@ std::string profile_svg(const ProfileResult& r) {
   polyline(svg, whole, eroded, "eroded-whole", LineStyle{kEroded.colour, 2.0, nullptr}, "");
   s += "</g>\n";
   frame_border(svg, whole);
+
+  svg.text(kLeft, kFootY,
+           std::string("dune-erosion ") + DUNE_EROSION_VERSION + "  \u00b7  " +
+               std::string(placement_name(r.placement)) + " placement  \u00b7  elevations in ft above the "
+               "survey datum, distances in ft from the survey monument",
+           "font-size=\"13\" fill=\"#444444\"");
 
   s += "</svg>\n";
   return s;

@@ -1,6 +1,9 @@
-// The plot of one profile as an SVG document: the surveyed, initial smoothed
-// and eroded profiles with the peak storm-tide level, the datum and the dune
-// crest, on feet axes. The upper panel is the zone the storm changed, from
+// The plot of one profile as an SVG document, a figure for a report's
+// appendix: the study, the profile and its figures and flags above; the
+// surveyed, initial smoothed and eroded profiles with the areas eroded and
+// deposited between them shaded, the landward limit of erosion marked, the
+// retreats of the +8 ft and datum contours dimensioned, the peak storm-tide
+// level, the datum and the dune crest, on feet axes. The upper panel is the zone the storm changed, from
 // the landward end of the profile to a little beyond the deepest moved
 // contour; the lower, smaller panel is the whole profile.
 //
@@ -16,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "extras/exaggeration.h"
 #include "extras/results.h"
 
 namespace dune {
@@ -27,6 +31,18 @@ ProfilePoints surveyed_points(const SurveyedProfile& p);
 ProfilePoints initial_points(const WorkingGrid& g);
 ProfilePoints eroded_points(const WorkingGrid& g, int ITOP);
 
-std::string profile_svg(const ProfileResult& r);
+// The areas between the initial and the eroded profile as the plot shades
+// them, band by band between neighbouring contours down to -20 ft: where
+// sand was taken (a contour standing landward of its pre-storm position, or
+// cut through from its landward face; `start`, the landward end of the
+// initial profile, where it has none) and where it was laid down. A band
+// whose two contours moved opposite ways splits where the profiles cross.
+struct ShadedAreas {
+  std::vector<ProfilePoints> eroded, deposited;  // polygons, feet
+};
+ShadedAreas shaded_areas(const WorkingGrid& g, int ITOP, double start);
+
+// The plot at the run's exaggerations.
+std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration);
 
 }  // namespace dune
