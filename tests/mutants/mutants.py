@@ -1,0 +1,366 @@
+#!/usr/bin/env python3
+"""The mutation check (make mutants): one-line changes to the model and the
+record layer, each breaking one rule, must each make a test fail.
+
+Every mutant is applied in turn to a scratch copy of the source tree
+(build/mutants/tree), built incrementally there in Debug (so that an index
+outside an array stops the test that makes it) and run with ctest. The
+check prints, per mutant, "killed" with the tests that failed, or
+"SURVIVED"; a mutant marked equivalent cannot change any result, and the
+reason is printed instead. The exit status is 1 when a mutant that is not
+equivalent survives, or when a mutant no longer matches its file.
+
+    tests/mutants/mutants.py            every mutant
+    tests/mutants/mutants.py 3 17       mutants 3 and 17 only
+"""
+
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import time
+from dataclasses import dataclass
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+WORK = ROOT / "build" / "mutants"
+TREE = WORK / "tree"
+BUILD = WORK / "build"
+JOBS = str(os.cpu_count() or 2)
+
+
+@dataclass
+class Mutant:
+    file: str       # relative to the repository
+    line: str       # the exact text, found once in the file
+    changed: str    # what it becomes
+    rule: str       # the rule the change breaks
+    equivalent: str = ""  # why no result can change, for an equivalent mutant
+
+
+M = Mutant
+MUTANTS = [
+    # --- the equilibrium placement
+    M("src/storm/placement.cc", "constexpr float kTolerance = 0.01f;",
+      "constexpr float kTolerance = 0.1f;",
+      "the placement stops once the shift changes by at most 0.01 ft"),
+    M("src/storm/placement.cc", "if (S3 == 0.0) return;", ";",
+      "no contour in any zone: the shift stays as it was"),
+    M("src/storm/placement.cc", "for (int IIT = 1; IIT <= 10; ++IIT) {",
+      "for (int IIT = 1; IIT <= 11; ++IIT) {",
+      "at most ten iterations"),
+    M("src/storm/placement.cc", "if (g.XA(I) > XSTEP) break;", "if (g.XA(I) >= XSTEP) break;",
+      "a contour exactly at the shifted step is taken into the deposit"),
+    M("src/storm/placement.cc", "if (ZZ < 0.0) break;", "if (ZZ <= 0.0) break;",
+      "ZZ = 0 does not stop the landward-limit search"),
+    M("src/storm/placement.cc", "if (ILAND == JOLD && std::fabs(OLDB - BB) <= kTolerance) return;",
+      "if (std::fabs(OLDB - BB) <= kTolerance) return;",
+      "converged only when the landward limit stops changing too"),
+    M("src/storm/placement.cc", "const double BSTAR = ((((XSTAR + BB) - XSTR) + XOFF) * shape.RFAC) + XSTR;",
+      "const double BSTAR = (((XSTAR + BB) - XSTR) + XOFF) + XSTR;",
+      "the face line passes through contour ISTAR moved the fraction RFAC of the way"),
+    M("src/storm/placement.cc", "const double XOFF = (g.DPTC(ISTAR) - HSTAR) / XMD;",
+      "const double XOFF = (HSTAR - g.DPTC(ISTAR)) / XMD;",
+      "the offset of contour ISTAR's equilibrium from the depth HSTAR"),
+    M("src/storm/placement.cc", "const double XSTEP = XBRK + BB;", "const double XSTEP = XBRK;",
+      "the step beyond the breaking depth is shifted with the profile"),
+    M("src/storm/placement.cc", "S1 = S1 + XBRK * g.DHA(I);", "S1 = S1 + XSTEP * g.DHA(I);",
+      "beyond the breaking depth the unshifted equilibrium is XBRK"),
+    M("src/storm/placement.cc", "S4 = S4 + XSTAR * g.DHA(I);", ";",
+      "the beach face's equilibrium starts XSTAR from the Dean curve's origin"),
+    M("src/storm/placement.cc", "    ISEA = IB;\n", "    ;\n",
+      "ISEA is IB when the deposit takes no contour"),
+    M("src/storm/placement.cc",
+      "const int first_dean = conserving ? std::max(ISTAR + 1, ILAND) : ISTAR + 1;",
+      "const int first_dean = std::max(ISTAR + 1, ILAND);",
+      "the legacy Dean-curve sums start below ISTAR whatever ILAND is"),
+    M("src/storm/placement.cc", "if (conserving) ILAND = JOLD;", "ILAND = JOLD;",
+      "an unconverged legacy placement ends with its last landward limit"),
+    M("src/storm/placement.cc",
+      "const double HLINE = conserving ? static_cast<double>(g.DPTC(ISTAR)) : HSTAR;",
+      "const double HLINE = static_cast<double>(g.DPTC(ISTAR));",
+      "the legacy face line is drawn through BSTAR at the depth HSTAR"),
+    M("src/storm/placement.cc", "constexpr float kTwoThirds = 0.667f;",
+      "constexpr float kTwoThirds = 0.6666667f;",
+      "HSTAR takes two thirds as 0.667"),
+    M("src/storm/placement.cc", "constexpr float kBreakingRatio = 1.25f;",
+      "constexpr float kBreakingRatio = 1.2f;",
+      "the breaking depth is 1.25 times the breaking wave height"),
+    M("src/storm/placement.cc", "const float X = static_cast<float>(-static_cast<double>(DT) * K);",
+      "const double X = -static_cast<double>(DT) * K;",
+      "RFAC's exponential is taken in single precision"),
+    # --- the storm steps
+    M("src/storm/time_stepping.cc", "if (d <= DMIN) {", "if (d < DMIN) {",
+      "of contours equally near the breaking depth the deeper is IB"),
+    M("src/storm/time_stepping.cc", "constexpr float kFarthest = 100.0f;",
+      "constexpr float kFarthest = 20.0f;",
+      "IB is the nearest contour within 100 ft of the breaking depth"),
+    M("src/storm/time_stepping.cc",
+      "if (std::fabs(shape.HSTAR - g.DPTC(I)) <= 0.5 * g.DHA(I)) ISTAR = I;",
+      "if (std::fabs(shape.HSTAR - g.DPTC(I)) < 0.5 * g.DHA(I)) ISTAR = I;",
+      "a slice whose boundary falls on HSTAR holds it"),
+    M("src/storm/time_stepping.cc", "g.DHA(1) = 1.0f;", "g.DHA(1) = 2.0f;",
+      "the first slice is one foot thick"),
+    M("src/storm/time_stepping.cc", "if (c.ISTAR < I && I <= IB) {", "if (c.ISTAR <= I && I <= IB) {",
+      "contour ISTAR moves towards the beach face, not the Dean curve"),
+    M("src/storm/time_stepping.cc", "equilibrium = shape.XBRK + BB;  // beyond the breaking depth",
+      "equilibrium = shape.XBRK;  // beyond the breaking depth",
+      "beyond the breaking depth the equilibrium is the shifted step"),
+    M("src/storm/time_stepping.cc", "g.XA(I) = static_cast<float>(g.XA(I) - shape.RFAC * g.DIST(I));",
+      "g.XA(I) = static_cast<float>(g.XA(I) - g.DIST(I));",
+      "a contour moves the fraction RFAC of the way to equilibrium"),
+    M("src/storm/time_stepping.cc",
+      "if (g.NCON(ITOP) == 2 && g.XLAND(ITOP) > g.XA(ITOP)) ++ITOP;",
+      "if (g.NCON(ITOP) == 2 && g.XLAND(ITOP) >= g.XA(ITOP)) ++ITOP;",
+      "a dune contour retires only once strictly landward of its landward face"),
+    # --- the erosion factor
+    M("src/storm/erosion_factor.cc", "g.DIST(I) = static_cast<float>(moved < to_face ? to_face : moved);",
+      "g.DIST(I) = static_cast<float>(moved);",
+      "a contour never counts as moved beyond the dune's landward face"),
+    M("src/storm/erosion_factor.cc", "for (int I = 1; I <= g.NELM && !(g.DIST(I) > 0.0f); ++I) area += g.DIST(I);",
+      "for (int I = 1; I <= g.NELM && g.DIST(I) < 0.0f; ++I) area += g.DIST(I);",
+      "a contour that did not move belongs to the leading run"),
+    M("src/storm/erosion_factor.cc", "if (I <= g.NDUNE && XNEW <= g.XLAND(I)) {",
+      "if (I <= g.NDUNE && XNEW < g.XLAND(I)) {",
+      "a dune contour carried exactly onto its landward face is stopped there"),
+    M("src/storm/erosion_factor.cc", "      ILAST = I;\n", "      ;\n",
+      "ITOP becomes the last contour stopped on its landward face"),
+    M("src/storm/erosion_factor.cc", "    efact = EF;\n", "    ;\n",
+      "efact is the factor of the last contour treated"),
+    M("src/storm/erosion_factor.cc", "    c.IEND = I;\n", "    ;\n",
+      "IEND is the last contour treated"),
+    M("src/storm/erosion_factor.cc",
+      "const double XNEW = g.XA(I) + (static_cast<double>(EF) - 1.0) * g.DIST(I);",
+      "const double XNEW = g.XA(I) + static_cast<double>(EF) * g.DIST(I);",
+      "the factor multiplies the erosion, not adds to it"),
+    # --- scarp, balance, relaxation
+    M("src/storm/scarp_balance.cc", "if (g.XA(I) <= XMIN && g.DIST(I) != 0.0f) {",
+      "if (g.XA(I) < XMIN && g.DIST(I) != 0.0f) {",
+      "of equally landward contours the deeper is the scarp foot"),
+    M("src/storm/scarp_balance.cc", "if (g.XA(I) <= XMIN && g.DIST(I) != 0.0f) {",
+      "if (g.XA(I) <= XMIN) {",
+      "a contour that did not move is no scarp foot"),
+    M("src/storm/scarp_balance.cc", "if (g.XA(I) >= XL) g.XA(I) = static_cast<float>(XL);",
+      "if (g.XA(I) > XL) g.XA(I) = static_cast<float>(XL);",
+      "a contour exactly on the trimming line is set onto it",
+      equivalent="XA(I) equals XL there, and XL rounded to single precision is XA(I)"),
+    M("src/storm/scarp_balance.cc", "const double XL = g.XA(KSCARP) - (static_cast<double>(g.HA(KSCARP)) - g.HA(I)) * R;",
+      "const double XL = g.XA(KSCARP) - (static_cast<double>(g.HA(KSCARP)) - g.HA(I));",
+      "the trimming line rises at the beach-face slope"),
+    M("src/storm/scarp_balance.cc", "      c.IMSL = I + 1;\n", "      c.IMSL = I;\n",
+      "IMSL is the first contour at or below the datum"),
+    M("src/storm/scarp_balance.cc", "const int NFIRST = above_datum ? c.IMSL : 2;",
+      "const int NFIRST = above_datum ? c.IMSL : 1;",
+      "a profile wholly below the datum relaxes from its second contour"),
+    M("src/storm/scarp_balance.cc", "b.RATIO24 = b.AREA4 != 0.0 ? -(b.AREA2 / b.AREA4) : 0.0;",
+      "b.RATIO24 = b.AREA4 != 0.0 ? -(b.AREA2 / b.AREA4) : 1.0;",
+      "no accretion: the balance ratio is 0"),
+    M("src/storm/scarp_balance.cc", "if (g.DIST(I) >= 0.0f) area += g.DIST(I);",
+      "if (g.DIST(I) > 0.0f) area += g.DIST(I);",
+      "the accretion area sums the contours that did not erode",
+      equivalent="a displacement of zero adds nothing to the sum"),
+    M("src/storm/scarp_balance.h", "constexpr int NPASS = 20;", "constexpr int NPASS = 19;",
+      "twenty passes of the slope relaxation"),
+    M("src/storm/scarp_balance.h", "constexpr float SLPMAX = 0.0625f;",
+      "constexpr float SLPMAX = 0.0666f;",
+      "the submerged slope is at most 1 on 16"),
+    M("src/storm/slope_relaxation.h", "constexpr float kOvershoot = 1.1f;",
+      "constexpr float kOvershoot = 1.0f;",
+      "a steep pair is pushed a tenth past the limit"),
+    M("src/storm/slope_relaxation.h", "if (E > 0.0) continue;", "if (E >= 0.0) continue;",
+      "a pair exactly at the limit is treated",
+      equivalent="its shift is 0: neither contour moves"),
+    # --- the eroded volume
+    M("src/storm/volume.cc", "if (static_cast<double>(g.XA(ILIM)) - g.XLAND(ILIM) < kBehindFace) ++ILIM;",
+      "if (static_cast<double>(g.XA(ILIM)) - g.XLAND(ILIM) <= kBehindFace) ++ILIM;",
+      "the top contour moves down only when more than 10 ft behind its face"),
+    M("src/storm/volume.cc", "if (I <= g.NDUNE && g.XLAND(I) >= g.XA(I)) ILIM = I;",
+      "if (I <= g.NDUNE && g.XLAND(I) > g.XA(I)) ILIM = I;",
+      "a dune contour on its landward face is cut through"),
+    M("src/storm/volume.cc", "if (g.HA(I) > 0.0f || T < 0.0) break;",
+      "if (g.HA(I) > 0.0f || T <= 0.0) break;",
+      "a contour that did not move does not end the recession sum"),
+    M("src/storm/volume.cc", "VOL += static_cast<double>(g.XPRE(I)) - g.XLAND(I);",
+      "VOL += static_cast<double>(g.XPRE(I)) - g.XA(I);",
+      "above the top contour the whole width of the dune is lost"),
+    M("src/storm/volume.cc", "constexpr float kCubicYardsPerCubicFoot = 0.037037037f;",
+      "constexpr double kCubicYardsPerCubicFoot = 1.0 / 27.0;",
+      "cubic yards are cubic feet times the single-precision 0.037037037"),
+    # --- profile preparation
+    M("src/profile/conditioning.cc", "constexpr float kCrestAllowance = 0.2f;",
+      "constexpr float kCrestAllowance = 0.25f;",
+      "a crest of 9.8 ft is lifted to the 10 ft contour, 9.75 ft is not"),
+    M("src/profile/conditioning.cc", "if (p.HIN(I) > p.HIN(IMAX)) IMAX = I;",
+      "if (p.HIN(I) >= p.HIN(IMAX)) IMAX = I;",
+      "of equal highest points the first is the crest"),
+    M("src/profile/conditioning.cc", "  int IMINS = 1;\n", "  int IMINS = IMAX;\n",
+      "the seaward low's first candidate is point 1, not the crest"),
+    M("src/profile/conditioning.cc", "constexpr float kInitialCut = -20.0f;",
+      "constexpr float kInitialCut = -21.0f;",
+      "the initial smoothed profile stops below -20 ft"),
+    M("src/profile/conditioning.cc", "      if (g.HA(K) > HL) {\n", "      if (g.HA(K) >= HL) {\n",
+      "an entry at a segment's lower end gains the whole segment",
+      equivalent="at the lower end the fraction (HU - HA) / DH is exactly 1"),
+    M("src/profile/conditioning.cc", "  g.XLAND(g.NDUNE) = -1000.0f;\n", "  ;\n",
+      "the lowest landward contour has no landward face"),
+    M("src/profile/conditioning.cc", "const double t = std::trunc(elevation);",
+      "const double t = std::floor(elevation);",
+      "elevations truncate toward zero"),
+    M("src/profile/dean_fit.cc", "constexpr float kTwoThirds = 0.6666667f;",
+      "constexpr float kTwoThirds = 0.667f;",
+      "the fit holds the exponent at the single-precision 2/3"),
+    M("src/profile/dean_fit.cc", "if (g.HA(I) < 0.0f) continue;  // above the datum",
+      "if (g.HA(I) <= 0.0f) continue;  // above the datum",
+      "the shoreline is the first contour at or below the datum"),
+    M("src/profile/storm_setup.cc", "if (par.ITAB(J) <= s.IRNG && s.IRNG < par.ITAB(J + 1)) {",
+      "if (par.ITAB(J) <= s.IRNG && s.IRNG <= par.ITAB(J + 1)) {",
+      "a group's upper bound belongs to the next group"),
+    M("src/profile/storm_setup.cc",
+      "const int IHYDRO = JGRP >= 1 && par.SMAX(JGRP) == 0.0f ? JGRP - 1 : JGRP;",
+      "const int IHYDRO = JGRP;",
+      "a group without a positive ordinate takes the previous group's shape"),
+    M("src/profile/storm_setup.cc", "if (P > s.WTL) s.WTL = P;", "if (P < s.WTL) s.WTL = P;",
+      "WTL is the peak storm tide"),
+    M("src/profile/storm_setup.cc",
+      "s.IRNG >= 1 && s.IRNG <= StormParameters::kRanges ? par.SURGE(s.IRNG) : 0.0;",
+      "s.IRNG >= 1 && s.IRNG < StormParameters::kRanges ? par.SURGE(s.IRNG) : 0.0;",
+      "range 693 has its SURGE value"),
+    # --- the records
+    M("src/records/erosion_factors.cc", "if (EFKEY(J) == E) EF = EFVAL(J);",
+      "if (EFKEY(J) == E) return EFVAL(J);",
+      "the factor is the last row whose key equals the elevation"),
+    M("src/records/erosion_factors.cc", "for (std::size_t P = 3; P <= 5 && P <= NAME.size(); ++P) {",
+      "for (std::size_t P = 3; P <= 4 && P <= NAME.size(); ++P) {",
+      "a range number has up to three digits"),
+    M("src/records/erosion_factors.cc", 'const Format kRow("(F10.0,F10.2)");',
+      'const Format kRow("(F10.0,F10.3)");',
+      "a factor written without a point has two implied decimals"),
+    M("src/records/erosion_factors.cc", "if (t.NEFACT > ErosionFactorTable::kRows) {",
+      "if (t.NEFACT >= ErosionFactorTable::kRows) {",
+      "a table of exactly 999 rows is read"),
+    M("src/records/parameters.cc", "if (value > most) {", "if (value >= most) {",
+      "a count equal to a table's capacity is accepted"),
+    M("src/records/parameters.cc",
+      '  if (p.XMD == 0.0f) in.reject("columns 21-30: the beach-face slope XMD must not be 0");\n',
+      "  ;\n",
+      "a beach-face slope of 0 is rejected"),
+    M("src/records/parameters.cc", "if (p.HYD(J)(I) > p.SMAX(J)) p.SMAX(J) = p.HYD(J)(I);",
+      "if (p.HYD(J)(I) >= p.SMAX(J)) p.SMAX(J) = p.HYD(J)(I);",
+      "SMAX is the largest ordinate",
+      equivalent="an equal ordinate sets SMAX to the value it already holds"),
+    M("src/records/survey.cc", 'const Format kHeader1("(A8,A8,I2,2F12.3,F7.2)");',
+      'const Format kHeader1("(A8,A8,I2,2F12.2,F7.2)");',
+      "the header's coordinates have three decimals"),
+    M("src/records/survey.cc", "out.write(kHeader2, h.text3, h.text4, h.text5, N, 0, N, 0);",
+      "out.write(kHeader2, h.text3, h.text4, h.text5, N, 0, 0, 0);",
+      "a written profile header holds the counts N, 0, N, 0"),
+    M("src/records/format.cc", "up = !rest_zero || (last % 2 == 1);", "up = true;",
+      "a dropped part of exactly one half rounds to an even digit"),
+    M("src/records/format.cc", "const bool lead_zero = int_digits == 0 && length < width;",
+      "const bool lead_zero = int_digits == 0;",
+      "the zero before the point is written only where there is room"),
+    M("src/records/format.cc", "exponent -= point ? fraction : decimals;",
+      "exponent -= fraction;",
+      "a real field without a point has d implied decimals"),
+    M("src/records/format.cc", "if (exponent >= -1 && exponent < kDigits) {",
+      "if (exponent >= 0 && exponent < kDigits) {",
+      "list-directed values from 0.1 are written in fixed notation"),
+    M("src/records/format.cc", "if (value.size() >= w) {", "if (value.size() > w) {",
+      "a text as long as its field fills it",
+      equivalent="both branches then write the text itself"),
+    M("src/records/record_file.cc", "if (length > 0 && buffer_[length - 1] == '\\r') --length;", ";",
+      "a carriage return before the line feed is not part of the line"),
+    M("src/records/record_file.cc", "if (start >= line.size()) return {};", ";",
+      "the columns past a short line's end read as blanks"),
+]
+
+
+def run(cmd, **kw):
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kw)
+
+
+def sources():
+    """The repository's files as git lists them, tracked or new."""
+    out = run(["git", "-C", str(ROOT), "ls-files", "--cached", "--others", "--exclude-standard"])
+    return [p for p in out.stdout.splitlines() if (ROOT / p).is_file()]
+
+
+def refresh_tree():
+    """Copies into the scratch tree the files that differ, so that the build
+    there recompiles only what changed."""
+    for rel in sources():
+        src, dst = ROOT / rel, TREE / rel
+        data = src.read_bytes()
+        if dst.is_file() and dst.read_bytes() == data:
+            continue
+        dst.parent.mkdir(parents=True, exist_ok=True)
+        dst.write_bytes(data)
+
+
+def build():
+    r = run(["cmake", "--build", str(BUILD), "-j", JOBS, "--target", "dune_tests", "dune-erosion"])
+    return r.returncode == 0, r.stdout
+
+
+def failing_tests():
+    """The tests that fail, or None when every test passes."""
+    r = run(["ctest", "--test-dir", str(BUILD), "-j", JOBS, "--timeout", "60"])
+    if r.returncode == 0:
+        return None
+    failed = re.findall(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
+    return failed or ["(ctest failed: " + r.stdout.strip().splitlines()[-1] + ")"]
+
+
+def main(argv):
+    chosen = [int(a) for a in argv] or list(range(1, len(MUTANTS) + 1))
+    WORK.mkdir(parents=True, exist_ok=True)
+    refresh_tree()
+    r = run(["cmake", "-S", str(TREE), "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Debug"])
+    if r.returncode != 0:
+        print(r.stdout)
+        return 1
+    ok, log = build()
+    if not ok or failing_tests() is not None:
+        print(log)
+        print("mutants: the unchanged tree does not build or pass its tests")
+        return 1
+
+    start = time.time()
+    killed = survived = equivalent = stale = 0
+    for n in chosen:
+        m = MUTANTS[n - 1]
+        path = TREE / m.file
+        original = path.read_text()
+        label = f"{n:3d} {m.file}: {m.rule}"
+        if original.count(m.line) != 1:
+            print(f"{label}\n      STALE: the line is not found once in the file")
+            stale += 1
+            continue
+        path.write_text(original.replace(m.line, m.changed))
+        try:
+            ok, log = build()
+            failed = failing_tests() if ok else None
+        finally:
+            path.write_text(original)
+        if not ok:
+            stale += 1
+            print(f"{label}\n      STALE: the changed line does not build")
+        elif failed:
+            killed += 1
+            more = f" and {len(failed) - 1} more" if len(failed) > 1 else ""
+            print(f"{label}\n      killed by {failed[0]}{more}")
+        elif m.equivalent:
+            equivalent += 1
+            print(f"{label}\n      equivalent: {m.equivalent}")
+        else:
+            survived += 1
+            print(f"{label}\n      SURVIVED")
+    build()  # the objects of the unchanged tree again
+    print(f"{len(chosen)} mutants: {killed} killed, {equivalent} equivalent, {survived} survived"
+          + (f", {stale} stale" if stale else "") + f" ({time.time() - start:.0f} s)")
+    return 1 if survived or stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
