@@ -80,6 +80,15 @@ TEST(StormSetupTest, RangeWithoutASurgeValueGetsAFlatSeriesAtTheDatum) {
   EXPECT_EQ(s.WTL, 0.0);
 }
 
+TEST(StormSetupTest, LastRangeOfTheSurgeTable) {
+  StormParameters par = two_groups({1, 2, 1}, {1, 3, 2, 1});
+  par.ITAB(3) = 1000;
+  par.NSURGE = StormParameters::kRanges;
+  par.SURGE(693) = 4.0f;
+  EXPECT_DOUBLE_EQ(storm_of(par, "R-693   ").WTL, 4.0);
+  EXPECT_EQ(storm_of(par, "R-694   ").WTL, 0.0);  // beyond the table: no SURGE value
+}
+
 // A grid whose contours 1..N lie at depths -2, -1, -0.0, 1, 2, ... with the
 // given positions.
 WorkingGrid fitted_grid(const std::vector<float>& positions, int top) {

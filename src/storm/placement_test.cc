@@ -117,6 +117,10 @@ TEST(PlacementTest, ShiftBalancesTheActiveZone) {
       // contour 2.
       {"the top contour behind the face line", 1.0, 1.0, 1, 6, 0.0,
        {-6, 4, 2, 0, 0, 0}, {1000, 1100}, 2, 6},
+      // The first iteration gives back the previous step's shift, but the
+      // zone has moved: the placement goes on with contours 2-6.
+      {"the shift as before, the zone not", 1.0, 1.0, 1, 6, 100.0,
+       {-6, 4, 2, 0, 0, 0}, {1000, 1100}, 2, 6},
       // The shift is exactly 100 and contour 1 lies exactly on the line:
       // ZZ = 0 does not stop the search.
       {"the top contour exactly on the face line", 1.0, 1.0, 1, 3, 0.0,

@@ -71,6 +71,43 @@ TEST(TimeSteppingTest, NoStormStepLeavesTheProfileAlone) {
   for (int J = 1; J <= g.NELM; ++J) EXPECT_EQ(g.XA(J), g.XSAVE(J));
 }
 
+// The reference contours of a step with the water at the datum, contours
+// at depths 0, 1, 2, ... ft. ISTAR: the deepest contour whose slice holds
+// HSTAR, a slice boundary included. IB: the contour nearest the breaking
+// depth when one lies within 100 ft of it; with IB the deepest contour the
+// active zone ends there (ISEA).
+TEST(TimeSteppingTest, ReferenceContoursOfAStep) {
+  struct Case {
+    const char* what;
+    int contours;
+    double HSTAR, HB;
+    int ISTAR, ISEA;
+  };
+  const Case cases[] = {
+      {"HSTAR on the boundary of the slices at 1 and 2 ft", 6, 1.5, 5.0, 3, 6},
+      {"every contour 30 to 40 ft above the breaking depth", 11, 1.5, 40.0, 3, 11},
+  };
+  for (const Case& k : cases) {
+    std::vector<float> x;
+    for (int J = 1; J <= k.contours; ++J) x.push_back(100.0f + 20.0f * J);
+    WorkingGrid g = grid(0, x);
+    StormSeries s;
+    s.NT = 1;
+    s.STIDE(1) = 0.0f;
+    EquilibriumShape shape;
+    shape.HSTAR = k.HSTAR;
+    shape.XSTAR = std::pow(k.HSTAR / 0.25, 1.5);
+    shape.RFAC = 0.5;
+    shape.HB = k.HB;
+    shape.XBRK = std::pow(k.HB / 0.25, 1.5);
+    CarriedIndices c;
+    c.ISEA = -1;
+    run_storm(g, s, shape, 0.25f, 0.125f, c);
+    EXPECT_EQ(c.ISTAR, k.ISTAR) << k.what;
+    EXPECT_EQ(c.ISEA, k.ISEA) << k.what;
+  }
+}
+
 TEST(TimeSteppingTest, StormCutsThroughANarrowDune) {
   // A 4 ft dune, 10 ft wide at its base, on a beach falling to -12 ft.
   std::vector<float> x = {100, 103, 106, 110, 130, 150, 170, 190};
@@ -215,6 +252,23 @@ TEST(ErosionFactorTest, DuneContourStopsOnItsLandwardFaceEqualityIncluded) {
   EXPECT_FLOAT_EQ(h.XA(1), 80.0f);
 }
 
+// Contour 2 (4 ft), eroded 25 ft to 85, doubled exactly onto its landward
+// face at 60: it is stopped there, and becomes the top contour in play.
+TEST(ErosionFactorTest, ContourCarriedExactlyOntoItsFaceBecomesTheTop) {
+  WorkingGrid g = grid(5, {100, 110, 130}, {80, 60, 50});
+  g.XA(1) = 90.0f;
+  g.XA(2) = 85.0f;
+  g.XA(3) = 131.0f;
+  int ITOP = 1;
+  CarriedIndices c;
+  float efact = 0.0f;
+  apply_erosion_factor(g, table({{4, 2.0f}}), ITOP, c, efact);
+  EXPECT_EQ(ITOP, 2);
+  EXPECT_FLOAT_EQ(g.XA(1), 90.0f);
+  EXPECT_FLOAT_EQ(g.XA(2), 60.0f);
+  EXPECT_FLOAT_EQ(g.DIST(2), -50.0f);
+}
+
 TEST(ErosionFactorTest, NothingTreatedWhenTheTopContourAdvanced) {
   WorkingGrid g = grid(2, {100, 120, 140});
   g.XA(1) = 101.0f;
@@ -244,6 +298,22 @@ TEST(SedimentBalanceTest, AccretionIsScaledToTheErosion) {
   EXPECT_FLOAT_EQ(g.DIST(3), 15.0f);
   EXPECT_DOUBLE_EQ(b.AREA3, 120.0);
   EXPECT_EQ(c.IMSL, 2);
+}
+
+// Nothing eroded before the factor, nothing advanced: both ratios are 0
+// and nothing moves.
+TEST(SedimentBalanceTest, RatiosWithoutErosionOrAccretionAreZero) {
+  WorkingGrid g = grid(1, {100, 200, 300});
+  g.XA(1) = 90.0f;
+  g.XA(2) = 190.0f;
+  g.XA(3) = 290.0f;
+  CarriedIndices c;
+  const SedimentBalance b = trim_and_balance(g, 0.08f, 1, false, 0.0f, c);
+  EXPECT_DOUBLE_EQ(b.AREA2, -30.0);
+  EXPECT_EQ(b.RATIO21, 0.0);
+  EXPECT_EQ(b.AREA4, 0.0);
+  EXPECT_EQ(b.RATIO24, 0.0);
+  EXPECT_FLOAT_EQ(g.XA(2), 190.0f);
 }
 
 TEST(SedimentBalanceTest, ScarpAboveTheFootIsCutBackToTheBeachFaceSlope) {
@@ -317,6 +387,33 @@ TEST(VolumeTest, RecessionDownToTheDatumInCubicYards) {
   const double VOLE = eroded_volume(g, ITOP);
   EXPECT_EQ(ITOP, 1);
   EXPECT_DOUBLE_EQ(VOLE, 60.0 * 0.037037037f);  // 2.22 cubic yards per foot
+}
+
+// A contour that did not move is no advance: the recession of the contours
+// below it, down to the datum, still counts.
+TEST(VolumeTest, UnmovedContourDoesNotEndTheSum) {
+  WorkingGrid g = grid(2, {100, 200, 300, 400});
+  const float recession[] = {10, 0, 30, 40};
+  for (int J = 1; J <= 4; ++J) {
+    g.XA(J) = g.XPRE(J) - recession[J - 1];
+    g.DIST(J) = -recession[J - 1];
+  }
+  int ITOP = 1;
+  EXPECT_DOUBLE_EQ(eroded_volume(g, ITOP), 40.0 * 0.037037037f);
+}
+
+// Contour 2 exactly on its landward face is cut through: it is the top
+// contour, and the whole dune width at 2 ft (100 - 90) counts.
+TEST(VolumeTest, ContourExactlyOnItsFaceIsCutThrough) {
+  WorkingGrid g = grid(2, {100, 120, 140}, {90, 70, 50});
+  g.XA(1) = 95.0f;
+  g.DIST(1) = -5.0f;
+  g.XA(2) = 70.0f;
+  g.DIST(2) = -50.0f;
+  int ITOP = 1;
+  const double VOLE = eroded_volume(g, ITOP);
+  EXPECT_EQ(ITOP, 2);
+  EXPECT_DOUBLE_EQ(VOLE, (10.0 + 50.0) * 0.037037037f);
 }
 
 TEST(VolumeTest, DuneContourOnOrFarBehindItsLandwardFace) {
