@@ -99,7 +99,7 @@ TEST(TimeSteppingTest, ReferenceContoursOfAStep) {
     shape.XSTAR = std::pow(k.HSTAR / 0.25, 1.5);
     shape.RFAC = 0.5;
     shape.HB = k.HB;
-    shape.XBRK = std::pow(k.HB / 0.25, 1.5);
+    shape.XBRK = 50.0;  // the step close inshore: the deposit reaches little
     CarriedIndices c;
     c.ISEA = -1;
     run_storm(g, s, shape, 0.25f, 0.125f, c);
