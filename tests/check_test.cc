@@ -73,11 +73,22 @@ TEST(CheckTest, EveryBadFieldIsReportedNotOnlyTheFirst) {
             "the 200 the grid holds\n");
 }
 
+// The parameter file with SURGE values for ranges 1 to `n` only.
+std::string surge_values(int n) {
+  std::vector<std::string> lines = lines_of(kFastParameters);
+  char count[64];
+  std::snprintf(count, sizeof count, "%-20s%10d", "NSURGE", n);
+  lines[10] = count;
+  lines.erase(lines.begin() + 13 + (n + 9) / 10, lines.begin() + 33);
+  return joined(lines);
+}
+
 TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
   struct Case {
     std::string survey;  // after the county-code line
     std::vector<std::string> messages;  // each after "FILE:"
     int status = 0;                     // warnings alone leave 0
+    std::string parameters = kFastParameters;
   };
   std::string extra_line = profile_record("R-3", {{0, 6}, {50, 12}, {100, 2}, {300, -21}, {400, -15}});
   extra_line += "  500.0  -16.00  600.0  -17.00\n";
@@ -87,28 +98,34 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
       {profile_record("R-3", {{0, 6}, {50, 12}, {40, 2}, {300, -21}}),
        {"5: warning: profile \"R-3\": the distance decreases from 50.0 to 40.0 ft at point 3"}},
       {extra_line,
-       {"6: warning: profile \"R-3\": a coordinate line follows the 5 points of its count; a run "
-        "reads it as the next profile's header",
-        "6: columns 19-30: \"00.0  -17.00\" is not a number (F12.3): not a profile header; a run "
-        "ends the survey here"}},
+       {"6: warning: profile \"R-3\": a coordinate line follows the 5 points of its count; it is "
+        "read as the next profile's header",
+        "6: warning: columns 19-30: \"00.0  -17.00\" is not a number (F12.3): not a profile "
+        "header, so the survey ends here after 1 profile; this line is not read"}},
       {long_line, {"5: warning: profile \"R-3\": the line holds more points than the count of 4 says"}},
       {profile_record("R-250", plain_beach()),
        {"2: warning: profile \"R-250\": range number 250 lies outside every range group: the "
         "profile gets no storm",
         "2: warning: profile \"R-250\": range number 250 has no SURGE value: its peak storm tide is 0"}},
       {profile_record("R-30", plain_beach()),
-       {"2: warning: profile \"R-30\": range number 30 has no SURGE value: its peak storm tide is 0"}},
-      {profile_record("R-3", plain_beach()) + "\n",
-       {"8: warning: a blank line where a profile's first header line should stand: a run reads "
-        "it as a profile without a name",
-        "9: unexpected end of file: header line 2 of profile \"\""},
+       {"2: warning: profile \"R-30\": range number 30 has no SURGE value: its peak storm tide is 0"},
+       0,
+       surge_values(20)},
+      {profile_record("R-3", plain_beach()) + "\n  \n", {}},
+      {profile_record("R-3", plain_beach()) + "\n" + profile_record("R-4", plain_beach()),
+       {"8: warning: a blank line where a profile's first header line should stand: it is read "
+        "as a profile without a name",
+        "9: columns 25-27: \"23.\" is not an integer (I3)",
+        "12: warning: columns 19-30: \"40.0   14.00\" is not a number (F12.3): not a profile "
+        "header, so the survey ends here after 2 profiles; this line and the 2 after it that hold "
+        "more than blanks are not read"},
        1},
       {profile_record("R-3", plain_beach()) + profile_record("R-3", plain_beach()),
        {"8: warning: profile \"R-3\": the range name also names the profile at line 2"}},
   };
   for (const Case& k : cases) {
     ScratchCounty c;
-    c.write_inputs("ABC\n" + k.survey, kFastParameters);
+    c.write_inputs("ABC\n" + k.survey, k.parameters);
     const CountyOutcome o = check_county(c.dir());
     std::string expected;
     for (const std::string& m : k.messages) expected += "dune-erosion: " + c.name("COUNTY.IN") + ":" + m + "\n";

@@ -150,6 +150,8 @@ TEST(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
 
 TEST(CommandLineTest, FailureIsOneLineAndStatus1) {
   ScratchCounty c;
+  c.write("COUNTY.100", parameter_file());
+  c.write("efact5.dat", factor_file());
   const Result r = run(quoted(c.dir()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "dune-erosion: " + c.name("COUNTY.IN") + ": cannot open: No such file or directory\n");

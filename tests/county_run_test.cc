@@ -57,7 +57,9 @@ TEST(CountyRunTest, CountyCodeLineOnly) {
   ScratchCounty c;
   c.write_inputs("ABC\n");
   ASSERT_EQ(c.run(), 0);
-  EXPECT_EQ(c.err(), "");
+  EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
+                         ":1: warning: the survey holds no profile after its county-code line: "
+                         "the report has no results\n");
   EXPECT_EQ(c.read("COUNTY.dn1"), kHeading);
   EXPECT_EQ(c.read("SURVEY.DAT"), "INITIAL SURVEY DATA\n");
   EXPECT_EQ(c.read("INITIAL.DAT"), "INITIAL SMOOTHED DATA\n");
@@ -124,8 +126,9 @@ TEST(CountyRunTest, UnreadableFirstHeaderLineEndsTheSurveyWithAWarning) {
   c.write_inputs(survey);
   ASSERT_EQ(c.run(), 0);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line) +
-                         ": columns 17-18: \"XX\" is not an integer (I2): not a profile header; "
-                         "the survey ends here\n");
+                         ": warning: columns 17-18: \"XX\" is not an integer (I2): not a profile "
+                         "header, so the survey ends here after 2 profiles; this line and the 6 "
+                         "after it that hold more than blanks are not read\n");
   EXPECT_EQ(count(c.read("COUNTY.dn1"), "TOTALS FOR ALL PROFILES"), 1);
   EXPECT_EQ(count(c.read("COUNTY.dn1"), "VOLUME ERODED:"), 2);
 }
@@ -197,7 +200,7 @@ TEST(CountyRunTest, BadParameterFileKeepsWhatWasWritten) {
       {5, "XMD                     0.0000", "columns 21-30: the beach-face slope XMD must not be 0", false},
       {11, "NSURGE                     694", "columns 21-30: NSURGE must be at most 693, found 694", true},
       {12, "NHYD                        11", "columns 21-30: NHYD must be at most 10, found 11", true},
-      {16, "121", "columns 1-3: the ordinate count must be at most 120, found 121", true},
+      {34, "121", "columns 1-3: the ordinate count must be at most 120, found 121", true},
   };
   for (const Case& k : cases) {
     ScratchCounty c;

@@ -82,7 +82,7 @@ TEST(ExampleCountyTest, EveryFileMatchesTheExpectedFile) {
   ASSERT_EQ(c.run(), 0) << c.err();
   // R-1's erosion reaches almost to the landward end of its survey.
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
-                         ":2: warning: R-1: the erosion reaches 2.4 ft from the landward end of "
+                         ":2: warning: profile \"R-1\": the erosion reaches 2.4 ft from the landward end of "
                          "the survey: the survey, not the storm, may limit the result\n");
   for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT",
                         "VOLUME.OUT", "t.out", "fort.2"}) {

@@ -146,8 +146,8 @@ TEST(HostileInputTest, ParameterFileCutShort) {
       {7, "the breaking wave height HBW (line 8)"},
       {8, "the storm step DT (line 9)"},
       {12, "the group bounds ITAB (line 13)"},
-      {15, "the ordinate count of hydrograph 1"},
-      {16, "ordinate 1 of hydrograph 1"},
+      {33, "the ordinate count of hydrograph 1"},
+      {34, "ordinate 1 of hydrograph 1"},
   };
   const std::vector<std::string> lines = lines_of(parameter_file());
   for (const Case& k : cases) {
@@ -191,6 +191,7 @@ TEST(HostileInputTest, BytesBeyondTheRecordsChangeNothing) {
   struct Case {
     const char* what;
     std::function<void(Inputs&)> change;
+    std::string warning = "";  // after "COUNTY.IN:", when the bytes stand where a record reads
   };
   const Case cases[] = {
       {"carriage returns before the line feeds",
@@ -210,7 +211,10 @@ TEST(HostileInputTest, BytesBeyondTheRecordsChangeNothing) {
       {"a 10 MB spare line",
        [&](Inputs& in) { in.survey = with_line(in.survey, 4, ten_megabytes); }},
       {"10 MB after five coordinate pairs",
-       [&](Inputs& in) { in.survey = after_line(in.survey, 5, ten_megabytes); }},
+       [&](Inputs& in) { in.survey = after_line(in.survey, 5, ten_megabytes); },
+       "5: warning: columns 76-" + std::to_string(75 + kTenMegabytes) +
+           " hold \"777777777777777777777777...\", past the end of the record (75 columns), "
+           "where nothing is read"},
       {"10 MB after the first title",
        [&](Inputs& in) { in.parameters = after_line(in.parameters, 1, ten_megabytes); }},
       {"a spare line of NUL bytes",
@@ -226,7 +230,7 @@ TEST(HostileInputTest, BytesBeyondTheRecordsChangeNothing) {
     k.change(in);
     const Finished r = run(in);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, k.warning.empty() ? "" : "dune-erosion: " + r.name("COUNTY.IN") + ":" + k.warning + "\n");
     EXPECT_EQ(r.files, good.files);
   }
 }
@@ -243,17 +247,23 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
     std::string message;  // after "FILE"
     int profiles;         // profiles reported
   };
-  const std::string survey_ends = ": not a profile header; the survey ends here";
+  const std::string survey_ends =
+      ": not a profile header, so the survey ends here after 1 profile; this line and the 6 after "
+      "it that hold more than blanks are not read";
+  const std::string no_profile =
+      ":1: warning: the survey holds no profile after its county-code line: the report has no "
+      "results";
   const std::string nul_field = "\"\\x00\\x00\" is not an integer (I2)";
   const Case cases[] = {
       {"a first header line of NUL bytes",
        {"ABC\n" + profiles(1, 1) + nul_header + "\n" + profiles(2, 2)},
-       0, "COUNTY.IN", ":8: columns 17-18: " + nul_field + survey_ends, 1},
+       0, "COUNTY.IN", ":8: warning: columns 17-18: " + nul_field + survey_ends, 1},
       {"a 10 MB first header line of NUL bytes",
        {"ABC\n" + profiles(1, 1) + std::string(kTenMegabytes, '\0') + "\n" + profiles(2, 2)},
-       0, "COUNTY.IN", ":8: columns 17-18: " + nul_field + survey_ends, 1},
-      {"a survey of one line without a line end", {"ABC"}, 0, "", "", 0},
-      {"a survey of 10 MB without a line end", {std::string(kTenMegabytes, 'x')}, 0, "", "", 0},
+       0, "COUNTY.IN", ":8: warning: columns 17-18: " + nul_field + survey_ends, 1},
+      {"a survey of one line without a line end", {"ABC"}, 0, "COUNTY.IN", no_profile, 0},
+      {"a survey of 10 MB without a line end", {std::string(kTenMegabytes, 'x')}, 0, "COUNTY.IN",
+       no_profile, 0},
       {"a factor table of NUL bytes without a line end",
        {kTwoProfiles, parameter_file(), std::string(1u << 20, '\0')},
        1, "efact5.dat", ":1: columns 1-4: \"\\x00\\x00\\x00\\x00\" is not an integer (I4)", 0},

@@ -71,7 +71,7 @@ inline std::vector<Point> plain_beach(double crest = 14.0, double shift = 0.0) {
           {700 + shift, -12.0}, {1200 + shift, -18.0}, {2000 + shift, -25.0}};
 }
 
-// A parameter file: two groups (ranges 1-49 and 50-199), SURGE 10 ft.
+// A parameter file: two groups (ranges 1-49 and 50-199), SURGE 10 ft for ranges 1-200.
 inline std::string parameter_file(int IAFIT = 1, double efact = 1.5, int hours = 12) {
   std::string s = "TEST COUNTY              \nSECOND TITLE\n";
   char buf[128];
@@ -91,10 +91,10 @@ inline std::string parameter_file(int IAFIT = 1, double efact = 1.5, int hours =
   real("HBW", 8.0);
   real("DT", 1.0);
   real("SPARE", 0.0);
-  integer("NSURGE", 20);
+  integer("NSURGE", 200);
   integer("NHYD", 2);
   s += "GROUP BOUNDS                 1  50 200\n";
-  for (int line = 0; line < 2; ++line) {
+  for (int line = 0; line < 20; ++line) {
     for (int i = 0; i < 10; ++i) s += "   10.0";
     s += "\n";
   }

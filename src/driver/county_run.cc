@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <vector>
 
+#include "driver/county_input.h"
+#include "driver/result_warnings.h"
 #include "profile/conditioning.h"
 #include "profile/dean_fit.h"
 #include "profile/grid.h"
@@ -16,9 +18,9 @@
 #include "records/survey.h"
 #include "extras/csv_tables.h"
 #include "extras/plots.h"
+#include "extras/results.h"
 #include "reports/profile_files.h"
 #include "reports/report.h"
-#include "extras/results.h"
 #include "reports/summary_files.h"
 #include "storm/erosion_factor.h"
 #include "storm/placement.h"
@@ -30,35 +32,23 @@
 namespace dune {
 namespace {
 
-constexpr char kProgram[] = "dune-erosion";
-
-struct InputFiles {
-  RecordReader survey, parameters, factors;
-  explicit InputFiles(const std::string& dir)
-      : survey(open(dir, "COUNTY.IN")),
-        parameters(open(dir, "COUNTY.100")),
-        factors(open(dir, "efact5.dat")) {}
-  static RecordReader open(const std::string& dir, const char* file) {
-    const std::string path = county_file(dir, file);
-    return RecordReader::open(path, path);
-  }
-};
 
 struct OutputFiles {
   RecordWriter report, survey, initial, eroded, avalue, volume, tout, fort2;
-  explicit OutputFiles(const std::string& dir)
-      : report(create(dir, "COUNTY.dn1")),
-        survey(create(dir, "SURVEY.DAT")),
-        initial(create(dir, "INITIAL.DAT")),
-        eroded(create(dir, "ERODED.DAT")),
-        avalue(create(dir, "AVALUE.OUT")),
-        volume(create(dir, "VOLUME.OUT")),
-        tout(create(dir, "t.out")),
-        fort2(create(dir, "fort.2", RecordWriter::Open::AtFirstWrite)) {}
-  static RecordWriter create(const std::string& dir, const char* file,
+  // A check writes nothing: its records are dropped.
+  OutputFiles(const std::string& dir, bool written)
+      : report(create(dir, "COUNTY.dn1", written)),
+        survey(create(dir, "SURVEY.DAT", written)),
+        initial(create(dir, "INITIAL.DAT", written)),
+        eroded(create(dir, "ERODED.DAT", written)),
+        avalue(create(dir, "AVALUE.OUT", written)),
+        volume(create(dir, "VOLUME.OUT", written)),
+        tout(create(dir, "t.out", written)),
+        fort2(create(dir, "fort.2", written, RecordWriter::Open::AtFirstWrite)) {}
+  static RecordWriter create(const std::string& dir, const char* file, bool written,
                              RecordWriter::Open when = RecordWriter::Open::Now) {
     const std::string path = county_file(dir, file);
-    return RecordWriter(path, path, when);
+    return RecordWriter(path, path, written ? when : RecordWriter::Open::Never);
   }
   void close() {
     for (RecordWriter* w : {&report, &survey, &initial, &eroded, &avalue, &volume, &tout, &fort2}) {
@@ -102,37 +92,32 @@ class Stopwatch {
 
 class CountyRun {
  public:
-  CountyRun(const std::string& dir, PlacementRule placement, std::ostream& err,
-            std::vector<std::unique_ptr<ResultWriter>> extra, bool timed)
-      : in_(dir),
-        out_(dir),
-        placement_(placement),
-        err_(err),
+  CountyRun(const std::string& dir, const RunOptions& options, Purpose purpose,
+            Diagnostics& diagnostics, std::vector<std::unique_ptr<ResultWriter>> extra)
+      : in_(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn),
+        out_(dir, purpose == Purpose::Run),
+        results_(diagnostics, in_.survey_name()),
+        diagnostics_(diagnostics),
+        placement_(options.placement),
+        purpose_(purpose),
         s_(std::make_unique<RunState>()),
         extra_(std::move(extra)),
-        clock_(timed) {}
+        clock_(options.timed) {}
 
   void execute(CountyOutcome& outcome) {
     times_ = &outcome.times;
     start_up();
-    SurveyReader survey(in_.survey);
-    survey.read_county_code();
-    std::string why_not;
-    while (survey.read_first_header(s_->survey, why_not)) {
-      survey.read_rest(s_->survey);
+    while (in_.next_profile(s_->survey)) {
       clock_.lap(times_->reading);
       process_profile();
     }
-    if (!why_not.empty()) {
-      err_ << kProgram << ": " << why_not << ": not a profile header; the survey ends here\n";
-    }
+    if (in_.county_code_read()) results_.county(s_->totals.NPROF, s_->totals.TOTVOL);
     if (s_->totals.NPROF > 1.0) {
       write_totals(out_.report, s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_.tout);
     }
     for (auto& w : extra_) w->finish(RunResult{s_->par, s_->totals, s_->factors, placement_});
-    in_.survey.close();
-    in_.parameters.close();
+    in_.close();
     out_.close();
     clock_.lap(times_->writing);
     outcome.profiles = s_->totals.NPROF;
@@ -143,20 +128,30 @@ class CountyRun {
  private:
   void start_up() {
     RunState& s = *s_;
-    read_erosion_factors(in_.factors, s.factors);
-    in_.factors.close();
+    in_.read_erosion_factors(s.factors);
 
-    read_titles(in_.parameters, s.par);
+    in_.read_titles(s.par);
     write_tout_heading(out_.tout, s.par.TITLE1);
-    read_coefficients(in_.parameters, s.par);
+    in_.read_coefficients(s.par);
     write_fort2_heading(out_.fort2, s.par.HBW, placement_);
-    read_tables(in_.parameters, s.par);
+    in_.read_tables(s.par);
+    if (purpose_ == Purpose::Check) advise_on_response();
     s.A = s.par.A;
     s.efact = s.par.efact;
 
     write_profile_file_titles(out_.survey, out_.initial, out_.eroded);
     write_report_heading(out_.report, s.par, placement_);
+    in_.read_county_code();
     clock_.lap(times_->reading);
+  }
+
+  // Advice of a check, not a problem of the input: where the placement in
+  // use responds too slowly to the storm, on the line of K.
+  void advise_on_response() {
+    constexpr long kLineOfK = 4;
+    if (!in_.model_inputs_read()) return;
+    const std::optional<std::string> slow = slow_response_warning(s_->par.K, s_->par.DT, placement_);
+    if (slow) diagnostics_.warning(in_.parameters_name(), kLineOfK, *slow);
   }
 
   void process_profile() {
@@ -170,8 +165,10 @@ class CountyRun {
     write_survey_record(out_.survey, s.survey);
     clock_.lap(times_->writing);
 
-    condition_profile(g, s.survey, in_.survey.name());
+    if (!in_.attempt([&] { condition_profile(g, s.survey, in_.survey_name()); })) return;
     clock_.lap(times_->preparation);
+    // A check does not run the model on what it could not read.
+    if (!in_.model_inputs_read()) return;
     write_initial_record(out_.initial, h, g);
     clock_.lap(times_->writing);
     if (s.par.IAFIT == 1) s.A = calca(g, g.NELM, s.par.A);
@@ -190,6 +187,7 @@ class CountyRun {
     clock_.lap(times_->writing);
     const double VOLE = eroded_volume(g, ITOP);
     s.totals.TOTVOL += VOLE;
+    results_.volume(s.survey, in_.notes(), VOLE);
     clock_.lap(times_->storm);
 
     write_volume_line(out_.volume, h.RNG, g, VOLE);
@@ -199,7 +197,7 @@ class CountyRun {
     write_eroded_record(out_.eroded, h, g, ITOP);
     const ProfileFigures figures = profile_figures(s.survey, g, s.series, VOLE, ITOP);
     flag_counts_.add(figures.flags);
-    warn_about_flags(figures);
+    results_.flags(s.survey, in_.notes(), figures);
     for (auto& w : extra_) {
       w->profile(
           ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, s.par, figures, placement_});
@@ -207,20 +205,12 @@ class CountyRun {
     clock_.lap(times_->writing);
   }
 
-  // The one place where a profile's severe flags become run warnings.
-  void warn_about_flags(const ProfileFigures& figures) {
-    const std::string at = std::string(in_.survey.name()) + ":" +
-                           std::to_string(s_->survey.first_line) + ": warning: " +
-                           std::string(without_trailing_blanks(s_->survey.header.RNG)) + ": ";
-    for (const std::string& text : severe_flag_texts(figures)) {
-      err_ << kProgram << ": " << at << text << "\n";
-    }
-  }
-
-  InputFiles in_;
+  CountyInput in_;
   OutputFiles out_;
+  ResultWarnings results_;
+  Diagnostics& diagnostics_;
   PlacementRule placement_;
-  std::ostream& err_;
+  Purpose purpose_;
   std::unique_ptr<RunState> s_;
   std::vector<std::unique_ptr<ResultWriter>> extra_;
   Stopwatch clock_;
@@ -235,24 +225,28 @@ std::string county_file(const std::string& dir, const char* file) {
   return dir.back() == '/' ? dir + file : dir + "/" + file;
 }
 
-CountyOutcome run_county(const std::string& dir, const RunOptions& options) {
+CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purpose purpose) {
   CountyOutcome outcome;
-  std::ostringstream err;
+  Diagnostics diagnostics;
   try {
     std::vector<std::unique_ptr<ResultWriter>> extra;
-    if (options.csv) {
+    if (purpose == Purpose::Run && options.csv) {
       extra.push_back(std::make_unique<CsvTables>(county_file(dir, "profiles.csv"),
                                                   county_file(dir, "contours.csv")));
     }
-    if (options.plot) extra.push_back(std::make_unique<PlotWriter>(county_file(dir, "plots"),
-                                                                  options.exaggeration));
-    CountyRun run(dir, options.placement, err, std::move(extra), options.timed);
+    if (purpose == Purpose::Run && options.plot) {
+      extra.push_back(std::make_unique<PlotWriter>(county_file(dir, "plots"), options.exaggeration));
+    }
+    CountyRun run(dir, options, purpose, diagnostics, std::move(extra));
     run.execute(outcome);
+  } catch (const Reported&) {
   } catch (const Error& e) {
-    err << kProgram << ": " << e.what() << "\n";
-    outcome.status = 1;
+    diagnostics.error(e.what());
   }
-  outcome.messages = err.str();
+  outcome.status = diagnostics.errors() > 0 ? 1 : 0;
+  outcome.warnings = diagnostics.warnings();
+  outcome.warning_lines = diagnostics.warning_lines();
+  outcome.messages = diagnostics.render();
   return outcome;
 }
 

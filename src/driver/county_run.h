@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "extras/exaggeration.h"
 #include "extras/profile_figures.h"
@@ -34,15 +35,24 @@ struct CountyOutcome {
   double profiles = 0.0;      // profiles read
   double total_volume = 0.0;  // eroded volume of all profiles, cubic yards per foot
   FlagCounts flags;           // profiles with each flag
-  std::string messages;       // the error and warnings, one line each, for standard error
+  std::string messages;       // the errors and warnings, one line each, for standard error
+  int warnings = 0;           // warnings found, those counted in an "and N more" line included
+  std::vector<std::string> warning_lines;  // the warnings as shown, without the program's name
   PhaseTimes times;           // zeros unless RunOptions::timed
+};
+
+// What a call does with a county.
+enum class Purpose {
+  Run,    // read, run, write the files; the first error ends it
+  Check,  // read and run as a run would, write nothing, report every problem
 };
 
 // The path of one of a county's files, as messages name it: the file's name
 // alone for the working directory.
 std::string county_file(const std::string& dir, const char* file);
 
-// Runs the county in `dir` ("." for the working directory).
-CountyOutcome run_county(const std::string& dir, const RunOptions& options = {});
+// Runs, or checks, the county in `dir` ("." for the working directory).
+CountyOutcome run_county(const std::string& dir, const RunOptions& options = {},
+                         Purpose purpose = Purpose::Run);
 
 }  // namespace dune

@@ -154,7 +154,6 @@ std::vector<std::string> flag_texts(const ProfileFigures& f, double WTL) {
 
 std::vector<std::string> severe_flag_texts(const ProfileFigures& f) {
   std::vector<std::string> texts;
-  if (f.flags.volume_invalid) texts.push_back("the eroded volume is not a volume (NaN or negative)");
   if (f.flags.erosion_at_survey_end) {
     texts.push_back("the erosion reaches " + fixed(f.limit.x_ft - f.survey_start_ft, 1) +
                     " ft from the landward end of the survey: the survey, not the storm, may "

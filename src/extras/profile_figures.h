@@ -89,8 +89,8 @@ Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation);
 std::vector<std::string> flag_texts(const ProfileFigures& f, double WTL);
 
 // The flags that also end in a run warning, each as the text of its
-// warning: a result the survey may limit, a volume that is not a volume.
-// (A range without a storm is a warning of --check already.)
+// warning: a result the survey may limit. (A volume that is not a volume, a
+// range without a storm are warned about by the run with their causes.)
 std::vector<std::string> severe_flag_texts(const ProfileFigures& f);
 
 }  // namespace dune

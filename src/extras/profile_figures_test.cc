@@ -165,7 +165,7 @@ TEST(ProfileFiguresTest, Flags) {
     EXPECT_EQ(f.no_storm, c.expected.no_storm);
     EXPECT_EQ(f.volume_invalid, c.expected.volume_invalid);
     EXPECT_EQ(severe_flag_texts(b.figures(1, c.VOLE)).size(),
-              (c.expected.erosion_at_survey_end ? 1u : 0u) + (c.expected.volume_invalid ? 1u : 0u));
+              (c.expected.erosion_at_survey_end ? 1u : 0u));
   }
 }
 

@@ -149,6 +149,57 @@ void edit_real_expanded_at(char* field, double value, int width, int decimals) {
   for (int j = -1; j >= -decimals; --j) *p++ = x.at_place(j);
 }
 
+namespace {
+
+const char* kind_letter(Descriptor::Kind kind) {
+  switch (kind) {
+    case Descriptor::Kind::Integer: return "I";
+    case Descriptor::Kind::Real: return "F";
+    case Descriptor::Kind::Text: return "A";
+    default: return "?";
+  }
+}
+
+}  // namespace
+
+std::string descriptor_name(const Descriptor& d) {
+  std::string name = kind_letter(d.kind);
+  name += std::to_string(d.width);
+  if (d.kind == Descriptor::Kind::Real) {
+    name += '.';
+    name += std::to_string(d.decimals);
+  }
+  return name;
+}
+
+std::string shown_field(std::string_view field) {
+  std::size_t b = field.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  std::size_t e = field.find_last_not_of(' ');
+  field = field.substr(b, e - b + 1);
+  static const char hex[] = "0123456789ABCDEF";
+  std::string s;
+  for (char c : field) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u > 126) {
+      s += "\\x";
+      s += hex[u >> 4];
+      s += hex[u & 15];
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+std::string shortest_decimal(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, r.ptr);
+  if (s.find_first_of(".e") == std::string::npos && s != "inf" && s != "-inf") s += ".0";
+  return s;
+}
+
 std::string_view without_trailing_blanks(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);

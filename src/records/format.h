@@ -287,6 +287,17 @@ void edit_text(std::string& out, std::string_view value, int width);
 // form otherwise ("1.234568E+08"), and "0.000000" for zero.
 std::string list_directed(double value);
 
+// "I3", "F7.1", "A8": how a message names the descriptor of a field.
+std::string descriptor_name(const Descriptor& d);
+
+// A field as a message shows it: blanks trimmed, and bytes that are not
+// printable as \xNN so that the message stays on one line.
+std::string shown_field(std::string_view field);
+
+// A single-precision value as its shortest decimal that reads back to it,
+// with a point: 1.1, 0.2, 40.0, 1e+39.
+std::string shortest_decimal(float v);
+
 // A text value without the blanks that pad it on the right, as names and
 // titles are shown in messages, tables and plots ("R-12    " -> "R-12").
 std::string_view without_trailing_blanks(std::string_view text);

@@ -20,7 +20,8 @@ constexpr std::size_t kFlushSize = 64 * 1024;
 }  // namespace
 
 OutputFile::OutputFile(std::string path, std::string name, Open when)
-    : path_(std::move(path)), name_(std::move(name)) {
+    : path_(std::move(path)), name_(std::move(name)), discard_(when == Open::Never) {
+  if (discard_) return;
   buffer_.reserve(kFlushSize + kFlushSize / 4);
   if (when == Open::Now) open_file();
 }
@@ -32,7 +33,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       buffer_(std::move(other.buffer_)),
       in_file_(other.in_file_),
       failed_(other.failed_),
-      closed_(std::exchange(other.closed_, true)) {
+      closed_(std::exchange(other.closed_, true)),
+      discard_(other.discard_) {
   other.buffer_.clear();
 }
 
@@ -54,7 +56,7 @@ void OutputFile::open_file() {
 
 std::string& OutputFile::buffer() {
   if (closed_) throw std::logic_error(name_ + ": write after close");
-  if (file_ == nullptr && !failed_) open_file();
+  if (file_ == nullptr && !failed_ && !discard_) open_file();
   return buffer_;
 }
 

@@ -15,6 +15,7 @@ class OutputFile {
   enum class Open {
     Now,           // created, or emptied, by the constructor
     AtFirstWrite,  // created, or emptied, by its first record
+    Never,         // never created: its records are dropped (a check writes nothing)
   };
   // `name` is how messages name the file. Throws Error("NAME: cannot
   // create: reason") when the file is to be created now and cannot be.
@@ -57,6 +58,7 @@ class OutputFile {
   std::size_t in_file_ = 0;  // bytes handed to the file so far, whole lines
   bool failed_ = false;      // a write failed and was reported; what follows is dropped
   bool closed_ = false;
+  bool discard_ = false;
 };
 
 }  // namespace dune

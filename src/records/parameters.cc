@@ -22,6 +22,15 @@ void check_capacity(const RecordReader& in, const char* what, long value, long m
   }
 }
 
+// Reads one value; true when its field could be read (a bad field is
+// reported already, and nothing more is said of the value it reads as).
+template <class Value>
+bool read_value(RecordReader& in, const Format& format, std::string_view what, Value& value) {
+  const long bad = in.bad_fields();
+  in.read(format, what, value);
+  return in.bad_fields() == bad;
+}
+
 }  // namespace
 
 void read_titles(RecordReader& in, StormParameters& p) {
@@ -30,17 +39,34 @@ void read_titles(RecordReader& in, StormParameters& p) {
 }
 
 void read_coefficients(RecordReader& in, StormParameters& p) {
-  in.read(kReal, "the A value (line 3)", p.A);
-  in.read(kReal, "the K value (line 4)", p.K);
+  const bool A_read = read_value(in, kReal, "the A value (line 3)", p.A);
+  const long line_of_A = in.line_number();
+  if (read_value(in, kReal, "the K value (line 4)", p.K)) {
+    // A negative rate moves every contour away from its equilibrium.
+    if (p.K < 0.0f) in.reject("columns 21-30: the rate K must not be below 0, found " + shortest_decimal(p.K));
+    if (p.K == 0.0f) in.warn(in.line_number(), "columns 21-30: the rate K is 0: no contour moves in the storm");
+  }
   in.read(kReal, "the beach-face slope XMD (line 5)", p.XMD);
   if (p.XMD == 0.0f) in.reject("columns 21-30: the beach-face slope XMD must not be 0");
   in.read(kReal, "the erosion factor (line 6)", p.efact);
-  in.read(kInteger, "the A-fit switch IAFIT (line 7)", p.IAFIT);
-  in.read(kReal, "the breaking wave height HBW (line 8)", p.HBW);
+  const bool IAFIT_read = read_value(in, kInteger, "the A-fit switch IAFIT (line 7)", p.IAFIT);
+  if (A_read && IAFIT_read && p.IAFIT != 1 && !(p.A > 0.0f)) {
+    in.warn(line_of_A, "columns 21-30: A is " + shortest_decimal(p.A) + ", and with IAFIT " +
+                           std::to_string(p.IAFIT) +
+                           " every profile uses it: the Dean profile needs an A above 0");
+  }
+  if (read_value(in, kReal, "the breaking wave height HBW (line 8)", p.HBW) && !(p.HBW > 0.0f)) {
+    in.warn(in.line_number(), "columns 21-30: the breaking wave height HBW is " +
+                                  shortest_decimal(p.HBW) +
+                                  ": the waves break at no depth and the surf zone vanishes");
+  }
 }
 
 void read_tables(RecordReader& in, StormParameters& p) {
-  in.read(kReal, "the storm step DT (line 9)", p.DT);
+  // A step of no length, or a negative one, gives no erosion or reversed erosion.
+  if (read_value(in, kReal, "the storm step DT (line 9)", p.DT) && !(p.DT > 0.0f)) {
+    in.reject("columns 21-30: the storm step DT must be above 0, found " + shortest_decimal(p.DT));
+  }
   in.read(kReal, "the spare value (line 10)", p.SPARE);
   in.read(kInteger, "the number of SURGE values NSURGE (line 11)", p.NSURGE);
   check_capacity(in, "columns 21-30: NSURGE", p.NSURGE, StormParameters::kRanges);

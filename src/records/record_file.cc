@@ -12,48 +12,6 @@ namespace dune {
 
 namespace {
 
-const char* kind_letter(Descriptor::Kind kind) {
-  switch (kind) {
-    case Descriptor::Kind::Integer: return "I";
-    case Descriptor::Kind::Real: return "F";
-    case Descriptor::Kind::Text: return "A";
-    default: return "?";
-  }
-}
-
-// "I3", "F7.1", "A8": how a message names the descriptor of a field.
-std::string descriptor_name(const Descriptor& d) {
-  std::string name = kind_letter(d.kind);
-  name += std::to_string(d.width);
-  if (d.kind == Descriptor::Kind::Real) {
-    name += '.';
-    name += std::to_string(d.decimals);
-  }
-  return name;
-}
-
-// The field as a message shows it: blanks trimmed, and bytes that are not
-// printable as \xNN so that the message stays on one line.
-std::string shown(std::string_view field) {
-  std::size_t b = field.find_first_not_of(' ');
-  if (b == std::string_view::npos) return "";
-  std::size_t e = field.find_last_not_of(' ');
-  field = field.substr(b, e - b + 1);
-  static const char hex[] = "0123456789ABCDEF";
-  std::string s;
-  for (char c : field) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u > 126) {
-      s += "\\x";
-      s += hex[u >> 4];
-      s += hex[u & 15];
-    } else {
-      s += c;
-    }
-  }
-  return s;
-}
-
 [[noreturn]] void wrong_kind(const Format& format, const Descriptor& d, const char* value) {
   throw std::logic_error("format " + format.text() + ": descriptor " + descriptor_name(d) +
                          " given " + value);
@@ -93,7 +51,10 @@ RecordReader::RecordReader(RecordReader&& other) noexcept
       line_number_(other.line_number_),
       problems_(other.problems_),
       peeked_(std::move(other.peeked_)),
-      has_peeked_(std::exchange(other.has_peeked_, false)) {}
+      has_peeked_(std::exchange(other.has_peeked_, false)),
+      diagnostics_(other.diagnostics_),
+      inspector_(std::move(other.inspector_)),
+      fields_(std::move(other.fields_)) {}
 
 RecordReader::~RecordReader() {
   close();
@@ -146,10 +107,79 @@ bool RecordReader::read_line() {
   if (length > 0 && buffer_[length - 1] == '\r') --length;
   line_ = std::string_view(buffer_, length);
   ++line_number_;
+  inspect_raw_line();
   return true;
 }
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool holds_only_blanks(const char* line, ssize_t n) {
+  for (ssize_t i = 0; i < n; ++i) {
+    if (line[i] != ' ' && line[i] != '\n' && !(line[i] == '\r' && i + 2 >= n)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RecordReader::inspect_raw_line() {
+  // Editors that write a byte-order mark put it before the first field.
+  if (line_number_ == 1 && line_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    line_.remove_prefix(kByteOrderMark.size());
+    if (diagnostics_ != nullptr) {
+      diagnostics_->warning(name_, 1,
+                            "the file starts with a UTF-8 byte-order mark; it is skipped, and "
+                            "the columns counted from the character after it");
+    }
+  }
+  if (diagnostics_ == nullptr) return;
+  const std::size_t tab = line_.find('\t');
+  if (tab != std::string_view::npos) {
+    diagnostics_->warning(name_, line_number_, kTabKind,
+                          "a TAB character in column " + std::to_string(tab + 1) +
+                              ": a TAB is one column here, not a move to the next field, so "
+                              "what follows it is read from other columns than it shows in");
+  }
+}
+
+template <class Count>
+long RecordReader::look_ahead(Count count) {
+  if (file_ == nullptr) return 0;
+  const off_t here = ftello(file_);
+  if (here < 0) return 0;
+  long n = 0;
+  if (has_peeked_ && count(peeked_.data(), static_cast<ssize_t>(peeked_.size()), n)) return n;
+  char* line = nullptr;
+  std::size_t capacity = 0;
+  for (ssize_t length; (length = getline(&line, &capacity, file_)) >= 0;) {
+    if (count(line, length, n)) break;
+  }
+  std::free(line);
+  std::clearerr(file_);
+  fseeko(file_, here, SEEK_SET);
+  return n;
+}
+
+bool RecordReader::only_blank_lines_left() {
+  // Counts 1 at the first line that holds more than blanks, and stops.
+  return look_ahead([](const char* line, ssize_t length, long& n) {
+           if (holds_only_blanks(line, length)) return false;
+           n = 1;
+           return true;
+         }) == 0;
+}
+
+long RecordReader::non_blank_lines_left() {
+  return look_ahead([](const char* line, ssize_t length, long& n) {
+    if (!holds_only_blanks(line, length)) ++n;
+    return false;
+  });
+}
+
 ReadStatement RecordReader::begin(const Format& format, std::string_view what) {
+  fields_.clear();
   ReadStatement s(*this, format, what);
   s.next_line();
   return s;
@@ -158,7 +188,16 @@ ReadStatement RecordReader::begin(const Format& format, std::string_view what) {
 ReadStatement::ReadStatement(RecordReader& reader, const Format& format, std::string_view what)
     : reader_(reader), format_(format), what_(what) {}
 
+void ReadStatement::leave_line() {
+  if (reader_.diagnostics_ != nullptr && !reader_.fields_.empty()) {
+    reader_.inspector_.inspect(reader_.line_, format_, line_item_, reader_.fields_,
+                               LineReport{*reader_.diagnostics_, reader_.name_, reader_.line_number_});
+  }
+  reader_.fields_.clear();
+}
+
 void ReadStatement::next_line() {
+  leave_line();
   if (!reader_.read_line()) {
     long line = reader_.line_number_ + 1;
     std::string text = "unexpected end of file: ";
@@ -175,6 +214,7 @@ const Descriptor& ReadStatement::next_data() {
       if (!format_.has_data()) no_data(format_);
       next_line();
       item_ = format_.reversion();
+      line_item_ = item_;
       continue;
     }
     const Descriptor& d = items[item_++];
@@ -184,6 +224,7 @@ const Descriptor& ReadStatement::next_data() {
         break;
       case Descriptor::Kind::NewLine:
         next_line();
+        line_item_ = item_;
         break;
       case Descriptor::Kind::Literal:
         throw std::logic_error("format " + format_.text() + ": text in a read format");
@@ -207,7 +248,7 @@ std::string bad_field_message(const RecordReader& reader, std::size_t column, co
                               std::string_view field, FieldStatus status) {
   std::string text = "columns " + std::to_string(column + 1) + "-" +
                      std::to_string(column + static_cast<std::size_t>(d.width)) + ": \"" +
-                     shown(field) + "\" ";
+                     shown_field(field) + "\" ";
   if (status == FieldStatus::OutOfRange) {
     text += "is out of range";
   } else if (d.kind == Descriptor::Kind::Integer) {
@@ -223,6 +264,7 @@ std::string bad_field_message(const RecordReader& reader, std::size_t column, co
 
 void ReadStatement::bad_field(std::size_t column, const Descriptor& d, std::string_view field,
                               FieldStatus status) {
+  ++reader_.bad_fields_;
   std::string message = bad_field_message(reader_, column, d, field, status);
   if (reader_.problems_ == nullptr) throw BadField(message);
   reader_.problems_->push_back(std::move(message));
@@ -238,6 +280,7 @@ void ReadStatement::get(std::int32_t& value) {
     bad_field(column, d, text, status);
     value = 0;
   }
+  reader_.fields_.push_back(FieldRead{column, &d, status != FieldStatus::Ok});
 }
 
 void ReadStatement::get(float& value) {
@@ -250,6 +293,7 @@ void ReadStatement::get(float& value) {
     bad_field(column, d, text, status);
     value = 0.0f;
   }
+  reader_.fields_.push_back(FieldRead{column, &d, status != FieldStatus::Ok, value});
 }
 
 void ReadStatement::get(std::string& value) {
@@ -257,6 +301,7 @@ void ReadStatement::get(std::string& value) {
   if (d.kind != Descriptor::Kind::Text) wrong_kind(format_, d, "a text");
   // `text` may be shorter than the field where the line ends early; the
   // missing columns read as blanks.
+  reader_.fields_.push_back(FieldRead{column_, &d, false});
   std::string_view text = field(d.width);
   std::size_t width = static_cast<std::size_t>(d.width);
   std::size_t length = value.size();
@@ -280,10 +325,12 @@ void ReadStatement::finish() {
       column_ += static_cast<std::size_t>(d.width);
     } else if (d.kind == Descriptor::Kind::NewLine) {
       next_line();
+      line_item_ = item_;
     } else {
       throw std::logic_error("format " + format_.text() + ": text in a read format");
     }
   }
+  leave_line();
 }
 
 // ---------------------------------------------------------------------------

@@ -19,9 +19,11 @@
 #include <string_view>
 #include <vector>
 
+#include "records/diagnostics.h"
 #include "records/error.h"
 #include "records/format.h"
 #include "records/layout.h"
+#include "records/line_inspection.h"
 #include "records/output_file.h"
 
 namespace dune {
@@ -52,6 +54,8 @@ class ReadStatement {
   // at the final parenthesis; returns the descriptor taken.
   const Descriptor& next_data();
   void next_line();
+  // Hands the fields read from the current line to the reader's inspection.
+  void leave_line();
   std::string_view field(int width);
   // Throws BadField, or hands the message to the reader's problems.
   void bad_field(std::size_t column, const Descriptor& d, std::string_view field,
@@ -62,6 +66,7 @@ class ReadStatement {
   std::string_view what_;
   std::size_t item_ = 0;
   std::size_t column_ = 0;
+  std::size_t line_item_ = 0;  // the descriptor at which the current line began
 };
 
 class RecordReader {
@@ -101,9 +106,30 @@ class RecordReader {
   // file whole; nullptr restores the default.
   void collect_bad_fields(std::vector<std::string>* problems) { problems_ = problems; }
 
+  // From now on every line read is inspected for what its record does not
+  // read as meant (TAB characters, values out of their columns, implied
+  // decimals), and the warnings go to `diagnostics`; nullptr stops it.
+  void report_to(Diagnostics* diagnostics) { diagnostics_ = diagnostics; }
+
+  // Whether every line from the next one to the end of the file holds only
+  // blanks (or there is none). Reads ahead and comes back.
+  bool only_blank_lines_left();
+  // The number of lines from the next one to the end of the file that hold
+  // more than blanks. Reads ahead and comes back.
+  long non_blank_lines_left();
+
   // A value that the file may not hold, on the line read last: throws Error
   // "NAME:LINE: text", or hands the message to the problems being collected.
   void reject(std::string_view text);
+
+  // Fields that could not be read so far (each reported, or thrown).
+  long bad_fields() const { return bad_fields_; }
+
+  // A value the file may hold but that makes no sense for a beach, on line
+  // `line`: a warning "NAME:LINE: warning: text" when warnings are reported.
+  void warn(long line, std::string_view text) {
+    if (diagnostics_ != nullptr) diagnostics_->warning(name_, line, text);
+  }
 
   // The line read last, as read. The view lasts until the next read.
   std::string_view last_line() const { return line_; }
@@ -117,6 +143,11 @@ class RecordReader {
   // Reads the next line into line_ (without its line feed and a carriage
   // return before it); false at the end of the file.
   bool read_line();
+  // Warnings about the raw line: a byte-order mark, TAB characters.
+  void inspect_raw_line();
+  // Counts the lines left, then comes back to where reading stood.
+  template <class Count>
+  long look_ahead(Count count);
 
   std::string name_;
   std::FILE* file_ = nullptr;
@@ -127,6 +158,10 @@ class RecordReader {
   std::vector<std::string>* problems_ = nullptr;
   std::string peeked_;
   bool has_peeked_ = false;
+  Diagnostics* diagnostics_ = nullptr;
+  LineInspector inspector_;
+  std::vector<FieldRead> fields_;  // read from the current line so far
+  long bad_fields_ = 0;
 };
 
 class RecordWriter {

@@ -1,0 +1,351 @@
+#include "driver/county_input.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "driver/county_run.h"
+
+namespace dune {
+namespace {
+
+constexpr float kHighestStormTide = 30.0f;  // ft: above any storm tide on record
+
+// Each kind of survey warning is shown for a few profiles, then counted.
+const RepeatedKind kDecreasing{"decreasing", "profiles whose distances decrease"};
+const RepeatedKind kBlankPoints{"blank-points", "profiles counting more points than their lines hold"};
+const RepeatedKind kExtraPoints{"extra-points", "profiles whose last line holds more points than their count"};
+const RepeatedKind kFollowing{"following", "profiles followed by a coordinate line beyond their count"};
+const RepeatedKind kDatum{"datum", "profiles wholly above or below the datum"};
+const RepeatedKind kRangeName{"range-name", "range names whose range number is not the number they show"};
+const RepeatedKind kNoGroup{"no-group", "profiles outside every range group"};
+const RepeatedKind kNoSurge{"no-surge", "profiles whose range number has no SURGE value"};
+const RepeatedKind kStormTide{"storm-tide", "profiles whose peak storm tide lies outside the plausible band"};
+const RepeatedKind kDuplicate{"duplicate", "range names used twice"};
+const RepeatedKind kBlankHeader{"blank-header", "blank lines where a profile's first header line should stand"};
+
+bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// Whether a line reads as a coordinate line rather than a header line: its
+// first distance and elevation are numbers.
+bool looks_like_coordinates(std::string_view line) {
+  if (line.size() < 15) return false;
+  const std::string_view x = line.substr(0, 7), z = line.substr(8, 7);
+  float v;
+  return !blank(x) && !blank(z) && read_real(x, 1, v) == FieldStatus::Ok &&
+         read_real(z, 2, v) == FieldStatus::Ok;
+}
+
+std::string one_decimal(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+  return buf;
+}
+
+std::string profiles_counted(long n) {
+  return std::to_string(n) + (n == 1 ? " profile" : " profiles");
+}
+
+// " (there is county.in: ...)" when the folder holds the file under another
+// case; "" otherwise.
+std::string other_case_of(const std::string& dir, const char* file) {
+  std::error_code ec;
+  const std::filesystem::path folder = dir.empty() ? "." : dir;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == std::strlen(file) && strcasecmp(name.c_str(), file) == 0) {
+      return " (there is " + name + ": file names are case-sensitive)";
+    }
+  }
+  return "";
+}
+
+// The folder itself: one message when it cannot hold a county.
+bool folder_usable(const std::string& dir, Diagnostics& d) {
+  struct stat st;
+  const std::string shown = dir.empty() ? "." : dir;
+  if (stat(shown.c_str(), &st) != 0) {
+    d.error(shown + ": no such folder");
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    d.error(shown + ": is a file, not a folder: give the folder that holds COUNTY.IN, "
+                    "COUNTY.100 and efact5.dat");
+    return false;
+  }
+  return true;
+}
+
+// The digits of a range name that its range number is not made of: "R17"
+// gives range 7, "R-1234" range 123.
+bool digits_beside_range_number(std::string_view name) {
+  std::size_t used_end = 2;
+  while (used_end < name.size() && used_end < 5 && name[used_end] >= '0' && name[used_end] <= '9') {
+    ++used_end;
+  }
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool digit = name[i] >= '0' && name[i] <= '9';
+    if (digit && (i < 2 || i >= used_end)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct CountyInput::Files {
+  std::string survey_name, parameters_name;
+  std::unique_ptr<RecordReader> survey, parameters, factors;
+  std::unique_ptr<SurveyReader> survey_reader;
+};
+
+CountyInput::CountyInput(const std::string& dir, Diagnostics& diagnostics, OnError on_error)
+    : diagnostics_(diagnostics), on_error_(on_error), files_(std::make_unique<Files>()) {
+  // Messages name the files in the order they are read.
+  for (const char* f : {"efact5.dat", "COUNTY.100", "COUNTY.IN"}) diagnostics_.name_file(county_file(dir, f));
+  files_->survey_name = county_file(dir, "COUNTY.IN");
+  files_->parameters_name = county_file(dir, "COUNTY.100");
+  bool opened = folder_usable(dir, diagnostics_);
+  const auto open = [&](std::unique_ptr<RecordReader>& reader, const char* file) {
+    if (!opened) return;
+    const std::string path = county_file(dir, file);
+    try {
+      reader = std::make_unique<RecordReader>(RecordReader::open(path, path));
+      reader->report_to(&diagnostics_);
+    } catch (const Error& e) {
+      std::error_code ec;
+      const bool absent = !std::filesystem::exists(path, ec);
+      diagnostics_.error(e.what() + (absent ? other_case_of(dir, file) : std::string()));
+    }
+  };
+  // The run's order of opening.
+  open(files_->survey, "COUNTY.IN");
+  open(files_->parameters, "COUNTY.100");
+  open(files_->factors, "efact5.dat");
+  if (!files_->survey || !files_->parameters || !files_->factors) {
+    tables_read_ = false;
+    if (on_error_ == OnError::Stop) throw Reported();
+  }
+  if (files_->survey) files_->survey_reader = std::make_unique<SurveyReader>(*files_->survey);
+}
+
+CountyInput::~CountyInput() = default;
+
+const std::string& CountyInput::survey_name() const { return files_->survey_name; }
+const std::string& CountyInput::parameters_name() const { return files_->parameters_name; }
+
+// Reads with `read`; true when it met no error. With OnError::ReadOn a bad
+// field is reported and reads as 0, and a missing line or a table beyond
+// its capacity is reported and ends the reading of the file (what follows
+// could not be read in step).
+template <class Read>
+bool CountyInput::read_file(std::unique_ptr<RecordReader>& in, Read read) {
+  if (!in) return false;
+  if (on_error_ == OnError::Stop) {
+    read(*in);
+    return true;
+  }
+  in->collect_bad_fields(&problems_);
+  bool whole = true;
+  try {
+    read(*in);
+  } catch (const Error& e) {
+    problems_.push_back(e.what());
+    whole = false;
+  }
+  if (in) in->collect_bad_fields(nullptr);
+  const bool clean = whole && problems_.empty();
+  for (const std::string& p : problems_) diagnostics_.error(p);
+  problems_.clear();
+  if (!whole) in.reset();
+  return clean;
+}
+
+void CountyInput::read_erosion_factors(ErosionFactorTable& t) {
+  tables_read_ &= read_file(files_->factors, [&](RecordReader& in) { dune::read_erosion_factors(in, t); });
+  files_->factors.reset();
+}
+
+void CountyInput::read_titles(StormParameters& p) {
+  tables_read_ &= read_file(files_->parameters, [&](RecordReader& in) { dune::read_titles(in, p); });
+}
+
+void CountyInput::read_coefficients(StormParameters& p) {
+  tables_read_ &= read_file(files_->parameters, [&](RecordReader& in) { dune::read_coefficients(in, p); });
+}
+
+void CountyInput::read_tables(StormParameters& p) {
+  tables_read_ &= read_file(files_->parameters, [&](RecordReader& in) { dune::read_tables(in, p); });
+  if (tables_read_) tables_ = &p;
+}
+
+void CountyInput::read_county_code() {
+  county_code_read_ =
+      read_file(files_->survey, [&](RecordReader&) { files_->survey_reader->read_county_code(); });
+  if (!county_code_read_) files_->survey.reset();
+}
+
+bool CountyInput::survey_ends_at_blank_lines() {
+  RecordReader& in = *files_->survey;
+  std::string_view next;
+  if (!in.peek_line(next) || !blank(next)) return false;
+  if (in.only_blank_lines_left()) return true;
+  diagnostics_.warning(in.name(), in.line_number() + 1, kBlankHeader,
+          "a blank line where a profile's first header line should stand: it is read as a "
+          "profile without a name");
+  return false;
+}
+
+void CountyInput::survey_ends_at(const std::string& why_not) {
+  RecordReader& in = *files_->survey;
+  // why_not is "FILE:LINE: what": the warning words it on the same line.
+  const std::string prefix = at_line(in.name(), in.line_number(), "");
+  std::string text = why_not.compare(0, prefix.size(), prefix) == 0 ? why_not.substr(prefix.size()) : why_not;
+  const long rest = in.non_blank_lines_left();
+  text += ": not a profile header, so the survey ends here after " + profiles_counted(profiles_) +
+          "; this line" +
+          (rest == 0 ? " is" : " and the " + std::to_string(rest) + " after it that hold more than blanks are") +
+          " not read";
+  in.warn(in.line_number(), text);
+}
+
+bool CountyInput::next_profile(SurveyedProfile& p) {
+  if (!files_->survey) return false;
+  if (survey_ends_at_blank_lines()) return false;
+  RecordReader& in = *files_->survey;
+  // A first header line that cannot be read ends the survey: it is not a
+  // bad field of a profile.
+  std::string why_not;
+  if (!files_->survey_reader->read_first_header(p, why_not)) {
+    if (!why_not.empty()) survey_ends_at(why_not);
+    return false;
+  }
+  profile_read_ = read_file(files_->survey, [&](RecordReader&) { files_->survey_reader->read_rest(p); });
+  if (!files_->survey) return false;
+  ++profiles_;
+  notes_.cause.clear();
+  // A profile with a field that could not be read is not looked over: its
+  // error says what is wrong.
+  if (profile_read_) look_over(p, in);
+  return true;
+}
+
+void CountyInput::warn_profile(const SurveyedProfile& p, long line, const RepeatedKind& kind,
+                               const std::string& text) {
+  const std::string what = "profile \"" + std::string(without_trailing_blanks(p.header.RNG)) + "\": " + text;
+  diagnostics_.warning(survey_name(), line, kind, what);
+  if (notes_.cause.empty()) notes_.cause = text + " (line " + std::to_string(line) + ")";
+}
+
+void CountyInput::look_over(const SurveyedProfile& p, RecordReader& in) {
+  const int NPA = p.header.NPA;
+  const long first_coordinates = p.first_line + 3;
+  const std::string name(without_trailing_blanks(p.header.RNG));
+
+  // The count against the points the last coordinate line holds: counted
+  // points left blank, points beyond the count, and a coordinate line after it.
+  const int on_last_line = NPA > 0 ? (NPA - 1) % 5 + 1 : 0;
+  const std::string_view last = in.last_line();
+  const auto point_text = [&](int k) {
+    const std::size_t at = static_cast<std::size_t>(15 * k);
+    return at < last.size() ? last.substr(at, 15) : std::string_view();
+  };
+  int blank_points = 0;
+  while (blank_points < on_last_line && blank(point_text(on_last_line - 1 - blank_points))) ++blank_points;
+  if (blank_points > 0) {
+    const int first_blank = NPA - blank_points + 1;
+    warn_profile(p, in.line_number(), kBlankPoints,
+                 "the count of " + std::to_string(NPA) + " points is more than the " +
+                     std::to_string(NPA - blank_points) + " the lines hold: point " +
+                     std::to_string(first_blank) + " is blank and reads as 0.0 ft at 0.00 ft");
+  }
+  // Among the points the lines hold: a blank point has been warned about.
+  for (int I = 2; I <= NPA - blank_points; ++I) {
+    if (p.XIN(I) < p.XIN(I - 1)) {
+      warn_profile(p, first_coordinates + (I - 1) / 5, kDecreasing,
+                   "the distance decreases from " + one_decimal(p.XIN(I - 1)) + " to " +
+                       one_decimal(p.XIN(I)) + " ft at point " + std::to_string(I));
+      break;
+    }
+  }
+
+  if (on_last_line < 5 && last.size() > static_cast<std::size_t>(15 * on_last_line) &&
+      !blank(last.substr(static_cast<std::size_t>(15 * on_last_line)))) {
+    warn_profile(p, in.line_number(), kExtraPoints,
+                 "the line holds more points than the count of " + std::to_string(NPA) + " says");
+  }
+  std::string_view next;
+  if (in.peek_line(next) && looks_like_coordinates(next)) {
+    warn_profile(p, in.line_number() + 1, kFollowing,
+                 "a coordinate line follows the " + std::to_string(NPA) +
+                     " points of its count; it is read as the next profile's header");
+  }
+
+  if (NPA > 0) {
+    bool above = true, below = true;
+    for (int I = 1; I <= NPA; ++I) {
+      above = above && p.HIN(I) > 0.0f;
+      below = below && p.HIN(I) < 0.0f;
+    }
+    if (above || below) {
+      warn_profile(p, p.first_line, kDatum,
+                   std::string("every surveyed point lies ") + (above ? "above" : "below") +
+                       " the datum: the profile has no mean-sea-level contour to measure its "
+                       "erosion from");
+    }
+  }
+
+  const std::int32_t IRNG = rangec(p.header.RNG);
+  if (digits_beside_range_number(name)) {
+    warn_profile(p, p.first_line, kRangeName,
+                 "the range name gives range number " + std::to_string(IRNG) +
+                     ": the number is read from the third character on, at most three digits "
+                     "(\"R-17\" is range 17)");
+  }
+  // A profile without a name has been warned about as a blank line.
+  if (tables_ != nullptr && !name.empty()) look_over_storm(p, IRNG);
+
+  const auto [seen, fresh] = first_lines_.try_emplace(name, p.first_line);
+  if (!fresh) {
+    warn_profile(p, p.first_line, kNoGroup,
+                 "the range name also names the profile at line " + std::to_string(seen->second));
+  }
+}
+
+void CountyInput::look_over_storm(const SurveyedProfile& p, std::int32_t IRNG) {
+  const StormParameters& par = *tables_;
+  bool grouped = false;
+  for (int J = 1; J <= par.NHYD && !grouped; ++J) {
+    grouped = par.ITAB(J) <= IRNG && IRNG < par.ITAB(J + 1);
+  }
+  if (!grouped) {
+    warn_profile(p, p.first_line, kNoSurge,
+                 "range number " + std::to_string(IRNG) +
+                     " lies outside every range group: the profile gets no storm");
+  }
+  if (IRNG < 1 || IRNG > par.NSURGE) {
+    warn_profile(p, p.first_line, kStormTide,
+                 "range number " + std::to_string(IRNG) +
+                     " has no SURGE value: its peak storm tide is 0");
+    return;
+  }
+  // Where the range's SURGE value stands in COUNTY.100: ten to a line from line 14.
+  const float S = par.SURGE(IRNG);
+  if (S > 0.0f && S <= kHighestStormTide) return;
+  const int column = 7 * ((IRNG - 1) % 10);
+  const std::string& where = parameters_name();
+  warn_profile(p, p.first_line, kDuplicate,
+               "the peak storm tide of range number " + std::to_string(IRNG) + " is " +
+                   shortest_decimal(S) + " ft (" + at_line(where, 14 + (IRNG - 1) / 10, "") +
+                   "columns " + std::to_string(column + 1) + "-" + std::to_string(column + 7) +
+                   "), outside 0 to " + one_decimal(kHighestStormTide) + " ft" +
+                   (S >= 99.95f || S <= -9.95f ? ", and prints as **** in the report" : ""));
+}
+
+void CountyInput::close() {
+  files_->survey.reset();
+  files_->parameters.reset();
+}
+
+}  // namespace dune

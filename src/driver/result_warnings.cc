@@ -1,0 +1,55 @@
+#include "driver/result_warnings.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace dune {
+namespace {
+
+const RepeatedKind kVolume{"volume", "profiles whose eroded volume is NaN or below 0"};
+const RepeatedKind kFlags{"flags", "profiles whose results the survey may limit"};
+
+}  // namespace
+
+void ResultWarnings::volume(const SurveyedProfile& p, const ProfileNotes& notes, double VOLE) {
+  if (!std::isnan(VOLE) && !(VOLE < 0.0)) return;
+  const std::string name(without_trailing_blanks(p.header.RNG));
+  std::string text = "profile \"" + name + "\": the eroded volume is ";
+  if (std::isnan(VOLE)) {
+    text += "NaN";
+    if (first_nan_.empty()) {
+      first_nan_ = "\"" + name + "\" (line " + std::to_string(p.first_line) + ")";
+      first_nan_line_ = p.first_line;
+    }
+  } else {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f cubic yards per foot, below 0", VOLE);
+    text += buf;
+  }
+  text += notes.cause.empty() ? ": the profile's results cannot be used"
+                              : ": the profile's results cannot be used; its survey: " + notes.cause;
+  diagnostics_.warning(survey_, p.first_line, kVolume, text);
+}
+
+void ResultWarnings::flags(const SurveyedProfile& p, const ProfileNotes& notes,
+                           const ProfileFigures& figures) {
+  if (!notes.cause.empty()) return;  // the survey's own warning comes first
+  const std::string profile = "profile \"" + std::string(without_trailing_blanks(p.header.RNG)) + "\": ";
+  for (const std::string& text : severe_flag_texts(figures)) {
+    diagnostics_.warning(survey_, p.first_line, kFlags, profile + text);
+  }
+}
+
+void ResultWarnings::county(double NPROF, double TOTVOL) {
+  if (NPROF == 0.0) {
+    diagnostics_.warning(survey_, 1,
+                         "the survey holds no profile after its county-code line: the report "
+                         "has no results");
+  } else if (std::isnan(TOTVOL)) {
+    diagnostics_.warning(survey_, first_nan_line_,
+                         "the total volume of all profiles is NaN, from profile " + first_nan_ +
+                             ": the county's totals cannot be used");
+  }
+}
+
+}  // namespace dune

@@ -1,0 +1,37 @@
+// Warnings about results a run has made but that cannot be trusted: a
+// profile's eroded volume that is not a number or below zero, a county
+// total that is not a number, a survey without a profile.
+#pragma once
+
+#include <string>
+
+#include "driver/county_input.h"
+#include "extras/profile_figures.h"
+#include "records/diagnostics.h"
+#include "records/survey.h"
+
+namespace dune {
+
+// Follows the run's results from profile to profile and warns about them
+// in the survey's file, at the first header line of the profile concerned.
+class ResultWarnings {
+ public:
+  ResultWarnings(Diagnostics& diagnostics, std::string survey_name)
+      : diagnostics_(diagnostics), survey_(std::move(survey_name)) {}
+
+  // The eroded volume VOLE of profile `p`; `notes` say what its reading noticed.
+  void volume(const SurveyedProfile& p, const ProfileNotes& notes, double VOLE);
+  // The flags of profile `p` that make its result one to look at twice.
+  // Not when its survey has been warned about: the flags follow from that.
+  void flags(const SurveyedProfile& p, const ProfileNotes& notes, const ProfileFigures& figures);
+  // The end of the run: NPROF profiles, TOTVOL their total volume.
+  void county(double NPROF, double TOTVOL);
+
+ private:
+  Diagnostics& diagnostics_;
+  std::string survey_;
+  std::string first_nan_;  // the first profile whose volume is NaN, as "\"R-3\" (line 12)"
+  long first_nan_line_ = 0;
+};
+
+}  // namespace dune

@@ -1,0 +1,131 @@
+#include "records/diagnostics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <utility>
+
+#include "records/error.h"
+
+namespace dune {
+
+void Diagnostics::name_file(std::string_view file) { rank(file); }
+
+std::size_t Diagnostics::rank(std::string_view file) {
+  const auto at = std::find(files_.begin(), files_.end(), file);
+  if (at != files_.end()) return static_cast<std::size_t>(at - files_.begin());
+  files_.emplace_back(file);
+  return files_.size() - 1;
+}
+
+void Diagnostics::warning(std::string_view file, long line, std::string_view text) {
+  warning(file, line, RepeatedKind{}, text);
+}
+
+void Diagnostics::warning(std::string_view file, long line, const RepeatedKind& kind,
+                          std::string_view text) {
+  const std::size_t r = rank(file);
+  ++warnings_;
+  // Beyond the few shown, a repeating kind is only counted: the list stays
+  // small however long the county.
+  if (!kind.id.empty() && ++repeats_[{r, kind.id}] > kShownPerKind) return;
+  std::string message = line > 0 ? at_line(file, line, "warning: ") : std::string(file) + ": warning: ";
+  message.append(text);
+  messages_.push_back(Message{r, line, messages_.size(), false, kind.id, kind.plural, std::move(message)});
+}
+
+void Diagnostics::error(std::string_view message) {
+  // The message starts with the name of its file and, mostly, a line.
+  std::size_t file = files_.size();
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const std::string& f = files_[i];
+    if (f.size() > longest && message.size() > f.size() && message.compare(0, f.size(), f) == 0 &&
+        message[f.size()] == ':') {
+      file = i;
+      longest = f.size();
+    }
+  }
+  if (file == files_.size()) file = rank(message.substr(0, message.find(':')));
+  long line = 0;
+  for (std::size_t i = files_[file].size() + 1;
+       i < message.size() && std::isdigit(static_cast<unsigned char>(message[i])); ++i) {
+    line = 10 * line + (message[i] - '0');
+  }
+  messages_.push_back(Message{file, line, messages_.size(), true, {}, {}, std::string(message)});
+  ++errors_;
+}
+
+void Diagnostics::implied_decimals(std::string_view file, long line, std::string_view text) {
+  const std::size_t r = rank(file);
+  for (Decimals& d : decimals_) {
+    if (d.file == r) {
+      ++d.count;
+      return;
+    }
+  }
+  decimals_.push_back(Decimals{r, line, std::string(text), 1});
+}
+
+std::vector<Diagnostics::Message> Diagnostics::ordered() const {
+  std::vector<Message> all = messages_;
+  for (const Decimals& d : decimals_) {
+    std::string text = d.count == 1
+                           ? "a real field without a decimal point is read with implied decimals: "
+                           : std::to_string(d.count) +
+                                 " real fields without a decimal point are read with implied "
+                                 "decimals, the first ";
+    text += d.text + "; write the decimal point where the value is meant as it stands";
+    all.push_back(Message{d.file, d.line, all.size(), false, {}, {},
+                          at_line(files_[d.file], d.line, "warning: " + text)});
+  }
+  // Messages about a whole file (a file that cannot be opened) come first,
+  // in the order found; then the files in the order they are read, each in
+  // the order of its lines.
+  std::stable_sort(all.begin(), all.end(), [](const Message& a, const Message& b) {
+    if ((a.line > 0) != (b.line > 0)) return b.line > 0;
+    if (a.line == 0) return false;
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
+  });
+
+  // Each repeating kind is shown kShownPerKind times per file; the count of
+  // the rest follows the last one shown.
+  std::map<std::pair<std::size_t, std::string_view>, int> seen;
+  std::vector<Message> shown;
+  for (const Message& m : all) {
+    shown.push_back(m);
+    if (m.kind.empty()) continue;
+    const int n = ++seen[{m.file, m.kind}];
+    const int rest = repeats_.at({m.file, m.kind}) - kShownPerKind;
+    if (n == kShownPerKind && rest > 0) {
+      Message more = m;
+      more.kind = {};
+      more.text = at_line(files_[m.file], m.line,
+                          "warning: and " + std::to_string(rest) + " more " + std::string(m.plural));
+      shown.push_back(std::move(more));
+    }
+  }
+  return shown;
+}
+
+int Diagnostics::warnings() const { return warnings_ + static_cast<int>(decimals_.size()); }
+
+std::string Diagnostics::render() const {
+  std::string out;
+  for (const Message& m : ordered()) {
+    out += "dune-erosion: ";
+    out += m.text;
+    out += '\n';
+  }
+  return out;
+}
+
+std::vector<std::string> Diagnostics::warning_lines() const {
+  std::vector<std::string> lines;
+  for (const Message& m : ordered()) {
+    if (!m.is_error) lines.push_back(m.text);
+  }
+  return lines;
+}
+
+}  // namespace dune

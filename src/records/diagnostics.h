@@ -1,0 +1,87 @@
+// What a county's reading and run found wrong: errors, which stop a run, and
+// warnings, which do not but say that a result may not be what the input
+// meant. Messages come out in the order of the files as they are read and
+// of the lines within each file, in the compiler convention:
+//
+//   dune-erosion: COUNTY.100:4: columns 21-30: "0.1x0" is not a number (F10.4)
+//   dune-erosion: COUNTY.IN:12: warning: a TAB character in column 9: ...
+//
+// A kind of warning that repeats is shown three times, then once more as a
+// count ("and 37 more lines holding TAB characters").
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <string_view>
+#include <vector>
+
+namespace dune {
+
+// A kind of warning that can repeat many times in one file, with the words
+// that count what was left out: "lines holding TAB characters".
+struct RepeatedKind {
+  std::string_view id;
+  std::string_view plural;
+};
+
+class Diagnostics {
+ public:
+  static constexpr int kShownPerKind = 3;
+
+  // Makes `file` known, so that its messages come after those of the files
+  // named before it. Naming a file again changes nothing.
+  void name_file(std::string_view file);
+
+  // "FILE:LINE: warning: text". `line` 0 names the file without a line.
+  void warning(std::string_view file, long line, std::string_view text);
+  // A warning of a kind that may repeat: after kShownPerKind of them in one
+  // file the rest are counted in one line.
+  void warning(std::string_view file, long line, const RepeatedKind& kind, std::string_view text);
+  // A whole error message, "FILE:LINE: text" or "FILE: text", as the input
+  // layer words it.
+  void error(std::string_view message);
+
+  // A real field read without a decimal point, whose implied decimals give
+  // it another value than its digits: one warning per file counts them and
+  // shows the first.
+  void implied_decimals(std::string_view file, long line, std::string_view text);
+
+  int errors() const { return errors_; }
+  // Every warning found, those counted in an "and N more" line included.
+  int warnings() const;
+
+  // The messages, each as a line "dune-erosion: ...\n", in file and line order.
+  std::string render() const;
+  // The warnings alone, without the program's name: for the run record.
+  std::vector<std::string> warning_lines() const;
+
+ private:
+  struct Message {
+    std::size_t file;  // rank of the file in the order the files were named
+    long line;
+    std::size_t seq;   // order of finding, for messages on the same line
+    bool is_error;
+    std::string_view kind;  // empty for a warning that is always shown
+    std::string_view plural;
+    std::string text;  // the whole message after "dune-erosion: "
+  };
+  struct Decimals {
+    std::size_t file;
+    long line;
+    std::string text;
+    int count;
+  };
+
+  std::size_t rank(std::string_view file);
+  std::vector<Message> ordered() const;
+
+  std::vector<std::string> files_;
+  std::vector<Message> messages_;
+  std::vector<Decimals> decimals_;
+  std::map<std::pair<std::size_t, std::string_view>, int> repeats_;  // warnings of each kind per file
+  int errors_ = 0;
+  int warnings_ = 0;
+};
+
+}  // namespace dune
