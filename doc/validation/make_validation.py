@@ -5,8 +5,10 @@ them (legacy and conserving placement), reads COUNTY.dn1, VOLUME.OUT and
 fort.2, and writes the tables of doc/validation.md and its four SVG plots.
 
     python3 doc/validation/make_validation.py [--binary build/Release/dune-erosion]
+    python3 doc/validation/make_validation.py --check   # the page against a fresh run
 
-Python 3 standard library only; runs in a few seconds.
+Python 3 standard library only; runs in a few seconds. `make test` runs the
+check, so a change to the model that changes a table is noticed.
 """
 import argparse
 import csv
@@ -217,7 +219,12 @@ def run(binary, cases, placement, workdir):
         folder = os.path.join(workdir, "%s-%04d" % (placement, i))
         case.write(folder)
         folders.append(folder)
-    subprocess.run([binary, "--csv", "--placement=" + placement] + folders, check=True)
+    # The program's warnings about these beaches (a storm tide of 0 ft) are
+    # expected; they are shown only when a run fails.
+    done = subprocess.run([binary, "--csv", "--placement=" + placement] + folders,
+                          stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit("%s failed:\n%s" % (binary, done.stderr))
     return [Result(folder, case) for folder, case in zip(folders, cases)]
 
 
@@ -821,6 +828,9 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--binary", default=os.path.join(root, "build", "Release", "dune-erosion"))
     ap.add_argument("--page", default=os.path.join(root, "doc", "validation.md"))
+    ap.add_argument("--plots", default=here, help="folder of the four SVG plots")
+    ap.add_argument("--check", action="store_true",
+                    help="write nothing; exit 1 when the page's tables differ from a fresh run")
     args = ap.parse_args()
     version = subprocess.run([args.binary, "--version"], capture_output=True, text=True,
                              check=True).stdout.strip()
@@ -832,13 +842,14 @@ def main():
         g_md, grid = g_table(runs)
         dune_md, rd = dune_table(runs)
         summary = grid_summary(grid)
-        plot_ratio_vs_beta(grid, os.path.join(here, "ratio_vs_beta.svg"))
-        plot_through_storm(runs, os.path.join(here, "through_storm.svg"))
-        plot_deficit_vs_G(grid, os.path.join(here, "deficit_vs_G.svg"))
-        plot_dune(runs, os.path.join(here, "dune.svg"))
+        if not args.check:
+            plot_ratio_vs_beta(grid, os.path.join(args.plots, "ratio_vs_beta.svg"))
+            plot_through_storm(runs, os.path.join(args.plots, "through_storm.svg"))
+            plot_deficit_vs_G(grid, os.path.join(args.plots, "deficit_vs_G.svg"))
+            plot_dune(runs, os.path.join(args.plots, "dune.svg"))
 
         with open(args.page) as f:
-            page = f.read()
+            page = original = f.read()
         page = fill(page, "made-from", "Made from commit %s (%s) by `doc/validation/make_validation.py`.\n"
                     % (commit_of(root), version))
         page = fill(page, "baseline", baseline_table(runs))
@@ -869,9 +880,18 @@ def main():
                         ", ".join("%+d ft" % z for z in above[1]) or "none"))
         lines.append("- Dune case: Eq. 26 gives R_d = %s ft.\n" % f1(rd))
         page = fill(page, "summary", "".join(lines))
-        with open(args.page, "w") as f:
-            f.write(page)
-    print("wrote %s and 4 plots in %s" % (args.page, here))
+    if args.check:
+        # The commit the page names is always an earlier one: only the
+        # measurements must agree.
+        stale = fill(page, "made-from", "") != fill(original, "made-from", "")
+        if stale:
+            sys.exit("%s: the tables differ from a fresh run; run %s and commit the page"
+                     % (args.page, os.path.relpath(__file__, root)))
+        print("%s: the tables agree with a fresh run" % args.page)
+        return
+    with open(args.page, "w") as f:
+        f.write(page)
+    print("wrote %s and 4 plots in %s" % (args.page, args.plots))
 
 
 if __name__ == "__main__":
