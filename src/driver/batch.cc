@@ -31,6 +31,8 @@ std::string flag_summary(const FlagCounts& f) {
   return s;
 }
 
+std::string warnings_counted(int n) { return std::to_string(n) + (n == 1 ? " warning" : " warnings"); }
+
 }  // namespace
 
 int run_counties(const std::vector<std::string>& dirs, const BatchOptions& options,
@@ -54,16 +56,23 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     const CountyOutcome& o = outcomes[i];
     err << o.messages;
-    if (o.status != 0) status = 1;
+    // With --strict a warning fails the folder; its files are written all the same.
+    const bool strict_failure = options.strict && o.status == 0 && o.warnings > 0;
+    if (strict_failure) {
+      err << "dune-erosion: " << dirs[i] << ": " << warnings_counted(o.warnings)
+          << ", and --strict fails a county with warnings\n";
+    }
+    if (o.status != 0 || strict_failure) status = 1;
     if (options.summary) {
       if (options.check) {
         out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, "
-            << (o.status == 0 ? "no errors" : "errors") << "\n";
+            << (o.status == 0 ? "no errors" : "errors") << ", " << warnings_counted(o.warnings) << "\n";
       } else if (o.status == 0) {
         char volume[64];
         std::snprintf(volume, sizeof volume, "%.2f", o.total_volume);
         out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, total volume "
-            << volume << " cubic yards per foot; profiles " << flag_summary(o.flags) << "\n";
+            << volume << " cubic yards per foot; profiles " << flag_summary(o.flags) << "; "
+            << warnings_counted(o.warnings) << "\n";
       } else {
         out << dirs[i] << ": failed\n";
       }

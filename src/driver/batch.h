@@ -15,6 +15,7 @@ struct BatchOptions {
   int jobs = 1;          // runs side by side
   bool summary = false;  // one line per folder: profiles and total volume
   bool check = false;    // check the inputs, write nothing
+  bool strict = false;   // a warning fails the county (exit status 1)
   RunOptions run;        // what each county writes besides its eight files
 };
 

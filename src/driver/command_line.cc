@@ -1,0 +1,190 @@
+#include "driver/command_line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace dune {
+
+const char kUsage[] =
+    "usage: dune-erosion [options] [DIR...]\n"
+    "\n"
+    "Simulates the erosion of every surveyed beach profile of a county by its\n"
+    "100-year storm tide. Reads COUNTY.IN, COUNTY.100 and efact5.dat from DIR\n"
+    "(default: the current folder) and writes COUNTY.dn1, SURVEY.DAT,\n"
+    "INITIAL.DAT, ERODED.DAT, AVALUE.OUT, VOLUME.OUT, t.out and fort.2 there.\n"
+    "Several folders are several independent counties, each writing its own files.\n"
+    "\n"
+    "options:\n"
+    "  --jobs N   run up to N counties side by side (default: the number of cores)\n"
+    "  --summary  print one line per folder: its profile count, total volume,\n"
+    "             warnings and how many profiles carry each flag (overtopped, ...)\n"
+    "  --check    check the inputs of each folder as a run would read them and\n"
+    "             write nothing: every problem and every warning is reported as\n"
+    "             FILE:LINE; exit status 1 when any would stop a run\n"
+    "  --strict   a warning fails the folder (exit status 1); the files are still\n"
+    "             written, and a last line says how many warnings there were\n"
+    "  --placement=legacy|conserving\n"
+    "             how the equilibrium profile is placed at each storm step.\n"
+    "             legacy (the default) is the established model, file for file;\n"
+    "             conserving keeps the sand of every step and erodes as the\n"
+    "             closed-form recession does at slow response (see\n"
+    "             doc/validation.md); its files name it in their headings\n"
+    "  --csv      also write profiles.csv and contours.csv into each folder\n"
+    "  --plot     also write plots/ into each folder: an SVG of every profile\n"
+    "             before and after the storm, and index.html summarising the county\n"
+    "  --exaggeration Z[,W]\n"
+    "             the plots' vertical exaggeration: Z for the zone of change (default\n"
+    "             10), W for the whole profile (default 5), the same on every plot\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Warnings (dune-erosion: FILE:LINE: warning: ...) say where a result may not be\n"
+    "what the input meant; they leave the exit status 0 unless --strict is given.\n"
+    "A failed county prints its error naming the file and line, and makes the\n"
+    "exit status 1; the other counties still run.\n";
+
+namespace {
+
+// "Z" or "Z,W": the upper and lower panels' exaggerations, each a number
+// above 0; the lower panel keeps its default when W is not given.
+bool read_exaggeration(const std::string& value, Exaggeration& e) {
+  const auto number = [](const std::string& text, double& v) {
+    char* end = nullptr;
+    v = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(v) && v > 0;
+  };
+  const std::size_t comma = value.find(',');
+  if (!number(value.substr(0, comma), e.zone)) return false;
+  return comma == std::string::npos || number(value.substr(comma + 1), e.whole);
+}
+
+bool read_jobs(const std::string& value, int& jobs) {
+  std::size_t used = 0;
+  try {
+    jobs = std::stoi(value, &used);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return used == value.size() && jobs >= 1;
+}
+
+// One option: its name, whether it takes a value, and what it does with
+// the command line; an error text when the value is not one it takes.
+struct Option {
+  std::string_view name;
+  bool takes_value;
+  std::function<std::optional<std::string>(const std::string& value, CommandLine& c)> apply;
+};
+
+const std::vector<Option>& options() {
+  using Result = std::optional<std::string>;
+  static const std::vector<Option> table = {
+      {"--help", false, [](const std::string&, CommandLine& c) -> Result { c.action = CommandLine::Action::Help; return {}; }},
+      {"--version", false, [](const std::string&, CommandLine& c) -> Result { c.action = CommandLine::Action::Version; return {}; }},
+      {"--summary", false, [](const std::string&, CommandLine& c) -> Result { c.options.summary = true; return {}; }},
+      {"--check", false, [](const std::string&, CommandLine& c) -> Result { c.options.check = true; return {}; }},
+      {"--strict", false, [](const std::string&, CommandLine& c) -> Result { c.options.strict = true; return {}; }},
+      {"--csv", false, [](const std::string&, CommandLine& c) -> Result { c.options.run.csv = true; return {}; }},
+      {"--plot", false, [](const std::string&, CommandLine& c) -> Result { c.options.run.plot = true; return {}; }},
+      {"--jobs", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         if (read_jobs(v, c.options.jobs)) return {};
+         return "--jobs needs a whole number of 1 or more, found '" + v + "'";
+       }},
+      {"--placement", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         const std::optional<PlacementRule> rule = placement_named(v);
+         if (!rule) return "--placement is legacy or conserving, found '" + v + "'";
+         c.options.run.placement = *rule;
+         return {};
+       }},
+      {"--exaggeration", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         if (read_exaggeration(v, c.options.run.exaggeration)) return {};
+         return "--exaggeration needs one or two numbers above 0 (Z or Z,W), found '" + v + "'";
+       }},
+  };
+  return table;
+}
+
+// Edits (insertions, deletions, changes) from a to b.
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// "unknown option '--plt'; did you mean --plot?"
+std::string unknown(const std::string& arg) {
+  const std::string name = arg.substr(0, arg.find('='));
+  std::string_view best;
+  std::size_t best_distance = 3;  // further than two edits is no likely typo
+  for (const Option& o : options()) {
+    const std::size_t d = distance(name, o.name);
+    if (d < best_distance) {
+      best_distance = d;
+      best = o.name;
+    }
+  }
+  std::string text = "unknown option '" + arg + "'";
+  if (!best.empty()) text += "; did you mean " + std::string(best) + "?";
+  return text;
+}
+
+}  // namespace
+
+CommandLine read_command_line(const std::vector<std::string>& args, int cores) {
+  CommandLine c;
+  c.options.jobs = cores;
+  const auto fail = [&](std::string text) {
+    c.action = CommandLine::Action::Error;
+    c.error = std::move(text);
+    return c;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--") {
+      c.dirs.insert(c.dirs.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      c.dirs.push_back(arg);
+      continue;
+    }
+    const std::string name = arg == "-h" ? "--help" : arg.substr(0, arg.find('='));
+    const auto o = std::find_if(options().begin(), options().end(),
+                                [&](const Option& x) { return x.name == name; });
+    if (o == options().end()) return fail(unknown(arg));
+    std::string value;
+    if (o->takes_value) {
+      if (arg.size() > name.size()) {
+        value = arg.substr(name.size() + 1);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return fail(name + " needs a value");
+      }
+    } else if (arg.size() > name.size() && arg != "-h") {
+      return fail(name + " takes no value, found '" + arg + "'");
+    }
+    if (const std::optional<std::string> error = o->apply(value, c)) return fail(*error);
+    if (c.action != CommandLine::Action::Run) return c;
+  }
+  if (c.dirs.empty()) c.dirs.emplace_back(".");
+  return c;
+}
+
+}  // namespace dune
