@@ -69,8 +69,8 @@ TEST(CheckTest, EveryBadFieldIsReportedNotOnlyTheFirst) {
             "dune-erosion: " + par + ":5: columns 21-30: the beach-face slope XMD must not be 0\n"
             "dune-erosion: " + in + ":5: columns 16-22: \"1?.0\" is not a number (F7.1)\n"
             "dune-erosion: " + in + ":6: columns 9-15: \"-x.00\" is not a number (F7.2)\n"
-            "dune-erosion: " + in + ":8: profile \"R-4\": needs 211 seaward contours, more than "
-            "the 200 the grid holds\n");
+            "dune-erosion: " + in + ":8: profile \"R-4\": point 1 (line 11): elevation 150.00 ft "
+            "gives 211 seaward contours down to the -60.00 ft of point 2; the grid holds 200\n");
 }
 
 // The parameter file with SURGE values for ranges 1 to `n` only.

@@ -250,8 +250,9 @@ TEST(CountyRunTest, ProfileBeyondTheGridEndsTheRunAfterItsSurveyRecord) {
   c.write_inputs(survey);
   ASSERT_EQ(c.run(), 1);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line) +
-                         ": profile \"R-2\": needs 211 seaward contours, more than the 200 the "
-                         "grid holds\n");
+                         ": profile \"R-2\": point 1 (line " + std::to_string(line + 3) +
+                         "): elevation 150.00 ft gives 211 seaward contours down to the -60.00 ft "
+                         "of point 2; the grid holds 200\n");
   EXPECT_EQ(count(c.read("SURVEY.DAT"), "R-2     06/2024"), 1);
   EXPECT_EQ(count(c.read("INITIAL.DAT"), "R-2     06/2024"), 0);
 }

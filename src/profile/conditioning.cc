@@ -1,6 +1,7 @@
 #include "profile/conditioning.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -32,11 +33,23 @@ int whole_feet(double elevation, std::string_view survey_name, const SurveyedPro
   return static_cast<int>(t);
 }
 
+// "point 1 (line 5): elevation 999.99 ft": a surveyed point as a message names it.
+std::string point_named(const SurveyedProfile& p, int I) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "point %d (line %ld): elevation %.2f ft", I,
+                p.first_line + 3 + (I - 1) / 5, static_cast<double>(p.HIN(I)));
+  return buf;
+}
+
+// The crest point ICREST and the low point ILOW span `count` contours.
 void check_capacity(std::string_view survey_name, const SurveyedProfile& p, const char* what,
-                    std::int64_t count, int most) {
+                    std::int64_t count, int most, int ICREST, int ILOW) {
   if (count > most) {
-    reject(survey_name, p, "needs " + std::to_string(count) + " " + what + ", more than the " +
-                               std::to_string(most) + " the grid holds");
+    char low[64];
+    std::snprintf(low, sizeof low, "%.2f ft of point %d", static_cast<double>(p.HIN(ILOW)), ILOW);
+    reject(survey_name, p, point_named(p, ICREST) + " gives " + std::to_string(count) + " " +
+                               what + " down to the " + low + "; the grid holds " +
+                               std::to_string(most));
   }
 }
 
@@ -121,9 +134,10 @@ void condition_profile(WorkingGrid& g, const SurveyedProfile& p, std::string_vie
 
   const std::int64_t NDUNE = std::int64_t{IDUNE} - IBOTL + 1;
   const std::int64_t NSEA = std::int64_t{IDUNE} - IBOTS + 1;
-  check_capacity(survey_name, p, "dune contours", NDUNE, WorkingGrid::kContours);
-  check_capacity(survey_name, p, "seaward contours", NSEA, WorkingGrid::kContours);
-  check_capacity(survey_name, p, "double-face entries", NDUNE + NSEA, WorkingGrid::kEntries);
+  check_capacity(survey_name, p, "dune contours", NDUNE, WorkingGrid::kContours, IMAX, IMINL);
+  check_capacity(survey_name, p, "seaward contours", NSEA, WorkingGrid::kContours, IMAX, IMINS);
+  check_capacity(survey_name, p, "double-face entries", NDUNE + NSEA, WorkingGrid::kEntries, IMAX,
+                 IMINS);
   g.IDUNE = IDUNE;
   g.NDUNE = static_cast<int>(NDUNE);
   g.NTOT = static_cast<int>(NDUNE + NSEA);

@@ -178,17 +178,30 @@ TEST(ConditioningTest, OnlyTheFirst200EntriesAreReset) {
   EXPECT_FLOAT_EQ(g.XA(250), 7.0f);
 }
 
-TEST(ConditioningTest, ProfileBeyondTheGridIsRejectedWithItsRangeAndLine) {
-  SurveyedProfile p = surveyed({{0.0f, 150.0f}, {1000.0f, -60.0f}});
-  WorkingGrid g;
-  clear_grid(g);
-  try {
-    condition_profile(g, p, "COUNTY.IN");
-    FAIL() << "expected an error";
-  } catch (const Error& e) {
-    EXPECT_STREQ(e.what(),
-                 "COUNTY.IN:12: profile \"R-7\": needs 211 seaward contours, more than the 200 "
-                 "the grid holds");
+TEST(ConditioningTest, ProfileBeyondTheGridIsRejectedWithItsRangeAndPoints) {
+  struct Case {
+    std::vector<std::pair<float, float>> points;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{{0.0f, 150.0f}, {1000.0f, -60.0f}},
+       "COUNTY.IN:12: profile \"R-7\": point 1 (line 15): elevation 150.00 ft gives 211 seaward "
+       "contours down to the -60.00 ft of point 2; the grid holds 200"},
+      {{{0.0f, -100.0f}, {50.0f, 1.0f}, {100.0f, 1.0f}, {150.0f, 1.0f}, {200.0f, 1.0f},
+        {250.0f, 150.5f}, {300.0f, 149.0f}},
+       "COUNTY.IN:12: profile \"R-7\": point 6 (line 16): elevation 150.50 ft gives 251 dune "
+       "contours down to the -100.00 ft of point 1; the grid holds 200"},
+  };
+  for (const Case& k : cases) {
+    SurveyedProfile p = surveyed(k.points);
+    WorkingGrid g;
+    clear_grid(g);
+    try {
+      condition_profile(g, p, "COUNTY.IN");
+      ADD_FAILURE() << "expected an error: " << k.message;
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), k.message);
+    }
   }
 }
 
