@@ -691,6 +691,15 @@ def grid_summary(grid):
 
 # --- plots --------------------------------------------------------------------
 
+def a_legend(svg, y, colour):
+    """The marker of each A in a row; returns where the row goes on."""
+    x = 78
+    for A, kind in A_MARKERS.items():
+        svg.legend_marker(x, y, "A = %.2f" % A, kind, colour)
+        x += 150
+    return x
+
+
 def plot_ratio_vs_beta(grid, path):
     svg = Svg(1000, 560, "Peak recession against the response parameter beta")
     svg.heading("Peak recession of 1080 berm storms against Kriebel and Dean",
@@ -714,10 +723,7 @@ def plot_ratio_vs_beta(grid, path):
                        A_MARKERS[c.A], (BLUE, VERMILLION)[which - 1])
         svg.end_clip()
         svg.border(panel)
-    x = 78
-    for A, kind in A_MARKERS.items():
-        svg.legend_marker(x, 540, "A = %.2f" % A, kind, GREY)
-        x += 150
+    x = a_legend(svg, 540, GREY)
     svg.legend_line(x, 540, "Kriebel and Dean", "#000000", 1.6)
     svg.save(path)
 
@@ -766,10 +772,7 @@ def plot_deficit_vs_G(grid, path):
                    A_MARKERS[c.A], VERMILLION)
     svg.end_clip()
     svg.border(panel)
-    x = 78
-    for A, kind in A_MARKERS.items():
-        svg.legend_marker(x, 540, "A = %.2f" % A, kind, VERMILLION)
-        x += 150
+    x = a_legend(svg, 540, VERMILLION)
     svg.legend_line(x, 540, "G = 4", GREEN, 1.6, "12 4 2 4")
     svg.save(path)
 
