@@ -60,6 +60,36 @@ TEST(TimeSteppingTest, OneFootContoursHaveOneFootSlices) {
   for (int J = 1; J <= g.NELM; ++J) EXPECT_EQ(g.DHA(J), 1.0f) << J;
 }
 
+TEST(TimeSteppingTest, SearchFindsTheContoursTheScanFinds) {
+  // Water levels every 1/8 ft put the breaking depth and HSTAR exactly
+  // halfway between two contours, on a contour, on the edge of a slice,
+  // beyond either end of the grid and more than 100 ft from every contour.
+  WorkingGrid g = grid(12, std::vector<float>(40, 100.0f));
+  slice_thicknesses(g);
+  ASSERT_TRUE(regular_grid(g));
+  for (const double HB : {0.5, 3.25, 7.5, 12.0, 30.0}) {
+    for (const double HSTAR : {0.25, 0.5, 1.0, 2.875}) {
+      EquilibriumShape shape;
+      shape.HB = HB;
+      shape.HSTAR = HSTAR;
+      for (double SLEV = -140.0; SLEV <= 140.0; SLEV += 0.125) {
+        for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
+        for (const int carried : {1, 17}) {
+          int scanned_star = carried, searched_star = carried;
+          EXPECT_EQ(reference_contours_searched(g, shape, searched_star),
+                    reference_contours(g, shape, scanned_star))
+              << "SLEV " << SLEV << " HB " << HB;
+          EXPECT_EQ(searched_star, scanned_star) << "SLEV " << SLEV << " HSTAR " << HSTAR;
+        }
+      }
+    }
+  }
+  // Contours not one foot apart are scanned.
+  g.HA(5) += 0.5f;
+  slice_thicknesses(g);
+  EXPECT_FALSE(regular_grid(g));
+}
+
 TEST(TimeSteppingTest, NoStormStepLeavesTheProfileAlone) {
   WorkingGrid g = grid(3, {10, 20, 30, 40, 50, 60});
   StormSeries s;

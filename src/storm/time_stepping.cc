@@ -7,11 +7,25 @@
 namespace dune {
 namespace {
 
-// The contour nearest the breaking depth (the deepest of equally near ones,
-// contour 1 when none is within 100 ft), and the deepest contour whose
-// slice holds HSTAR; ISTAR keeps its value when no slice does.
+constexpr float kFarthest = 100.0f;  // ft: no breaking-depth contour farther than this
+
+// The first contour whose depth is at or below `level`, NELM + 1 when none.
+int first_at_or_below(const WorkingGrid& g, double level) {
+  int low = 1, high = g.NELM + 1;
+  while (low < high) {
+    const int mid = (low + high) / 2;
+    if (g.DPTC(mid) >= level) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  return low;
+}
+
+}  // namespace
+
 int reference_contours(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR) {
-  constexpr float kFarthest = 100.0f;
   int IB = 1;
   double DMIN = kFarthest;
   for (int I = 1; I <= g.NELM; ++I) {
@@ -25,7 +39,40 @@ int reference_contours(const WorkingGrid& g, const EquilibriumShape& shape, int&
   return IB;
 }
 
-}  // namespace
+// The contours one foot apart, each with a slice of one foot, all finite:
+// then the depths DPTC of a step rise with the contour index, and the
+// distance of a depth from a finite level falls to a least value and rises
+// again, so that a search finds the contours the scan finds.
+bool regular_grid(const WorkingGrid& g) {
+  if (g.NELM < 2) return false;
+  for (int I = 2; I <= g.NELM; ++I) {
+    if (!(g.HA(I) == g.HA(I - 1) + 1.0f && g.DHA(I) == 1.0f)) return false;
+  }
+  return g.DHA(1) == 1.0f && std::isfinite(g.HA(1));
+}
+
+// The nearest contours on either side of each level, with the scan's
+// comparisons.
+int reference_contours_searched(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR) {
+  const auto from_HB = [&](int I) { return std::fabs(g.DPTC(I) - shape.HB); };
+  const int below = first_at_or_below(g, shape.HB);
+  int IB = below > g.NELM ? g.NELM : below;
+  if (below > 1 && (below > g.NELM || from_HB(below - 1) < from_HB(below))) IB = below - 1;
+  while (IB < g.NELM && from_HB(IB + 1) <= from_HB(IB)) ++IB;  // equally near, deeper
+  if (!(from_HB(IB) <= kFarthest)) IB = 1;
+
+  const auto holds_HSTAR = [&](int I) {
+    return std::fabs(shape.HSTAR - g.DPTC(I)) <= 0.5 * g.DHA(I);
+  };
+  const int star = first_at_or_below(g, shape.HSTAR);
+  if (star <= g.NELM && holds_HSTAR(star)) {
+    ISTAR = star;
+    while (ISTAR < g.NELM && holds_HSTAR(ISTAR + 1)) ++ISTAR;
+  } else if (star > 1 && holds_HSTAR(star - 1)) {
+    ISTAR = star - 1;
+  }
+  return IB;
+}
 
 void slice_thicknesses(WorkingGrid& g) {
   g.DHA(1) = 1.0f;
@@ -39,12 +86,14 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
               float XMD, CarriedIndices& c, PlacementRule rule) {
   double BB = 0.0;
   slice_thicknesses(g);
+  const bool searched = regular_grid(g) && std::isfinite(shape.HB) && std::isfinite(shape.HSTAR);
   int ITOP = 1;
 
   for (int NTIME = 1; NTIME <= s.NT; ++NTIME) {
     const double SLEV = s.STIDE(NTIME);
     for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
-    const int IB = reference_contours(g, shape, c.ISTAR);
+    const int IB = searched && std::isfinite(SLEV) ? reference_contours_searched(g, shape, c.ISTAR)
+                                                   : reference_contours(g, shape, c.ISTAR);
 
     int ILAND = ITOP;
     place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP}, BB, ILAND, c.ISEA,

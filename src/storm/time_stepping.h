@@ -15,6 +15,17 @@ namespace dune {
 // meet halfway between them, the first one is one foot thick.
 void slice_thicknesses(WorkingGrid& g);
 
+// The contours of one step whose depths DPTC are set: returns IB, the
+// contour nearest the breaking depth (the deepest of equally near ones,
+// contour 1 when none is within 100 ft), and sets ISTAR to the deepest
+// contour whose slice holds HSTAR (unchanged when no slice does). By a scan
+// of every contour, and by a search, which finds the same contours on a
+// regular grid at a finite water level, HB and HSTAR; run_storm() searches
+// where it can.
+int reference_contours(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR);
+bool regular_grid(const WorkingGrid& g);
+int reference_contours_searched(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR);
+
 // Runs the storm of the current profile over the grid; returns ITOP, the
 // highest contour still in play. ISTAR and ISEA carry over between steps
 // and profiles.
