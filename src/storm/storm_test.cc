@@ -84,6 +84,18 @@ TEST(TimeSteppingTest, SearchFindsTheContoursTheScanFinds) {
       }
     }
   }
+  // Depths too large for single precision to tell contours one foot apart:
+  // several contours are equally near, and the deepest of them is taken.
+  for (const double SLEV : {1.0e9, 1.0e9 + 20.0, 1.0e9 + 64.0, 1.0e9 + 100.0}) {
+    EquilibriumShape shape;
+    shape.HB = shape.HSTAR = 1.0e9 + 64.0;
+    for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
+    int scanned_star = 1, searched_star = 1;
+    EXPECT_EQ(reference_contours_searched(g, shape, searched_star),
+              reference_contours(g, shape, scanned_star))
+        << "SLEV " << SLEV;
+    EXPECT_EQ(searched_star, scanned_star) << "SLEV " << SLEV;
+  }
   // Contours not one foot apart are scanned.
   g.HA(5) += 0.5f;
   slice_thicknesses(g);
