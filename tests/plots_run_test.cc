@@ -88,20 +88,36 @@ void check_plots(const ScratchCounty& c, const std::vector<std::string>& plot_na
   }
 
   const std::string page = c.read("plots/index.html");
-  const std::size_t body = page.find("<tbody>"), end = page.find("</tbody>");
+  const std::size_t body = page.find("<tbody>", page.find("<table id=\"profiles\">"));
+  const std::size_t end = page.find("</tbody>", body);
   ASSERT_TRUE(body != std::string::npos && end != std::string::npos);
   std::size_t at = body;
   for (const std::string& name : plot_names) {
-    at = page.find("<tr>", at);
+    at = page.find("<tr ", at);
     ASSERT_LT(at, end);
     const std::size_t link = page.find("<a href=\"" + name + "\">", at);
     EXPECT_LT(link, page.find("</tr>", at)) << name;
     ++at;
   }
-  EXPECT_GT(page.find("<tr>", at), end);  // no other row
-  for (const char* outside : {"http:", "https:", "src=", "<link", "@import", "url("}) {
+  EXPECT_GT(page.find("<tr", at), end);  // no other row
+  for (const char* outside : {"http:", "https:", "<link", "@import", "url("}) {
     EXPECT_EQ(page.find(outside), std::string::npos) << outside;
   }
+  // The page loads the plots beside it, each once, for printing, and
+  // nothing else.
+  std::vector<std::string> loaded;
+  for (std::size_t i = page.find("src=\""); i != std::string::npos; i = page.find("src=\"", i + 1)) {
+    loaded.push_back(page.substr(i + 5, page.find('"', i + 5) - i - 5));
+  }
+  EXPECT_EQ(loaded, plot_names);
+}
+
+// The row of the profile whose plot is `plot`, from <tr to </tr>.
+std::string row_of(const std::string& page, const std::string& plot) {
+  const std::size_t link = page.find("<td><a href=\"" + plot + "\">");
+  if (link == std::string::npos) return "";
+  const std::size_t from = page.rfind("<tr ", link);
+  return page.substr(from, page.find("</tr>", link) - from);
 }
 
 TEST(PlotsRunTest, ExampleCounty) {
@@ -113,11 +129,59 @@ TEST(PlotsRunTest, ExampleCounty) {
   check_plots(c, {"001-R-1.svg", "002-R-4.svg", "003-R-9.svg", "004-R-17.svg", "005-R-26.svg",
                   "006-R-38.svg", "007-R-51.svg", "008-R-66.svg", "009-R-84.svg",
                   "010-R-101.svg"});
-  // R-1's dune is cut through down to +8 ft and R-9's crest is below it.
+  // R-1's +8 ft contour retreated 118.8 ft; R-9's crest is below +8 ft.
   const std::string page = c.read("plots/index.html");
-  EXPECT_NE(page.find("<td class=\"num\" data-v=\"118.769135\">118.8</td>"), std::string::npos);
-  const std::size_t r9 = page.find("003-R-9.svg");
-  EXPECT_NE(page.find("<td class=\"num\" data-v=\"\">\u2014</td>", r9), std::string::npos);
+  EXPECT_NE(row_of(page, "001-R-1.svg").find("<td class=\"num\" data-v=\"118.769135\">118.8</td>"),
+            std::string::npos);
+  EXPECT_NE(row_of(page, "003-R-9.svg").find("<td class=\"num\" data-v=\"\">\u2014</td>"),
+            std::string::npos);
+
+  // Every flag of the county, on the page and on the plots: every dune cut
+  // through, R-9 and R-101 overtopped, R-1 eroded to the landward end of
+  // its survey, R-38 surveyed to -12.4 ft only.
+  const std::map<std::string, std::vector<std::string>> flags = {
+      {"001-R-1.svg", {"cut-through", "survey-end"}},
+      {"002-R-4.svg", {"cut-through"}},
+      {"003-R-9.svg", {"overtopped", "cut-through"}},
+      {"004-R-17.svg", {"cut-through"}},
+      {"005-R-26.svg", {"cut-through"}},
+      {"006-R-38.svg", {"cut-through", "shallow-survey"}},
+      {"007-R-51.svg", {"cut-through"}},
+      {"008-R-66.svg", {"cut-through"}},
+      {"009-R-84.svg", {"cut-through"}},
+      {"010-R-101.svg", {"overtopped", "cut-through"}},
+  };
+  for (const auto& [plot, keys] : flags) {
+    SCOPED_TRACE(plot);
+    const std::string row = row_of(page, plot);
+    std::string joined;
+    for (const std::string& k : keys) joined += (joined.empty() ? "" : " ") + k;
+    EXPECT_EQ(row.rfind("<tr data-flags=\"" + joined + "\">", 0), 0u) << row.substr(0, 60);
+    for (const std::string& k : keys) {
+      EXPECT_NE(row.find("class=\"badge badge-" + k + "\""), std::string::npos) << k;
+    }
+  }
+  EXPECT_NE(row_of(page, "003-R-9.svg").find("overtopped by 4.6 ft"), std::string::npos);
+  EXPECT_NE(c.read("plots/003-R-9.svg").find("overtopped by 4.6 ft"), std::string::npos);
+  EXPECT_NE(row_of(page, "001-R-1.svg").find("eroded to 2.4 ft from the landward end of the survey"),
+            std::string::npos);
+  EXPECT_NE(c.read("plots/006-R-38.svg").find("surveyed to \u221212.4 ft only"), std::string::npos);
+
+  // The chart, and the parameters as the run used them.
+  for (const char* part : {"<svg id=\"alongshore\"", "id=\"chart-volume\"", "id=\"chart-limit\"",
+                           "id=\"chart-plus8\"", "class=\"flag-mark flag-overtopped\"",
+                           "<table id=\"erosion-factors\">", "it scales nothing",
+                           "<select id=\"flag-filter\">"}) {
+    EXPECT_NE(page.find(part), std::string::npos) << part;
+  }
+  // efact5.dat's 21 rows: an elevation and a factor each.
+  const std::size_t factors = page.find("<table id=\"erosion-factors\">");
+  int cells = 0;
+  for (std::size_t i = page.find("<td>", factors); i < page.find("</table>", factors);
+       i = page.find("<td>", i + 1)) {
+    ++cells;
+  }
+  EXPECT_EQ(cells, 2 * 21);
 }
 
 // A range name with markup characters and a byte that is not UTF-8, and a
@@ -131,7 +195,12 @@ TEST(PlotsRunTest, OddNamesAndAProfileWithoutAStorm) {
   check_plots(c, {"001-R-7_____.svg", "002-R-250.svg"});
   EXPECT_NE(c.read("plots/001-R-7_____.svg").find("R-7&lt;&amp;\u00e9&quot;&#39;"), std::string::npos);
   EXPECT_NE(c.read("plots/index.html").find(">R-7&lt;&amp;\u00e9&quot;&#39;</a>"), std::string::npos);
-  EXPECT_NE(c.read("plots/002-R-250.svg").find("peak storm tide 0.0 ft"), std::string::npos);
+  const std::string no_storm = c.read("plots/002-R-250.svg");
+  EXPECT_NE(no_storm.find("peak storm tide 0.0 ft"), std::string::npos);
+  EXPECT_NE(no_storm.find("No contour moved"), std::string::npos);
+  EXPECT_NE(no_storm.find("no storm"), std::string::npos);
+  EXPECT_NE(row_of(c.read("plots/index.html"), "002-R-250.svg").find("badge-no-storm"),
+            std::string::npos);
 }
 
 TEST(PlotsRunTest, AFolderThatCannotBeMadeEndsTheRun) {

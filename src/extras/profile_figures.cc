@@ -133,21 +133,25 @@ void FlagCounts::add(const ProfileFlags& f) {
   volume_invalid += f.volume_invalid;
 }
 
-std::vector<std::string> flag_texts(const ProfileFigures& f, double WTL) {
+std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL) {
   const ProfileFlags& flags = f.flags;
-  std::vector<std::string> texts;
-  if (flags.volume_invalid) texts.push_back("volume NaN or negative");
-  if (flags.no_storm) texts.push_back("no storm");
-  if (flags.overtopped) texts.push_back("overtopped by " + fixed(WTL - f.crest_ft, 1) + " ft");
+  std::vector<FlagText> texts;
+  if (flags.volume_invalid) texts.push_back({"invalid", "volume NaN or negative"});
+  if (flags.no_storm) texts.push_back({"no-storm", "no storm"});
+  if (flags.overtopped) {
+    texts.push_back({"overtopped", "overtopped by " + fixed(WTL - f.crest_ft, 1) + " ft"});
+  }
   if (flags.cut_through_down_to > 0) {
-    texts.push_back("cut through down to " + signed_fixed(flags.cut_through_down_to_ft, 0) + " ft");
+    texts.push_back({"cut-through", "cut through down to " +
+                                        signed_fixed(flags.cut_through_down_to_ft, 0) + " ft"});
   }
   if (flags.erosion_at_survey_end) {
-    texts.push_back("eroded to " + fixed(f.limit.x_ft - f.survey_start_ft, 1) +
-                    " ft from the landward end of the survey");
+    texts.push_back({"survey-end", "eroded to " + fixed(f.limit.x_ft - f.survey_start_ft, 1) +
+                                       " ft from the landward end of the survey"});
   }
   if (flags.shallow_survey) {
-    texts.push_back("surveyed to " + signed_fixed(f.survey_low_ft, 1) + " ft only");
+    texts.push_back(
+        {"shallow-survey", "surveyed to " + signed_fixed(f.survey_low_ft, 1) + " ft only"});
   }
   return texts;
 }

@@ -85,8 +85,15 @@ ProfileFigures profile_figures(const SurveyedProfile& survey, const WorkingGrid&
 Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation);
 
 // Each flag the profile carries, as a reader is told it on the plots and
-// the page: "overtopped by 4.6 ft", "cut through down to +9 ft", ...
-std::vector<std::string> flag_texts(const ProfileFigures& f, double WTL);
+// the page: its key ("overtopped", "cut-through", "survey-end",
+// "shallow-survey", "no-storm", "invalid") and its text ("overtopped by
+// 4.6 ft", "cut through down to +9 ft", ...).
+struct FlagText {
+  const char* key;
+  std::string text;
+  bool operator==(const FlagText&) const = default;
+};
+std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL);
 
 // The flags that also end in a run warning, each as the text of its
 // warning: a result the survey may limit. (A volume that is not a volume, a

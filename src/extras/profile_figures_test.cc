@@ -106,7 +106,8 @@ TEST(ProfileFiguresTest, ADuneCutThrough) {
     EXPECT_EQ(f.limit.x_ft, c.limit_x);
     EXPECT_EQ(f.limit.z_ft, c.limit_z);
     EXPECT_EQ(f.flags.cut_through_down_to, 3);
-    EXPECT_EQ(flag_texts(f, 9.0), std::vector<std::string>{"cut through down to +12 ft"});
+    EXPECT_EQ(flag_texts(f, 9.0),
+              (std::vector<FlagText>{{"cut-through", "cut through down to +12 ft"}}));
     EXPECT_EQ(f.crest.kind, Retreat::Kind::CutThrough);
     EXPECT_EQ(f.plus8.kind, Retreat::Kind::Moved);
     EXPECT_EQ(f.plus8.landward_ft, 0.0);
@@ -124,6 +125,28 @@ TEST(ProfileFiguresTest, NothingMoved) {
   EXPECT_EQ(f.deposited_cy_per_ft, 0.0);
   EXPECT_EQ(f.plus8.kind, Retreat::Kind::None);
   EXPECT_EQ(f.msl.landward_ft, 0.0);
+}
+
+// The retreat of a contour by its elevation: cut through above the highest
+// standing contour, none where the grid has no such contour.
+TEST(ProfileFiguresTest, RetreatOfAContour) {
+  Beach b(9, 7);  // contours at +9, +8 and +7 ft
+  for (int J = 1; J <= 3; ++J) b.move(J, -10.5 * J);
+  using Kind = Retreat::Kind;
+  const struct {
+    int ITOP;
+    float elevation;
+    Kind kind;
+    double feet;
+  } cases[] = {
+      {1, 8.0f, Kind::Moved, 21.0}, {2, 8.0f, Kind::Moved, 21.0}, {3, 8.0f, Kind::CutThrough, 0.0},
+      {1, 0.0f, Kind::None, 0.0},   {1, 7.0f, Kind::Moved, 31.5},
+  };
+  for (const auto& c : cases) {
+    const Retreat r = retreat_at(*b.g, c.ITOP, c.elevation);
+    EXPECT_EQ(r.kind, c.kind) << c.ITOP << " " << c.elevation;
+    EXPECT_EQ(r.landward_ft, c.feet) << c.ITOP << " " << c.elevation;
+  }
 }
 
 TEST(ProfileFiguresTest, Flags) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "records/format.h"
+#include "extras/axis.h"
 #include "extras/markup.h"
 #include "storm/placement.h"
 
@@ -75,15 +76,6 @@ struct Frame {
   double bottom() const { return top + height; }
 };
 
-// The step of 1, 2 or 5 times a power of ten nearest above `raw`.
-double nice_step(double raw) {
-  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
-  for (double f : {1.0, 2.0, 5.0}) {
-    if (f * mag >= raw * (1 - 1e-9)) return f * mag;
-  }
-  return 10 * mag;
-}
-
 // A panel over the data ranges at the run's exaggeration `ve`: the scale is
 // the largest at which the data fit, with `headroom` pixels at the top
 // kept free; the distances left over extend the panel seaward, the
@@ -106,27 +98,6 @@ Frame fit_frame(double left, double top, double width, double height, Range x, R
   const double slack = usable / z_px - (zhi - zlo);
   const double z0 = zlo - slack / 2;
   return Frame{left, top, width, height, x0, x1, z0, z0 + height / z_px, ve};
-}
-
-// The 1-2-5 step below `step`.
-double smaller_step(double step) {
-  const double mag = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
-  const double f = step / mag;
-  return f > 4 ? 2 * mag : f > 1.5 ? mag : 0.5 * mag;
-}
-
-// Tick values of 1-2-5 steps within [lo, hi]: about `target` of them, and
-// never fewer than three.
-std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
-  double step = nice_step((hi - lo) / target);
-  const auto count = [&](double st) { return std::floor(hi / st) - std::ceil(lo / st) + 1; };
-  for (int i = 0; i < 60 && count(step) < 3; ++i) step = smaller_step(step);
-  decimals = step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
-  std::vector<double> t;
-  for (double k = std::ceil(lo / step); k * step <= hi + 1e-9 * step && t.size() < 100; k += 1) {
-    t.push_back(k * step);
-  }
-  return t;
 }
 
 std::string exaggeration_text(double ve) {
@@ -540,9 +511,9 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
            "volume eroded " + fixed(r.VOLE, 2, "\u2212") + " yd\u00b3/ft (report)  \u00b7  gross "
                "eroded above the datum " + fixed(fig.gross_eroded_cy_per_ft, 2, "\u2212") +
                "  \u00b7  deposited " + fixed(fig.deposited_cy_per_ft, 2, "\u2212") + " yd\u00b3/ft");
-  const std::vector<std::string> flags = flag_texts(fig, WTL);
+  const std::vector<FlagText> flags = flag_texts(fig, WTL);
   std::string flag_line;
-  for (const std::string& f : flags) flag_line += (flag_line.empty() ? "" : "  \u00b7  ") + f;
+  for (const FlagText& f : flags) flag_line += (flag_line.empty() ? "" : "  \u00b7  ") + f.text;
   svg.text(kLeft, 126, flags.empty() ? "no flags" : "\u26a0 " + flag_line,
            std::string("id=\"flags\" font-weight=\"bold\" fill=\"") +
                (flags.empty() ? "#444444" : kFlagColour) + "\"");

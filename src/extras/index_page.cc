@@ -1,0 +1,547 @@
+#include "extras/index_page.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "extras/axis.h"
+#include "extras/markup.h"
+#include "records/format.h"
+#include "storm/placement.h"
+
+namespace dune {
+namespace {
+
+// The shortest text that reads back to `v` as the run holds it (a single-
+// precision value, or a double formed from them), for sorting and for the
+// parameters as the file gave them.
+std::string shortest(double v) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v));
+  (void)ec;
+  return std::string(buf, end);
+}
+
+const char kStyle[] = R"(
+body { font-family: "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif; font-size: 15px;
+       color: #1a1a1a; margin: 24px 32px; }
+h1 { font-size: 24px; margin: 0 0 4px 0; }
+p.sub { font-size: 17px; margin: 0 0 4px 0; color: #333; }
+p.what { margin: 0 0 18px 0; color: #444; }
+.facts { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 16px 48px; margin-bottom: 22px; }
+.facts table { border-collapse: collapse; }
+.facts caption { text-align: left; font-weight: bold; padding-bottom: 4px; }
+.facts th { text-align: left; font-weight: normal; color: #444; padding: 2px 16px 2px 0; }
+.facts td { font-variant-numeric: tabular-nums; padding: 2px 0; }
+table#profiles { border-collapse: collapse; }
+#profiles caption { text-align: left; padding-bottom: 6px; color: #444; }
+#profiles th { background: #eef1f4; border-bottom: 2px solid #8a96a3; padding: 6px 6px;
+               font-size: 13px;
+               cursor: pointer; user-select: none; vertical-align: bottom; }
+#profiles th.num { text-align: right; }
+#profiles th.text { text-align: left; }
+#profiles th::after { content: " \2195"; color: #9aa4ae; }
+#profiles th[aria-sort="ascending"]::after { content: " \25B2"; color: #1a1a1a; }
+#profiles th[aria-sort="descending"]::after { content: " \25BC"; color: #1a1a1a; }
+#profiles td { padding: 4px 6px; border-bottom: 1px solid #dde2e7; white-space: nowrap; }
+#profiles td.num { text-align: right; font-variant-numeric: tabular-nums; }
+#profiles tbody tr { cursor: pointer; }
+#profiles tbody tr:nth-child(even) { background: #f7f8fa; }
+#profiles tbody tr:hover { background: #fff3d6; }
+#profiles a { color: #0b5cad; font-weight: bold; }
+p.notes { color: #444; max-width: 60em; margin-top: 16px; }
+#profiles td.flags-col { white-space: normal; min-width: 16em; }
+.badge { display: inline-block; border-radius: 3px; padding: 1px 6px; margin: 1px 4px 1px 0;
+         font-size: 13px; font-weight: bold; color: #ffffff; }
+.badge-overtopped { background: #b2182b; }
+.badge-cut-through { background: #b35806; }
+.badge-survey-end { background: #5e3c99; }
+.badge-shallow-survey { background: #1b7837; }
+.badge-no-storm { background: #4d4d4d; }
+.badge-invalid { background: #000000; }
+.filter { margin: 8px 0 10px 0; }
+.filter select { font-size: 15px; padding: 2px 4px; }
+h2 { font-size: 19px; margin: 24px 0 8px 0; }
+#alongshore { display: block; max-width: 100%; height: auto; }
+#erosion-factors { border-collapse: collapse; margin: 0 0 8px 0; }
+#erosion-factors caption { text-align: left; font-weight: bold; padding-bottom: 4px; }
+#erosion-factors th { text-align: left; font-weight: normal; color: #444; padding: 1px 14px 1px 0; }
+#erosion-factors td { padding: 1px 0 1px 14px; text-align: right; font-variant-numeric: tabular-nums; }
+#erosion-factors td.unused { color: #888888; }
+footer { margin-top: 28px; padding-top: 8px; border-top: 1px solid #cccccc; color: #444;
+         font-size: 13px; }
+.print-plots { display: none; }
+@page { size: letter; margin: 0.5in; }
+@media print {
+  body { margin: 0; font-size: 11pt; }
+  .filter, p.hint { display: none; }
+  #profiles th::after { content: ""; }
+  #profiles tbody tr:hover { background: none; }
+  .badge { border: 1px solid #000000; }
+  section.chart, table#profiles { break-inside: avoid; }
+  .print-plots { display: block; }
+  .print-plots figure { break-before: page; margin: 0; }
+  .print-plots img { width: 100%; height: auto; }
+}
+)";
+
+// Sorting: a click on a heading sorts by its column, a second click turns
+// the order round. Filtering: the choice of flag shows only the profiles
+// that carry it. The address keeps both: #sort=KEY[-desc]&flag=KEY opens
+// the page sorted and filtered. Empty cells stay last either way; ties keep
+// the survey's order.
+const char kScript[] = R"(
+(function () {
+  var table = document.getElementById("profiles");
+  var body = table.tBodies[0];
+  var heads = table.tHead.rows[0].cells;
+  var filter = document.getElementById("flag-filter");
+  var shown = document.getElementById("shown");
+  var state = {sort: "", flag: ""};
+  function value(row, i, numeric) {
+    var cell = row.cells[i];
+    if (!numeric) return cell.textContent;
+    var v = cell.getAttribute("data-v");
+    return v === null || v === "" ? null : parseFloat(v);
+  }
+  function order(row) { return parseInt(row.cells[0].getAttribute("data-v"), 10); }
+  function remember() {
+    var parts = [];
+    if (state.sort) parts.push("sort=" + state.sort);
+    if (state.flag) parts.push("flag=" + state.flag);
+    if (history.replaceState) history.replaceState(null, "", parts.length ? "#" + parts.join("&") : "#");
+  }
+  function sortBy(i, descending) {
+    var numeric = heads[i].className === "num";
+    var rows = Array.prototype.slice.call(body.rows);
+    rows.sort(function (a, b) {
+      var x = value(a, i, numeric), y = value(b, i, numeric);
+      if (x === null || y === null) {
+        if (x === y) return order(a) - order(b);
+        return x === null ? 1 : -1;
+      }
+      var c = numeric ? (x < y ? -1 : x > y ? 1 : 0)
+                      : x.localeCompare(y, undefined, {numeric: true});
+      if (c === 0) return order(a) - order(b);
+      return descending ? -c : c;
+    });
+    rows.forEach(function (r) { body.appendChild(r); });
+    for (var k = 0; k < heads.length; ++k) {
+      heads[k].setAttribute("aria-sort", k === i ? (descending ? "descending" : "ascending") : "none");
+    }
+    state.sort = heads[i].getAttribute("data-key") + (descending ? "-desc" : "");
+  }
+  function filterBy(flag) {
+    var n = 0;
+    Array.prototype.forEach.call(body.rows, function (tr) {
+      var flags = (tr.getAttribute("data-flags") || "").split(" ").filter(Boolean);
+      var keep = flag === "" || (flag === "any" ? flags.length > 0 : flags.indexOf(flag) >= 0);
+      tr.hidden = !keep;
+      if (keep) ++n;
+    });
+    shown.textContent = n + " of " + body.rows.length;
+    filter.value = flag;
+    state.flag = flag;
+  }
+  function column(key) {
+    for (var k = 0; k < heads.length; ++k) if (heads[k].getAttribute("data-key") === key) return k;
+    return -1;
+  }
+  Array.prototype.forEach.call(heads, function (th, i) {
+    th.addEventListener("click", function () {
+      sortBy(i, th.getAttribute("aria-sort") === "ascending");
+      remember();
+    });
+  });
+  filter.addEventListener("change", function () { filterBy(filter.value); remember(); });
+  Array.prototype.forEach.call(body.rows, function (tr) {
+    tr.addEventListener("click", function (e) {
+      if (e.target.tagName !== "A") window.location.href = tr.querySelector("a").href;
+    });
+  });
+  window.location.hash.replace(/^#/, "").split("&").forEach(function (part) {
+    var m = /^sort=([a-z0-9]+)(-desc)?$/.exec(part);
+    if (m && column(m[1]) >= 0) sortBy(column(m[1]), !!m[2]);
+    var f = /^flag=([a-z-]+)$/.exec(part);
+    if (f && filter.querySelector("option[value='" + f[1] + "']")) filterBy(f[1]);
+  });
+})();
+)";
+
+// The flags in the order the page shows them, with their colours (the
+// badges' colours are in the style).
+struct FlagKind {
+  const char* key;
+  const char* name;   // in the filter and the counts
+  const char* brief;  // beside the chart's row
+  const char* colour;
+  bool (*carried)(const ProfileFlags&);
+};
+constexpr FlagKind kFlagKinds[] = {
+    {"overtopped", "overtopped", "overtopped", "#b2182b",
+     [](const ProfileFlags& f) { return f.overtopped; }},
+    {"cut-through", "cut through", "cut through", "#b35806",
+     [](const ProfileFlags& f) { return f.cut_through_down_to > 0; }},
+    {"survey-end", "eroded to the landward end of the survey", "eroded to survey end", "#5e3c99",
+     [](const ProfileFlags& f) { return f.erosion_at_survey_end; }},
+    {"shallow-survey", "surveyed above \u221220 ft only", "surveyed above \u221220 ft", "#1b7837",
+     [](const ProfileFlags& f) { return f.shallow_survey; }},
+    {"no-storm", "no storm", "no storm", "#4d4d4d", [](const ProfileFlags& f) { return f.no_storm; }},
+    {"invalid", "volume NaN or negative", "volume NaN or < 0", "#000000",
+     [](const ProfileFlags& f) { return f.volume_invalid; }},
+};
+
+struct Column {
+  const char* key;
+  const char* heading;
+  bool numeric;
+};
+constexpr Column kColumns[] = {
+    {"order", "#", true},
+    {"range", "Range", false},
+    {"number", "Range<br>number", true},
+    {"a", "A<br>(ft<sup>1/3</sup>)", true},
+    {"tide", "Peak storm<br>tide (ft)", true},
+    {"dune", "Dune<br>elevation (ft)", true},
+    {"volume", "Volume eroded,<br>report (yd\u00b3/ft)", true},
+    {"gross", "Gross eroded<br>above datum (yd\u00b3/ft)", true},
+    {"deposit", "Deposited<br>(yd\u00b3/ft)", true},
+    {"limit", "Erosion limit<br>(ft from monument)", true},
+    {"r8", "+8 ft contour<br>retreat (ft)", true},
+    {"rmsl", "MSL contour<br>retreat (ft)", true},
+    {"flags", "Flags", true},
+};
+
+std::string cell(std::string_view sort_value, std::string_view shown) {
+  return "<td class=\"num\" data-v=\"" + std::string(sort_value) + "\">" + std::string(shown) +
+         "</td>";
+}
+
+std::string retreat_cell(const Retreat& r) {
+  switch (r.kind) {
+    case Retreat::Kind::Moved: return cell(shortest(r.landward_ft), fixed(r.landward_ft, 1, "\u2212"));
+    case Retreat::Kind::CutThrough: return cell("Infinity", "cut through");
+    case Retreat::Kind::None: break;
+  }
+  return cell("", "\u2014");
+}
+
+std::string parameter(std::string_view name, std::string_view value) {
+  return "<tr><th>" + std::string(name) + "</th><td>" + std::string(value) + "</td></tr>\n";
+}
+
+// What the report-note switch of COUNTY.100 does: it scales nothing.
+std::string note_switch(float efact) {
+  std::string s = shortest(efact) + ": ";
+  if (efact > 1.0f) {
+    s += "the report heading says \u201cerosion multiplied by a variable factor\u201d";
+  } else if (efact == 1.0f) {
+    s += "the report heading says \u201cthis is the original erosion \u2013 no additions\u201d";
+  } else {
+    s += "no note in the report heading";
+  }
+  return s + "; it scales nothing";
+}
+
+// The erosion-factor table as the run uses it: a row whose elevation a
+// later row gives again is not used.
+std::string factor_table(const ErosionFactorTable& t) {
+  constexpr int kAcross = 13;
+  const int n = std::clamp(t.NEFACT, 0, ErosionFactorTable::kRows);
+  std::string s = "<table id=\"erosion-factors\">\n<caption>Erosion factors (efact5.dat) as "
+                  "used: the erosion of each eroded contour is multiplied by the factor of its "
+                  "elevation, 1 where none is given";
+  bool replaced = false;
+  std::string rows;
+  for (int from = 1; from <= n; from += kAcross) {
+    std::string elevations = "<tr><th>Elevation (ft)</th>", factors = "<tr><th>Factor</th>";
+    for (int J = from; J <= std::min(n, from + kAcross - 1); ++J) {
+      bool used = true;
+      for (int K = J + 1; K <= n; ++K) used = used && t.EFKEY(K) != t.EFKEY(J);
+      replaced = replaced || !used;
+      const std::string mark = used ? "<td>" : "<td class=\"unused\">";
+      elevations += mark + signed_fixed(t.EFKEY(J), 1) + "</td>";
+      factors += mark + fixed(t.EFVAL(J), 2, "\u2212") + "</td>";
+    }
+    rows += elevations + "</tr>\n" + factors + "</tr>\n";
+  }
+  if (replaced) s += "; in grey, a row that a later row of the same elevation replaces";
+  s += "</caption>\n<tbody>\n" + rows;
+  if (n == 0) s += "<tr><td>none: every factor is 1</td></tr>\n";
+  return s + "</tbody>\n</table>\n";
+}
+
+std::string badges(const IndexRow& r, std::string& keys) {
+  std::string s;
+  for (const FlagText& f : flag_texts(r.figures, r.WTL)) {
+    if (!keys.empty()) keys += ' ';
+    keys += f.key;
+    s += "<span class=\"badge badge-" + std::string(f.key) + "\">" + escaped(f.text) + "</span>";
+  }
+  return s;
+}
+
+// The alongshore chart: three panels over the range numbers (the report's
+// eroded volume, the landward limit of erosion, the +8 ft retreat), a point
+// per profile linking to its plot, and a row per flag beneath marking the
+// profiles that carry it.
+class Chart {
+ public:
+  explicit Chart(const std::vector<IndexRow>& rows) : rows_(rows) {
+    for (const IndexRow& r : rows) {
+      lo_ = std::min(lo_, static_cast<double>(r.IRNG));
+      hi_ = std::max(hi_, static_cast<double>(r.IRNG));
+    }
+    if (!(lo_ < hi_)) lo_ -= 1, hi_ += 1;
+    const double pad = 0.03 * (hi_ - lo_);
+    lo_ -= pad;
+    hi_ += pad;
+    for (std::size_t i = 0; i < rows.size(); ++i) by_range_.push_back(i);
+    std::stable_sort(by_range_.begin(), by_range_.end(),
+                     [&](std::size_t a, std::size_t b) { return rows[a].IRNG < rows[b].IRNG; });
+  }
+
+  std::string svg() {
+    const double height = kTop + 3 * (kPanel + kGap) + kFlagRow * std::size(kFlagKinds) + 44;
+    s_ = "<svg id=\"alongshore\" width=\"" + fixed(kWidth, 0) +
+         "\" height=\"" + fixed(height, 0) + "\" viewBox=\"0 0 " + fixed(kWidth, 0) + " " +
+         fixed(height, 0) + "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\" "
+         "font-size=\"14\" role=\"img\" aria-label=\"Alongshore chart\">\n";
+    panel(0, "volume", "Volume eroded, report (yd\u00b3/ft)", [](const IndexRow& r) {
+      return std::pair{std::isfinite(r.VOLE), r.VOLE};
+    });
+    panel(1, "limit", "Landward limit of erosion (ft from the monument)", [](const IndexRow& r) {
+      return std::pair{r.figures.limit.found, r.figures.limit.x_ft};
+    });
+    panel(2, "plus8", "+8 ft contour retreat, landward (ft)", [](const IndexRow& r) {
+      return std::pair{r.figures.plus8.kind == Retreat::Kind::Moved, r.figures.plus8.landward_ft};
+    });
+    flag_rows(kTop + 3 * (kPanel + kGap));
+    s_ += "</svg>\n";
+    return std::move(s_);
+  }
+
+ private:
+  static constexpr double kWidth = 1000, kLeft = 190, kRight = 20, kTop = 10;
+  static constexpr double kPanel = 130, kGap = 44, kFlagRow = 17;
+
+  double X(double irng) const { return kLeft + (irng - lo_) / (hi_ - lo_) * (kWidth - kLeft - kRight); }
+
+  void text(double x, double y, const std::string& content, const std::string& attrs = "") {
+    s_ += "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(y, 1) + "\"" +
+          (attrs.empty() ? "" : " " + attrs) + ">" + content + "</text>\n";
+  }
+  void line(double x1, double y1, double x2, double y2, const char* colour, double width) {
+    s_ += "<line x1=\"" + fixed(x1, 1) + "\" y1=\"" + fixed(y1, 1) + "\" x2=\"" + fixed(x2, 1) +
+          "\" y2=\"" + fixed(y2, 1) + "\" stroke=\"" + colour + "\" stroke-width=\"" +
+          fixed(width, 1) + "\"/>\n";
+  }
+
+  // Range-number ticks and their grid over a band of the chart.
+  void range_ticks(double top, double bottom, bool labels) {
+    int decimals = 0;
+    for (double t : ticks(lo_, hi_, 10, decimals)) {
+      if (t != std::floor(t)) continue;
+      line(X(t), top, X(t), bottom, "#e3e3e3", 1);
+      if (labels) text(X(t), bottom + 17, fixed(t, 0), "text-anchor=\"middle\"");
+    }
+  }
+
+  template <class Value>
+  void panel(int k, const char* id, const char* title, Value value) {
+    const double top = kTop + k * (kPanel + kGap) + 20, bottom = top + kPanel - 20;
+    double vlo = 0, vhi = 0;  // zero always shown
+    bool any = false;
+    for (const IndexRow& r : rows_) {
+      const auto [has, v] = value(r);
+      if (!has || !std::isfinite(v)) continue;
+      vlo = std::min(vlo, v), vhi = std::max(vhi, v), any = true;
+    }
+    if (vlo == vhi) vhi = vlo + 1;
+    const double pad = 0.06 * (vhi - vlo);
+    vlo -= pad, vhi += pad;
+    const auto Y = [&](double v) { return bottom - (v - vlo) / (vhi - vlo) * (bottom - top); };
+    text(kLeft, top - 8, title, "font-weight=\"bold\"");
+    range_ticks(top, bottom, true);
+    int decimals = 0;
+    for (double t : ticks(vlo, vhi, 4, decimals)) {
+      line(kLeft, Y(t), kWidth - kRight, Y(t), t == 0 ? "#000000" : "#e3e3e3", 1);
+      text(kLeft - 6, Y(t) + 5, fixed(t, decimals, "\u2212"), "text-anchor=\"end\"");
+    }
+    s_ += "<rect x=\"" + fixed(kLeft, 1) + "\" y=\"" + fixed(top, 1) + "\" width=\"" +
+          fixed(kWidth - kLeft - kRight, 1) + "\" height=\"" + fixed(bottom - top, 1) +
+          "\" fill=\"none\" stroke=\"#000000\"/>\n";
+    std::string points;
+    for (std::size_t i : by_range_) {
+      const auto [has, v] = value(rows_[i]);
+      if (!has || !std::isfinite(v)) continue;
+      points += (points.empty() ? "" : " ") + fixed(X(rows_[i].IRNG), 1) + "," + fixed(Y(v), 1);
+    }
+    s_ += "<polyline id=\"chart-" + std::string(id) + "\" points=\"" + points +
+          "\" fill=\"none\" stroke=\"#0072b2\" stroke-width=\"1.6\"/>\n";
+    for (std::size_t i : by_range_) {
+      const IndexRow& r = rows_[i];
+      const auto [has, v] = value(r);
+      if (!has || !std::isfinite(v)) continue;
+      s_ += "<a href=\"" + escaped(r.plot) + "\"><circle cx=\"" + fixed(X(r.IRNG), 1) +
+            "\" cy=\"" + fixed(Y(v), 1) + "\" r=\"4\" fill=\"#0072b2\"><title>" + escaped(r.range) + ": " + fixed(v, 1, "\u2212") + "</title></circle></a>\n";
+    }
+    if (!any) text(kLeft + 10, (top + bottom) / 2, "no profile has this figure", "fill=\"#666666\"");
+  }
+
+  void flag_rows(double top) {
+    text(kLeft, top - 6, "Flags: a mark for each profile that carries one", "font-weight=\"bold\"");
+    const double bottom = top + kFlagRow * std::size(kFlagKinds);
+    range_ticks(top, bottom, true);
+    double y = top;
+    for (const FlagKind& kind : kFlagKinds) {
+      text(kLeft - 6, y + 13, kind.brief,
+           "text-anchor=\"end\" fill=\"" + std::string(kind.colour) + "\"");
+      line(kLeft, y + kFlagRow, kWidth - kRight, y + kFlagRow, "#eeeeee", 1);
+      for (const IndexRow& r : rows_) {
+        if (!kind.carried(r.figures.flags)) continue;
+        s_ += "<rect class=\"flag-mark flag-" + std::string(kind.key) + "\" x=\"" + fixed(X(r.IRNG) - 5, 1) +
+              "\" y=\"" + fixed(y + 3, 1) + "\" width=\"10\" height=\"11\" fill=\"" + kind.colour +
+              "\"><title>" + escaped(r.range) + ": " + kind.name + "</title></rect>\n";
+      }
+      y += kFlagRow;
+    }
+    text(kLeft + (kWidth - kLeft - kRight) / 2, bottom + 36, "range number",
+         "text-anchor=\"middle\"");
+  }
+
+  const std::vector<IndexRow>& rows_;
+  std::vector<std::size_t> by_range_;
+  double lo_ = INFINITY, hi_ = -INFINITY;
+  std::string s_;
+};
+
+}  // namespace
+
+IndexRow index_row(const ProfileResult& r, std::string plot) {
+  IndexRow row;
+  row.range = std::string(without_trailing_blanks(r.survey.header.RNG));
+  row.plot = std::move(plot);
+  row.IRNG = r.series.IRNG;
+  row.A = r.A;
+  row.WTL = r.series.WTL;
+  row.IDUNE = r.grid.IDUNE;
+  row.VOLE = r.VOLE;
+  row.figures = r.figures;
+  return row;
+}
+
+std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows) {
+  const StormParameters& par = run.parameters;
+  const std::string title = escaped(without_trailing_blanks(par.TITLE1));
+  const std::string subtitle = escaped(without_trailing_blanks(par.TITLE2));
+  std::string s;
+  s += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  s += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  s += "<title>" + (title.empty() ? std::string("Dune erosion") : title) +
+       ": dune erosion by the 100-year storm tide</title>\n";
+  s += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+  s += "<h1>" + (title.empty() ? std::string("Dune erosion") : title) + "</h1>\n";
+  if (!subtitle.empty()) s += "<p class=\"sub\">" + subtitle + "</p>\n";
+  s += "<p class=\"what\">Simulated erosion of every surveyed profile by the 100-year storm tide, "
+       "with Dean's equilibrium beach profile.</p>\n";
+
+  s += "<div class=\"facts\">\n<table id=\"parameters\">\n<caption>Parameters</caption>\n";
+  s += parameter("Dean parameter A", par.IAFIT == 1
+                                         ? "fitted to each profile"
+                                         : shortest(par.A) + " ft<sup>1/3</sup> for every profile");
+  s += parameter("Response rate K", shortest(par.K) + " per hour");
+  s += parameter("Beach-face slope", shortest(par.XMD));
+  s += parameter("Wave height at breaking", shortest(par.HBW) + " ft");
+  s += parameter("Storm step", shortest(par.DT) + " h");
+  s += parameter("Equilibrium placement",
+                 run.placement == PlacementRule::Conserving
+                     ? "conserving (--placement=conserving), not the legacy model"
+                     : "legacy");
+  s += parameter("Report-note switch (EFACT)", note_switch(par.efact));
+  s += "</table>\n<table id=\"totals\">\n<caption>Totals</caption>\n";
+  const double n = run.totals.NPROF;
+  s += parameter("Profiles", fixed(n, 0));
+  s += parameter("Total volume eroded", fixed(run.totals.TOTVOL, 2, "\u2212") + " yd\u00b3/ft");
+  if (n > 0) {
+    s += parameter("Average volume eroded",
+                   fixed(run.totals.TOTVOL / n, 2, "\u2212") + " yd\u00b3/ft");
+  }
+  s += "</table>\n<table id=\"flag-counts\">\n<caption>Flags: profiles carrying each</caption>\n";
+  for (const FlagKind& kind : kFlagKinds) {
+    long count = 0;
+    for (const IndexRow& r : rows) count += kind.carried(r.figures.flags);
+    s += parameter(kind.name, std::to_string(count));
+  }
+  s += "</table>\n</div>\n" + factor_table(run.factors);
+
+  s += "<section class=\"chart\">\n<h2>Along the shore</h2>\n" + Chart(rows).svg() +
+       "<p class=\"hint\">A point opens its profile's plot.</p>\n</section>\n";
+
+  s += "<h2>Profiles</h2>\n<div class=\"filter\"><label for=\"flag-filter\">Show </label>"
+       "<select id=\"flag-filter\"><option value=\"\">every profile</option>"
+       "<option value=\"any\">profiles with any flag</option>";
+  for (const FlagKind& kind : kFlagKinds) {
+    s += "<option value=\"" + std::string(kind.key) + "\">" + kind.name + "</option>";
+  }
+  s += "</select> <span id=\"shown\">" + std::to_string(rows.size()) + " of " +
+       std::to_string(rows.size()) + "</span> shown</div>\n";
+  s += "<table id=\"profiles\">\n<caption>" + std::to_string(rows.size()) +
+       (rows.size() == 1 ? " profile" : " profiles") +
+       ". Click a column heading to sort; click a row to open the profile's plot.</caption>\n";
+  s += "<thead><tr>";
+  for (const Column& c : kColumns) {
+    s += std::string("<th class=\"") + (c.numeric ? "num" : "text") + "\" data-key=\"" + c.key +
+         "\" aria-sort=\"none\">" + c.heading + "</th>";
+  }
+  s += "</tr></thead>\n<tbody>\n";
+  long order = 0;
+  for (const IndexRow& r : rows) {
+    ++order;
+    const ProfileFigures& f = r.figures;
+    const std::string range = escaped(r.range);
+    std::string keys;
+    const std::string flag_badges = badges(r, keys);
+    s += "<tr data-flags=\"" + keys + "\">";
+    s += cell(std::to_string(order), std::to_string(order));
+    s += "<td><a href=\"" + escaped(r.plot) + "\">" + (range.empty() ? "(unnamed)" : range) +
+         "</a></td>";
+    s += cell(std::to_string(r.IRNG), std::to_string(r.IRNG));
+    s += cell(shortest(r.A), fixed(r.A, 4, "\u2212"));
+    s += cell(shortest(r.WTL), fixed(r.WTL, 1, "\u2212"));
+    s += cell(std::to_string(r.IDUNE), std::to_string(r.IDUNE));
+    s += cell(shortest(r.VOLE), fixed(r.VOLE, 2, "\u2212"));
+    s += cell(shortest(f.gross_eroded_cy_per_ft), fixed(f.gross_eroded_cy_per_ft, 2, "\u2212"));
+    s += cell(shortest(f.deposited_cy_per_ft), fixed(f.deposited_cy_per_ft, 2, "\u2212"));
+    s += f.limit.found ? cell(shortest(f.limit.x_ft), fixed(f.limit.x_ft, 1, "\u2212"))
+                       : cell("", "\u2014");
+    s += retreat_cell(f.plus8);
+    s += retreat_cell(f.msl);
+    s += "<td class=\"flags-col\" data-v=\"" +
+         std::to_string(std::count(keys.begin(), keys.end(), ' ') + !keys.empty()) + "\">" +
+         flag_badges + "</td>";
+    s += "</tr>\n";
+  }
+  s += "</tbody>\n</table>\n";
+  s += "<p class=\"notes\">Elevations in feet above the survey datum (mean sea level), distances "
+       "in feet from the survey monument, volumes in cubic yards per foot of shoreline. The "
+       "report's volume is eroded above the mean-sea-level contour down to the first contour "
+       "that moved seaward; the gross volume counts every contour above the datum, and the "
+       "deposit every contour that advanced. Every retreat counts landward positive "
+       "(negative: the contour moved seaward); <em>cut through</em>: the dune is gone at that "
+       "elevation; \u2014: the profile has no such contour or figure.</p>\n";
+
+  s += "<section class=\"print-plots\">\n";
+  for (const IndexRow& r : rows) {
+    s += "<figure><img src=\"" + escaped(r.plot) + "\" alt=\"Profile " + escaped(r.range) +
+         "\"></figure>\n";
+  }
+  s += "</section>\n";
+  s += std::string("<footer>dune-erosion ") + DUNE_EROSION_VERSION + " \u00b7 " +
+       std::string(placement_name(run.placement)) + " placement</footer>\n";
+  s += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
+  return s;
+}
+
+}  // namespace dune

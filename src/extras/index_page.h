@@ -1,0 +1,34 @@
+// plots/index.html: the run's titles, parameters (the erosion-factor table
+// as used among them) and totals; an alongshore chart of the eroded volume,
+// the landward limit of erosion and the +8 ft retreat by range number with
+// the flags of each profile; a table of every profile with its flags as
+// badges, sorted by a click on a heading and filtered by flag; and, printed,
+// every plot on a page of its own. The page holds its style and script
+// itself and needs nothing but the SVG files beside it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "extras/profile_figures.h"
+#include "extras/results.h"
+
+namespace dune {
+
+// What the page keeps of a profile.
+struct IndexRow {
+  std::string range;  // the name as shown
+  std::string plot;   // file name of the SVG
+  int IRNG = 0;
+  float A = 0.0f;
+  double WTL = 0.0;
+  int IDUNE = 0;
+  double VOLE = 0.0;
+  ProfileFigures figures;
+};
+
+IndexRow index_row(const ProfileResult& r, std::string plot);
+
+std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows);
+
+}  // namespace dune
