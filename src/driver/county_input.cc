@@ -334,13 +334,17 @@ void CountyInput::look_over_storm(const SurveyedProfile& p, std::int32_t IRNG) {
   const float S = par.SURGE(IRNG);
   if (S > 0.0f && S <= kHighestStormTide) return;
   const int column = 7 * ((IRNG - 1) % 10);
-  const std::string& where = parameters_name();
-  warn_profile(p, p.first_line, kDuplicate,
-               "the peak storm tide of range number " + std::to_string(IRNG) + " is " +
-                   shortest_decimal(S) + " ft (" + at_line(where, 14 + (IRNG - 1) / 10, "") +
-                   "columns " + std::to_string(column + 1) + "-" + std::to_string(column + 7) +
-                   "), outside 0 to " + one_decimal(kHighestStormTide) + " ft" +
-                   (S >= 99.95f || S <= -9.95f ? ", and prints as **** in the report" : ""));
+  std::string text = "the peak storm tide of range number " + std::to_string(IRNG) + " is " +
+                     shortest_decimal(S) + " ft (" +
+                     at_line(parameters_name(), 14 + (IRNG - 1) / 10, "") + "columns " +
+                     std::to_string(column + 1) + "-" + std::to_string(column + 7) + ")";
+  if (!(S > 0.0f)) {
+    text += ": the profile gets no storm above the datum";
+  } else {
+    text += ", higher than the " + one_decimal(kHighestStormTide) + " ft of any storm tide on record";
+    if (S >= 99.95f) text += ", and the report prints it as ****";
+  }
+  warn_profile(p, p.first_line, kStormTide, text);
 }
 
 void CountyInput::close() {

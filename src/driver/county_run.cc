@@ -149,7 +149,7 @@ class CountyRun {
   // use responds too slowly to the storm, on the line of K.
   void advise_on_response() {
     constexpr long kLineOfK = 4;
-    if (!in_.model_inputs_read()) return;
+    if (!in_.model_inputs_read() || !(s_->par.K > 0.0f)) return;  // a rate of 0 is warned about
     const std::optional<std::string> slow = slow_response_warning(s_->par.K, s_->par.DT, placement_);
     if (slow) diagnostics_.warning(in_.parameters_name(), kLineOfK, *slow);
   }

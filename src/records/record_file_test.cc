@@ -29,7 +29,7 @@ RecordReader reader_of(std::string_view content, std::string name = "COUNTY.IN")
 
 std::string scratch_path(const std::string& leaf) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return ::testing::TempDir() + "records_" + info->name() + "_" + leaf;
+  return ::testing::TempDir() + "records_" + info->name() + "_" + std::to_string(getpid()) + "_" + leaf;
 }
 
 std::string slurp(const std::string& path) {

@@ -1,0 +1,216 @@
+// The everyday mistakes of hand-edited fixed-column files, each made once in
+// the example county: every one gives a warning or an error naming its file,
+// line and cause, the same from a run and from --check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "driver/check.h"
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
+
+struct Inputs {
+  std::vector<std::string> survey = lines_of(slurp(kExample / "COUNTY.IN"));
+  std::vector<std::string> parameters = lines_of(slurp(kExample / "COUNTY.100"));
+  std::vector<std::string> factors = lines_of(slurp(kExample / "efact5.dat"));
+  std::string survey_tail = "";  // text after the last line of the survey
+};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+// The points of profile R-4 (lines 17-25 of the example), rewritten.
+void rewrite_R4(Inputs& in, const std::function<void(std::vector<Point>&)>& change) {
+  std::vector<Point> points;
+  for (int i = 16; i < 25; ++i) {
+    const std::string& l = in.survey[static_cast<std::size_t>(i)];
+    for (std::size_t k = 0; 15 * k < l.size(); ++k) {
+      points.emplace_back(std::stod(l.substr(15 * k, 7)), std::stod(l.substr(15 * k + 8, 7)));
+    }
+  }
+  change(points);
+  std::vector<std::string> lines;
+  char buf[32];
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i % 5 == 0) lines.emplace_back();
+    std::snprintf(buf, sizeof buf, "%7.1f %7.2f", points[i].first, points[i].second);
+    lines.back() += buf;
+  }
+  in.survey.erase(in.survey.begin() + 16, in.survey.begin() + 25);
+  in.survey.insert(in.survey.begin() + 16, lines.begin(), lines.end());
+}
+
+struct Case {
+  const char* what;
+  std::function<void(Inputs&)> change;
+  std::vector<std::string> messages;  // each after "dune-erosion: DIR/"
+  int status;
+  bool totals;  // the report ends in the totals for all profiles
+};
+
+const std::string kSurveyEnd =
+    "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches 2.4 ft from the landward end of "
+    "the survey: the survey, not the storm, may limit the result";
+
+const Case kCases[] = {
+    {"K typed one blank early",
+     [](Inputs& in) { in.parameters[3] = "K RATE PER HOUR 0.20"; },
+     {"COUNTY.100:4: warning: columns 21-30 are blank and read as 0, but columns 17-20 hold "
+      "\"0.20\": a value out of its columns?",
+      "COUNTY.100:4: warning: columns 21-30: the rate K is 0: no contour moves in the storm"},
+     0, true},
+    {"K after its label and a TAB",
+     [](Inputs& in) { in.parameters[3] = "K RATE PER HOUR\t0.20"; },
+     {"COUNTY.100:4: warning: a TAB character in column 16: a TAB is one column here, not a move "
+      "to the next field, so what follows it is read from other columns than it shows in",
+      "COUNTY.100:4: warning: columns 21-30 are blank and read as 0, but columns 17-20 hold "
+      "\"0.20\": a value out of its columns?",
+      "COUNTY.100:4: warning: columns 21-30: the rate K is 0: no contour moves in the storm"},
+     0, true},
+    {"a negative storm step",
+     [](Inputs& in) { in.parameters[8] = "DT HOURS               -1.0000"; },
+     {"COUNTY.100:9: columns 21-30: the storm step DT must be above 0, found -1.0"}, 1, false},
+    {"a storm step of 0",
+     [](Inputs& in) { in.parameters[8] = "DT HOURS                0.0000"; },
+     {"COUNTY.100:9: columns 21-30: the storm step DT must be above 0, found 0.0"}, 1, false},
+    {"a negative rate",
+     [](Inputs& in) { in.parameters[3] = "K RATE PER HOUR        -0.1000"; },
+     {"COUNTY.100:4: columns 21-30: the rate K must not be below 0, found -0.1"}, 1, false},
+    {"a breaking wave height of 0",
+     [](Inputs& in) { in.parameters[7] = "HBW BREAKER HT FT       0.0000"; },
+     {"COUNTY.100:8: warning: columns 21-30: the breaking wave height HBW is 0.0: the waves "
+      "break at no depth and the surf zone vanishes"},
+     0, true},
+    {"a SURGE value without its decimal point",
+     [](Inputs& in) { in.parameters[13].replace(0, 7, "     11"); },
+     {"COUNTY.100:14: warning: a real field without a decimal point is read with implied "
+      "decimals: \"11\" read as 1.1 (F7.1, columns 1-7); write the decimal point where the value "
+      "is meant as it stands"},
+     0, true},
+    {"SURGE values eight columns wide",
+     [](Inputs& in) {
+       std::string wide;
+       for (int k = 0; k < 10; ++k) wide += "    10.0";
+       in.parameters[13] = wide;
+     },
+     {"COUNTY.100:14: warning: columns 8-14: \"0    10\" has blanks inside the number and reads "
+      "as 1.0 (F7.1): values out of their columns?",
+      "COUNTY.100:14: warning: columns 15-21: \".0    1\" has blanks inside the number and reads "
+      "as 0.01 (F7.1): values out of their columns?",
+      "COUNTY.100:14: warning: columns 64-70: \"0    10\" has blanks inside the number and reads "
+      "as 1.0 (F7.1): values out of their columns?",
+      "COUNTY.100:14: warning: columns 71-80 hold \".0    10.0\", past the end of the record (70 "
+      "columns), where nothing is read",
+      "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches -4.6 ft from the landward end of "
+      "the survey: the survey, not the storm, may limit the result",
+      "COUNTY.IN:14: warning: profile \"R-4\": the peak storm tide of range number 4 is 0.0 ft "
+      "(COUNTY.100:14: columns 22-28): the profile gets no storm above the datum"},
+     0, true},
+    {"a letter in a profile's first header line",
+     [](Inputs& in) { in.survey[13].replace(16, 2, " x"); },
+     {kSurveyEnd,
+      "COUNTY.IN:14: warning: columns 17-18: \"x\" is not an integer (I2): not a profile header, "
+      "so the survey ends here after 1 profile; this line and the 103 after it that hold more "
+      "than blanks are not read"},
+     0, false},
+    {"range names without their dash",
+     [](Inputs& in) {
+       in.survey[1].replace(0, 8, "R1      ");
+       in.survey[13].replace(0, 8, "R104    ");
+     },
+     {"COUNTY.IN:2: warning: profile \"R1\": the range name gives range number 0: the number is "
+      "read from the third character on, at most three digits (\"R-17\" is range 17)",
+      "COUNTY.IN:2: warning: profile \"R1\": range number 0 lies outside every range group: the "
+      "profile gets no storm",
+      "COUNTY.IN:2: warning: profile \"R1\": range number 0 has no SURGE value: its peak storm "
+      "tide is 0",
+      "COUNTY.IN:14: warning: profile \"R104\": the range name gives range number 4: the number "
+      "is read from the third character on, at most three digits (\"R-17\" is range 17)"},
+     0, true},
+    {"a profile's distances reversed",
+     [](Inputs& in) {
+       rewrite_R4(in, [](std::vector<Point>& p) {
+         std::vector<Point> q = p;
+         for (std::size_t i = 0; i < p.size(); ++i) p[i].first = q[q.size() - 1 - i].first;
+       });
+     },
+     {kSurveyEnd,
+      "COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
+      "cannot be used; its survey: the distance decreases from 2928.9 to 2608.4 ft at point 2 "
+      "(line 17)",
+      "COUNTY.IN:14: warning: the total volume of all profiles is NaN, from profile \"R-4\" (line "
+      "14): the county's totals cannot be used",
+      "COUNTY.IN:17: warning: profile \"R-4\": the distance decreases from 2928.9 to 2608.4 ft at "
+      "point 2"},
+     0, true},
+    {"one point too many in a profile's count",
+     [](Inputs& in) { in.survey[14].replace(24, 3, " 42"); },
+     {kSurveyEnd,
+      "COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
+      "cannot be used; its survey: the count of 42 points is more than the 41 the lines hold: "
+      "point 42 is blank and reads as 0.0 ft at 0.00 ft (line 25)",
+      "COUNTY.IN:14: warning: the total volume of all profiles is NaN, from profile \"R-4\" (line "
+      "14): the county's totals cannot be used",
+      "COUNTY.IN:25: warning: profile \"R-4\": the count of 42 points is more than the 41 the "
+      "lines hold: point 42 is blank and reads as 0.0 ft at 0.00 ft"},
+     0, true},
+    {"a survey of the county line alone",
+     [](Inputs& in) { in.survey.resize(1); },
+     {"COUNTY.IN:1: warning: the survey holds no profile after its county-code line: the report "
+      "has no results"},
+     0, false},
+    {"blank lines at the end of the survey",
+     [](Inputs& in) { in.survey_tail = "\n   \n\r\n"; },
+     {kSurveyEnd}, 0, true},
+    {"a byte-order mark before the survey",
+     [](Inputs& in) { in.survey[0] = "\xEF\xBB\xBF" + in.survey[0]; },
+     {"COUNTY.IN:1: warning: the file starts with a UTF-8 byte-order mark; it is skipped, and the "
+      "columns counted from the character after it",
+      kSurveyEnd},
+     0, true},
+};
+
+TEST(BrokenInputsTest, EachMistakeIsNamedWithItsFileLineAndCause) {
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.what);
+    Inputs in;
+    k.change(in);
+    ScratchCounty c;
+    c.write_inputs(joined(in.survey) + in.survey_tail, joined(in.parameters), joined(in.factors));
+    std::string expected;
+    for (const std::string& m : k.messages) expected += "dune-erosion: " + c.name(m) + "\n";
+    // A message that points at another file names it as it names its own.
+    for (std::size_t at = 0; (at = expected.find("(COUNTY.100:", at)) != std::string::npos;) {
+      expected.replace(at + 1, 10, c.name("COUNTY.100"));
+      at += c.name("COUNTY.100").size();
+    }
+    // A check also advises on the county's rate of response (K = 0.1, DT = 1):
+    // advice on the model, not a mistake in the input.
+    const CountyOutcome checked = check_county(c.dir());
+    std::string problems;
+    for (const std::string& line : lines_of(checked.messages)) {
+      if (line.find("RFAC = 1 - exp(-K*DT)") == std::string::npos) problems += line + "\n";
+    }
+    EXPECT_EQ(checked.status, k.status);
+    EXPECT_EQ(problems, expected);
+    EXPECT_FALSE(c.exists("COUNTY.dn1"));
+    EXPECT_EQ(c.run(), k.status);
+    EXPECT_EQ(c.err(), expected);
+    EXPECT_EQ(c.read("COUNTY.dn1").find("TOTALS FOR ALL PROFILES") != std::string::npos, k.totals);
+  }
+}
+
+}  // namespace
+}  // namespace dune::testing
