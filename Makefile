@@ -7,7 +7,7 @@ COUNTY ?= examples/county
 RUN_DIR ?= $(BUILD)/example-run
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test mutants clean
+.PHONY: all build run test mutants golden-update clean
 
 all: build
 
@@ -24,6 +24,11 @@ run: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The golden counties' expected files written anew from this build, and the
+# diff shown: the only way they change (tests/golden/README.md).
+golden-update: build
+	tests/golden/update.sh $(BUILD)
 
 # Every one-line mutant of tests/mutants/mutants.py against the tests (a few
 # minutes; not part of `make test`).
