@@ -3,10 +3,12 @@
 
 usage: check_page.py RUN_DIR SHOTS_DIR
 
-RUN_DIR holds the run (its VOLUME.OUT and plots/); SHOTS_DIR holds what the
-browser wrote: index.dom (the page after its script ran), sorted.dom (the
-page opened as index.html#sort=volume-desc), index.png and profile.png
-(screenshots of the page and of the first profile's plot).
+RUN_DIR holds the run (its VOLUME.OUT, profiles.csv and plots/); SHOTS_DIR
+holds what the browser wrote: index.dom (the page after its script ran),
+sorted.dom (the page opened as index.html#sort=volume-desc), filtered.dom
+(opened as index.html#flag=overtopped), index.png and profile.png
+(screenshots of the page and of the first profile's plot), and index.pdf
+(the page printed).
 
 Prints one line per check and a closing "N passed, N failed" line; the exit
 status is 1 when any check failed.
@@ -52,7 +54,10 @@ class ProfileTable(html.parser.HTMLParser):
         elif self.in_table and tag == "tbody":
             self.in_body = True
         elif self.in_body and tag == "tr":
-            self.rows.append({"cells": [], "links": []})
+            self.rows.append({"cells": [], "links": [], "flags": a.get("data-flags", ""),
+                              "hidden": "hidden" in a, "badges": []})
+        elif self.in_body and tag == "span" and self.rows and "badge" in a.get("class", ""):
+            self.rows[-1]["badges"].append(a.get("class", "").split()[-1])
         elif self.in_body and tag == "td" and self.rows:
             self.cell = [a.get("data-v"), ""]
             self.rows[-1]["cells"].append(self.cell)
@@ -126,6 +131,17 @@ def png_pixels(path):
     return width, height, rows
 
 
+def csv_rows(path):
+    import csv
+    with open(path, newline="", encoding="utf-8") as f:
+        return list(csv.DictReader(f))
+
+
+FLAG_COLUMNS = [("overtopped", "overtopped"), ("cut_through", "cut-through"),
+                ("erosion_at_survey_end", "survey-end"), ("shallow_survey", "shallow-survey"),
+                ("no_storm", "no-storm"), ("volume_invalid", "invalid")]
+
+
 def ink(path, colour=None, tolerance=40):
     """Fraction of pixels that are not white, and the number near `colour`."""
     width, height, rows = png_pixels(path)
@@ -172,11 +188,49 @@ def main():
             bad.append("%s: %s" % (h, e))
     c.check(links and not bad, "every SVG is well-formed XML with the three profiles", "; ".join(bad))
 
+    # The flags: each row's badges are the flags profiles.csv gives the
+    # profile, and the filter shows only the profiles that carry the flag.
+    table = csv_rows(os.path.join(run_dir, "profiles.csv"))
+    expected = [[key for column, key in FLAG_COLUMNS if t[column] == "1"] for t in table]
+    badges = [[b.replace("badge-", "") for b in r["badges"]] for r in rows]
+    marked = [r["flags"].split() for r in rows]
+    c.check(len(expected) == len(rows) and all(sorted(e) == sorted(b) == sorted(m)
+                                                for e, b, m in zip(expected, badges, marked)),
+            "every row carries the flags of profiles.csv as badges", repr(badges))
+    c.check(any(expected), "the example county has flags to show", repr(expected))
+    filtered = table_rows(os.path.join(shots, "filtered.dom"))
+    visible = [r["cells"][1][1].strip() for r in filtered if not r["hidden"]]
+    overtopped = [t["range"] for t in table if t["overtopped"] == "1"]
+    c.check(visible == overtopped and overtopped, "#flag=overtopped shows the overtopped profiles only",
+            repr(visible))
+
+    # The chart: a line of each figure and a mark of every flag.
+    with open(os.path.join(shots, "index.dom"), encoding="utf-8") as f:
+        dom = f.read()
+    lines = [i for i in ("chart-volume", "chart-limit", "chart-plus8") if 'id="%s"' % i in dom]
+    c.check(len(lines) == 3 and 'id="alongshore"' in dom, "the page draws the alongshore chart",
+            repr(lines))
+    marks = dom.count('class="flag-mark ')
+    c.check(marks == sum(len(e) for e in expected), "the chart marks every flag of every profile",
+            "%d marks" % marks)
+
     page_ink, _ = ink(os.path.join(shots, "index.png"))
     c.check(page_ink > 0.01, "the page's screenshot is not blank", "%.4f of pixels inked" % page_ink)
     plot_ink, eroded = ink(os.path.join(shots, "profile.png"), colour=(0xD5, 0x5E, 0x00))
     c.check(plot_ink > 0.02 and eroded > 300, "the plot's screenshot shows the eroded profile",
             "%.4f of pixels inked, %d in the eroded profile's colour" % (plot_ink, eroded))
+    # The shading: orange (#e69f00) and sky blue (#56b4e9) at 55 % on white.
+    _, taken = ink(os.path.join(shots, "profile.png"), colour=(240, 197, 115), tolerance=12)
+    _, laid = ink(os.path.join(shots, "profile.png"), colour=(158, 214, 243), tolerance=12)
+    c.check(taken > 2000 and laid > 2000, "the plot shades the areas eroded and deposited",
+            "%d eroded, %d deposited pixels" % (taken, laid))
+    with open(os.path.join(shots, "index.pdf"), "rb") as f:
+        pdf = f.read()
+    pages = pdf.count(b"/Type /Page") - pdf.count(b"/Type /Pages")
+    # The table and chart take a page or a few; each plot exactly one.
+    c.check(len(names) + 1 <= pages <= len(names) + 4,
+            "the page prints with every plot on a page of its own",
+            "%d pages for %d plots" % (pages, len(names)))
 
     print("browser: %d passed, %d failed" % (c.passed, c.failed))
     return 1 if c.failed else 0
