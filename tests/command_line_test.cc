@@ -61,6 +61,68 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
   }
 }
 
+TEST(CommandLineTest, AMistakeIsOneLineWithTheNearestOptionAndWhereToLook) {
+  struct Case {
+    const char* arguments;
+    const char* line;  // after "dune-erosion: "
+  };
+  const Case cases[] = {
+      {"--plto", "unknown option '--plto'; did you mean --plot?"},
+      {"--sumary x", "unknown option '--sumary'; did you mean --summary?"},
+      {"--strict=yes", "--strict takes no value, found '--strict=yes'"},
+      {"--frobnicate", "unknown option '--frobnicate'"},
+      {"--jobs", "--jobs needs a value"},
+  };
+  for (const Case& k : cases) {
+    const Result r = run(k.arguments);
+    EXPECT_EQ(r.status, 2) << k.arguments;
+    EXPECT_EQ(r.out, std::string("dune-erosion: ") + k.line + "\nTry 'dune-erosion --help'.\n");
+  }
+}
+
+TEST(CommandLineTest, AFolderThatCannotHoldACountyIsNamedForWhatItIs) {
+  ScratchCounty c;
+  c.write("county.in", "ABC\n");
+  c.write("COUNTY.100", parameter_file());
+  c.write("efact5.dat", factor_file());
+  const Result missing = run(quoted(c.name("nowhere")));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "dune-erosion: " + c.name("nowhere") + ": no such folder\n");
+  const Result file = run(quoted(c.name("COUNTY.100")));
+  EXPECT_EQ(file.status, 1);
+  EXPECT_EQ(file.out, "dune-erosion: " + c.name("COUNTY.100") +
+                          ": is a file, not a folder: give the folder that holds COUNTY.IN, "
+                          "COUNTY.100 and efact5.dat\n");
+  const Result other_case = run(quoted(c.dir()));
+  EXPECT_EQ(other_case.status, 1);
+  EXPECT_EQ(other_case.out, "dune-erosion: " + c.name("COUNTY.IN") +
+                                ": cannot open: No such file or directory (there is county.in: "
+                                "file names are case-sensitive)\n");
+}
+
+// --strict: a county with warnings fails, its files written all the same;
+// --summary counts the warnings.
+TEST(CommandLineTest, StrictFailsOnAWarningAndSummaryCountsThem) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) + profile_record("R3", plain_beach()));
+  const std::string warning = "dune-erosion: " + c.name("COUNTY.IN") +
+                              ":8: warning: profile \"R3\": the range name gives range number 0: "
+                              "the number is read from the third character on, at most three "
+                              "digits (\"R-17\" is range 17)\n";
+  const Result plain = run(quoted(c.dir()) + " 2>/dev/null; echo status $?");
+  EXPECT_EQ(plain.out.substr(plain.out.size() - 9), "status 0\n");
+  const Result strict = run("--strict " + quoted(c.dir()));
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_EQ(strict.out.rfind(warning, 0), 0u) << strict.out;
+  EXPECT_TRUE(strict.out.ends_with("dune-erosion: " + c.dir() +
+                                   ": 3 warnings, and --strict fails a county with warnings\n"))
+      << strict.out;
+  EXPECT_NE(c.read("COUNTY.dn1").find("TOTALS FOR ALL PROFILES"), std::string::npos);
+  const Result summary = run("--summary " + quoted(c.dir()) + " 2>/dev/null");
+  EXPECT_TRUE(summary.out.ends_with(" without a storm, 0 with a NaN or negative volume; 3 warnings\n"))
+      << summary.out;
+}
+
 TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
   ScratchCounty c;
   c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()));

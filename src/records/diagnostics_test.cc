@@ -1,0 +1,70 @@
+// The list of a county's messages: the order of files and lines, repeated
+// kinds shown a few times and then counted, implied decimals once per file.
+#include "records/diagnostics.h"
+
+#include <gtest/gtest.h>
+
+namespace dune {
+namespace {
+
+const RepeatedKind kTab{"tab", "lines holding TAB characters"};
+
+TEST(DiagnosticsTest, FilesInReadingOrderEachInLineOrderWholeFileMessagesFirst) {
+  Diagnostics d;
+  d.name_file("efact5.dat");
+  d.name_file("COUNTY.100");
+  d.name_file("COUNTY.IN");
+  d.warning("COUNTY.IN", 9, "nine");
+  d.warning("COUNTY.100", 4, "four");
+  d.error("COUNTY.IN:3: three");
+  d.error("COUNTY.IN: cannot open: No such file or directory");
+  d.warning("COUNTY.IN", 3, "also three");
+  d.error("efact5.dat:2: two");
+  EXPECT_EQ(d.render(),
+            "dune-erosion: COUNTY.IN: cannot open: No such file or directory\n"
+            "dune-erosion: efact5.dat:2: two\n"
+            "dune-erosion: COUNTY.100:4: warning: four\n"
+            "dune-erosion: COUNTY.IN:3: three\n"
+            "dune-erosion: COUNTY.IN:3: warning: also three\n"
+            "dune-erosion: COUNTY.IN:9: warning: nine\n");
+  EXPECT_EQ(d.errors(), 3);
+  EXPECT_EQ(d.warnings(), 3);
+  EXPECT_EQ(d.warning_lines(), (std::vector<std::string>{"COUNTY.100:4: warning: four",
+                                                         "COUNTY.IN:3: warning: also three",
+                                                         "COUNTY.IN:9: warning: nine"}));
+}
+
+TEST(DiagnosticsTest, ARepeatedKindIsShownThreeTimesPerFileThenCounted) {
+  Diagnostics d;
+  for (long line = 1; line <= 40; ++line) d.warning("COUNTY.IN", line, kTab, "tab " + std::to_string(line));
+  d.warning("COUNTY.100", 7, kTab, "tab in the parameters");
+  d.warning("COUNTY.IN", 50, "something else");
+  EXPECT_EQ(d.render(),
+            "dune-erosion: COUNTY.IN:1: warning: tab 1\n"
+            "dune-erosion: COUNTY.IN:2: warning: tab 2\n"
+            "dune-erosion: COUNTY.IN:3: warning: tab 3\n"
+            "dune-erosion: COUNTY.IN:3: warning: and 37 more lines holding TAB characters\n"
+            "dune-erosion: COUNTY.IN:50: warning: something else\n"
+            "dune-erosion: COUNTY.100:7: warning: tab in the parameters\n");
+  EXPECT_EQ(d.warnings(), 42);
+}
+
+TEST(DiagnosticsTest, ImpliedDecimalsAreOneWarningPerFileAtTheFirst) {
+  Diagnostics d;
+  d.implied_decimals("COUNTY.100", 14, "\"11\" read as 1.1 (F7.1, columns 1-7)");
+  d.warning("COUNTY.100", 20, "later");
+  d.implied_decimals("COUNTY.100", 30, "\"12\" read as 1.2 (F7.1, columns 8-14)");
+  d.implied_decimals("COUNTY.IN", 5, "\"5\" read as 0.05 (F7.2, columns 9-15)");
+  EXPECT_EQ(d.render(),
+            "dune-erosion: COUNTY.100:14: warning: 2 real fields without a decimal point are read "
+            "with implied decimals, the first \"11\" read as 1.1 (F7.1, columns 1-7); write the "
+            "decimal point where the value is meant as it stands\n"
+            "dune-erosion: COUNTY.100:20: warning: later\n"
+            "dune-erosion: COUNTY.IN:5: warning: a real field without a decimal point is read with "
+            "implied decimals: \"5\" read as 0.05 (F7.2, columns 9-15); write the decimal point "
+            "where the value is meant as it stands\n");
+  EXPECT_EQ(d.warnings(), 3);
+}
+
+}  // namespace
+}  // namespace dune
