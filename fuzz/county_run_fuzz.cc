@@ -79,10 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!outcome.messages.empty() && outcome.messages.back() != '\n') __builtin_trap();
   };
-  if (rest.find("check") != std::string_view::npos) {
-    expect_well_ended(dune::check_county(dir.string()));
-  }
   dune::RunOptions options;
+  // Both placements: the conserving one for inputs of odd length.
+  options.placement = size % 2 == 1 ? dune::PlacementRule::Conserving : dune::PlacementRule::Legacy;
+  if (rest.find("check") != std::string_view::npos) {
+    expect_well_ended(dune::check_county(dir.string(), options));
+  }
   options.csv = rest.find("csv") != std::string_view::npos;
   options.plot = rest.find("plot") != std::string_view::npos;
   expect_well_ended(dune::run_county(dir.string(), options));

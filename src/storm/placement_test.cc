@@ -1,8 +1,8 @@
 // The placement of the equilibrium profile at one storm step, on small
 // hand-made grids: every expected shift is worked out from what the shift
 // means, the mean distance, over the contours of the active zone, between
-// each contour and its unshifted equilibrium position. Then the warning
-// rule about slow response.
+// each contour and its unshifted equilibrium position. Then the conserving
+// rule where it differs, and the warning rule about slow response.
 #include "storm/placement.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +206,61 @@ TEST(PlacementTest, NoContourInAnyZoneKeepsTheShift) {
   EXPECT_EQ(p.BB, 7.5);
   EXPECT_EQ(p.ILAND, 4);
   EXPECT_EQ(p.ISEA, 3);
+}
+
+// The conserving rule, on the same grids. Its balance takes the Dean curve
+// only from ILAND down, as the step moves it.
+double conserving_shift(const Step& s, int ILAND, int ISEA) {
+  double sum = 0.0;
+  int n = 0;
+  for (int I = ILAND; I <= ISEA; ++I, ++n) sum += s.g.XA(I) - equilibrium(s, I);
+  return sum / n;
+}
+
+TEST(PlacementTest, ConservingRuleDiffersWhereTheLegacyOneLosesSand) {
+  struct Case {
+    const char* what;
+    double SLEV, RFAC;
+    int IB;
+    std::vector<float> offsets;
+    int legacy_ILAND, conserving_ILAND;
+  };
+  const Case cases[] = {
+      // The water at 1.4 ft: contour ISTAR lies 0.4 ft below HSTAR, 3.2 ft
+      // of face. The legacy line through BSTAR at HSTAR stands 3.2 ft
+      // seaward of the equilibrium face: contour 1, 2 ft seaward of its
+      // place, is left alone with the whole face (shift 100). The line at
+      // the depth of contour ISTAR is the equilibrium face: contour 1 is
+      // in the zone (shift 100 1/3).
+      {"the face line at the depth of contour ISTAR", 1.4, 1.0, 6, {2, 0, 0, 0, 0, 0}, 4, 1},
+      // Contours 1-4 lie far behind the line: the zone starts at contour 5,
+      // below the joint. The legacy sums still count contour 4 (shift
+      // 83 1/3), which the step does not move; the conserving ones do not
+      // (shift 100).
+      {"the Dean-curve sums from ILAND", 1.0, 1.0, 6, {-50, -50, -50, -50, 0, 0}, 5, 5},
+      // The grid of TenIterationsAtMost: the tenth iteration's sums began
+      // at contour 2, and so does the conserving zone.
+      {"unconverged: the landward end the sums used", 1.0, 0.5, 4, {-6.5, -2, 0, -40}, 1, 2},
+  };
+  for (const Case& k : cases) {
+    const Step s = step(k.SLEV, k.IB, k.offsets, {1000});
+    for (const PlacementRule rule : {PlacementRule::Legacy, PlacementRule::Conserving}) {
+      const bool conserving = rule == PlacementRule::Conserving;
+      Placed p{0.0, -1, -1};
+      place_equilibrium(s.g, round_shape(k.RFAC), kA, kXMD,
+                        Placement{s.SLEV, s.IB, kISTAR, 1}, p.BB, p.ILAND, p.ISEA, rule);
+      const int ILAND = conserving ? k.conserving_ILAND : k.legacy_ILAND;
+      SCOPED_TRACE(std::string(k.what) + (conserving ? ", conserving" : ", legacy"));
+      EXPECT_EQ(p.ILAND, ILAND);
+      EXPECT_EQ(p.ISEA, k.IB);
+      // Unconverged, both keep the tenth iteration's shift, of contours 2-4.
+      // (DPTC holds 1.4 ft as a float, hence the tolerance.)
+      const int summed = k.RFAC < 1.0 ? 2 : ILAND;
+      EXPECT_NEAR(p.BB,
+                  conserving ? conserving_shift(s, summed, k.IB) : balancing_shift(s, summed, k.IB),
+                  1e-5);
+    }
+  }
 }
 
 TEST(SlowResponseWarningTest, OnlyBelowATenthOfTheWayAndOnlyForTheLegacyPlacement) {
