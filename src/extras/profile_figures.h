@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "profile/grid.h"
@@ -89,7 +90,7 @@ Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation);
 // "shallow-survey", "no-storm", "invalid") and its text ("overtopped by
 // 4.6 ft", "cut through down to +9 ft", ...).
 struct FlagText {
-  const char* key;
+  std::string_view key;
   std::string text;
   bool operator==(const FlagText&) const = default;
 };
