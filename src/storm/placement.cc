@@ -63,15 +63,18 @@ void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, floa
   // The depth at which the beach-face line passes through BSTAR.
   const double HLINE = conserving ? static_cast<double>(g.DPTC(ISTAR)) : HSTAR;
 
-  // The sums over the beach face and the Dean curve change only with ILAND,
-  // so an iteration that leaves ILAND where it was reuses them.
-  int summed_from = -1;  // the ILAND of S1UP, S2UP, S3UP and S4UP
-  double S1UP = 0.0, S2UP = 0.0, S3UP = 0.0, S4UP = 0.0;
+  // The sums over the beach face and the Dean curve change only with ILAND
+  // (the Dean curve's S1 only with its first contour), so an iteration that
+  // leaves ILAND where it was reuses them.
+  int summed_from = -1;  // the ILAND of S2UP, S3UP and S4UP
+  double S2UP = 0.0, S3UP = 0.0, S4UP = 0.0;
+  int dean_from = -1;  // the first contour of S1DEAN
+  double S1DEAN = 0.0;
   int JOLD = ILAND;
 
   for (int IIT = 1; IIT <= 10; ++IIT) {
     if (ILAND != summed_from) {
-      double S1 = 0.0, S2 = 0.0, S3 = 0.0, S4 = 0.0;
+      double S2 = 0.0, S3 = 0.0, S4 = 0.0;
       // Beach face.
       for (int I = ILAND; I <= ISTAR; ++I) {
         S4 = S4 + ((at.SLEV + g.HA(I)) - HSTAR) * g.DHA(I) / XMD;
@@ -82,18 +85,23 @@ void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, floa
       // Dean curve; the conserving rule leaves out the contours above ILAND,
       // which the step does not move.
       const int first_dean = conserving ? std::max(ISTAR + 1, ILAND) : ISTAR + 1;
+      if (first_dean != dean_from) {
+        S1DEAN = 0.0;
+        for (int I = first_dean; I <= IB; ++I) {
+          S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * g.DHA(I);
+        }
+        dean_from = first_dean;
+      }
       for (int I = first_dean; I <= IB; ++I) {
-        S1 = S1 + pow15(g.DPTC(I) / static_cast<double>(A)) * g.DHA(I);
         S3 = S3 + g.DHA(I);
         S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
       }
-      S1UP = S1;
       S2UP = S2;
       S3UP = S3;
       S4UP = S4;
       summed_from = ILAND;
     }
-    double S1 = S1UP, S2 = S2UP, S3 = S3UP;
+    double S1 = S1DEAN, S2 = S2UP, S3 = S3UP;
     const double S4 = S4UP;
     // Beyond the breaking depth: the deposit reaches over the contours at
     // or landward of the shifted step.
