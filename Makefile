@@ -7,11 +7,16 @@ COUNTY ?= examples/county
 RUN_DIR ?= $(BUILD)/example-run
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test mutants golden-update clean
+.PHONY: all deps build run test mutants golden-update clean
 
 all: build
 
-build:
+# SHA-256 for the run record comes from libcrypto (Debian's libssl-dev).
+deps:
+	@[ -f /usr/include/openssl/evp.h ] || { export DEBIAN_FRONTEND=noninteractive; \
+	  apt-get update && apt-get install -y --no-install-recommends libssl-dev; }
+
+build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 

@@ -3,7 +3,7 @@
 // whose part is missing is absent), and then the words of the run's
 // options: "csv" and "plot" add those outputs, "check" checks the inputs
 // too. The run must end with status 0 or 1, a failed run with its message,
-// and every output file with a whole line.
+// and every output file and partial file with a whole line.
 #include <unistd.h>
 
 #include <cstddef>
@@ -26,7 +26,7 @@ constexpr std::string_view kSeparator = "\n@@@\n";
 const char* const kInputs[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
 const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
                                 "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2",
-                                "profiles.csv", "contours.csv"};
+                                "profiles.csv", "contours.csv", "run-record.json"};
 
 // A scratch county for one input, removed when the input is done; a folder
 // left behind belongs to an input that failed.
@@ -88,8 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.csv = rest.find("csv") != std::string_view::npos;
   options.plot = rest.find("plot") != std::string_view::npos;
   expect_well_ended(dune::run_county(dir.string(), options));
-  for (const char* name : kOutputs) {
-    if (fs::exists(dir / name) && !ends_in_whole_line(dir / name)) __builtin_trap();
+  for (const std::string name : kOutputs) {
+    for (const fs::path file : {dir / name, dir / (name + ".partial")}) {
+      if (fs::exists(file) && !ends_in_whole_line(file)) __builtin_trap();
+    }
   }
   return 0;
 }

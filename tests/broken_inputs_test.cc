@@ -207,7 +207,13 @@ TEST(BrokenInputsTest, EachMistakeIsNamedWithItsFileLineAndCause) {
     EXPECT_EQ(problems, expected);
     EXPECT_FALSE(c.exists("COUNTY.dn1"));
     EXPECT_EQ(c.run(), k.status);
-    EXPECT_EQ(c.err(), expected);
+    // A run that fails says where its records are.
+    std::string run_expected;
+    for (const std::string& line : lines_of(expected)) {
+      const bool error = line.find(": warning: ") == std::string::npos;
+      run_expected += line + (error ? c.partial_note() : "") + "\n";
+    }
+    EXPECT_EQ(c.err(), run_expected);
     EXPECT_EQ(c.read("COUNTY.dn1").find("TOTALS FOR ALL PROFILES") != std::string::npos, k.totals);
   }
 }

@@ -142,11 +142,13 @@ TEST(CountyRunTest, MissingCoordinateLineEndsTheRunWithoutTotals) {
   c.write_inputs(survey);
   ASSERT_EQ(c.run(), 1);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line) +
-                         ": unexpected end of file: coordinate lines of profile \"R-3\"\n");
-  const std::string report = c.read("COUNTY.dn1");
+                         ": unexpected end of file: coordinate lines of profile \"R-3\"" +
+                         c.partial_note() + "\n");
+  const std::string report = c.read("COUNTY.dn1.partial");
   EXPECT_EQ(count(report, "TOTALS FOR ALL PROFILES"), 0);
   EXPECT_EQ(count(report, "VOLUME ERODED:"), 2);
-  EXPECT_EQ(count(c.read("ERODED.DAT"), "NAVD88"), 2);  // the two complete profiles
+  EXPECT_EQ(count(c.read("ERODED.DAT.partial"), "NAVD88"), 2);  // the two complete profiles
+  EXPECT_FALSE(c.exists("COUNTY.dn1"));
 }
 
 TEST(CountyRunTest, MissingInputFileTouchesNoOutput) {
@@ -157,6 +159,7 @@ TEST(CountyRunTest, MissingInputFileTouchesNoOutput) {
     ASSERT_EQ(c.run(), 1);
     EXPECT_EQ(c.err(), "dune-erosion: " + c.name(missing) +
                            ": cannot open: No such file or directory\n");
+    EXPECT_FALSE(c.exists("COUNTY.dn1.partial"));
     EXPECT_FALSE(c.exists("COUNTY.dn1"));
     EXPECT_FALSE(c.exists("t.out"));
   }
@@ -178,13 +181,15 @@ TEST(CountyRunTest, UnreadableFactorTableLeavesEmptyOutputsAndFails) {
     ScratchCounty c;
     c.write_inputs(survey_of(2), parameter_file(), k.factors);
     ASSERT_EQ(c.run(), 1) << k.factors;
-    EXPECT_EQ(c.err(), "dune-erosion: " + c.name("efact5.dat") + k.message + "\n");
-    for (const char* out : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT",
-                            "VOLUME.OUT", "t.out"}) {
-      EXPECT_TRUE(c.exists(out)) << out;
-      EXPECT_EQ(c.read(out), "") << out;
+    EXPECT_EQ(c.err(),
+              "dune-erosion: " + c.name("efact5.dat") + k.message + c.partial_note() + "\n");
+    for (const std::string out : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
+                                  "AVALUE.OUT", "VOLUME.OUT", "t.out"}) {
+      EXPECT_TRUE(c.exists(out + ".partial")) << out;
+      EXPECT_EQ(c.read(out + ".partial"), "") << out;
+      EXPECT_FALSE(c.exists(out)) << out;
     }
-    EXPECT_FALSE(c.exists("fort.2"));
+    EXPECT_FALSE(c.exists("fort.2.partial"));
   }
 }
 
@@ -211,13 +216,13 @@ TEST(CountyRunTest, BadParameterFileKeepsWhatWasWritten) {
     c.write_inputs(survey_of(2), text);
     ASSERT_EQ(c.run(), 1) << k.text;
     EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.100") + ":" + std::to_string(k.line) +
-                           ": " + k.message + "\n");
-    EXPECT_EQ(c.read("t.out"), kToutHeading);
-    EXPECT_EQ(c.exists("fort.2"), k.fort2);
+                           ": " + k.message + c.partial_note() + "\n");
+    EXPECT_EQ(c.read("t.out.partial"), kToutHeading);
+    EXPECT_EQ(c.exists("fort.2.partial"), k.fort2);
     if (k.fort2) {
-      EXPECT_EQ(c.read("fort.2"), " 8.000000\n");
+      EXPECT_EQ(c.read("fort.2.partial"), " 8.000000\n");
     }
-    EXPECT_EQ(c.read("COUNTY.dn1"), "");
+    EXPECT_EQ(c.read("COUNTY.dn1.partial"), "");
   }
 }
 
@@ -229,7 +234,8 @@ TEST(CountyRunTest, TruncatedParameterFile) {
   c.write_inputs(survey_of(1), text);
   ASSERT_EQ(c.run(), 1);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.100") +
-                         ":15: unexpected end of file: the SURGE values\n");
+                         ":15: unexpected end of file: the SURGE values" + c.partial_note() +
+                         "\n");
 }
 
 TEST(CountyRunTest, EmptySurveyFileFailsAfterTheHeadings) {
@@ -237,9 +243,10 @@ TEST(CountyRunTest, EmptySurveyFileFailsAfterTheHeadings) {
   c.write_inputs("");
   ASSERT_EQ(c.run(), 1);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
-                         ":1: unexpected end of file: the county-code line\n");
-  EXPECT_EQ(c.read("COUNTY.dn1"), kHeading);
-  EXPECT_EQ(c.read("SURVEY.DAT"), "INITIAL SURVEY DATA\n");
+                         ":1: unexpected end of file: the county-code line" + c.partial_note() +
+                         "\n");
+  EXPECT_EQ(c.read("COUNTY.dn1.partial"), kHeading);
+  EXPECT_EQ(c.read("SURVEY.DAT.partial"), "INITIAL SURVEY DATA\n");
 }
 
 TEST(CountyRunTest, ProfileBeyondTheGridEndsTheRunAfterItsSurveyRecord) {
@@ -252,9 +259,9 @@ TEST(CountyRunTest, ProfileBeyondTheGridEndsTheRunAfterItsSurveyRecord) {
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line) +
                          ": profile \"R-2\": point 1 (line " + std::to_string(line + 3) +
                          "): elevation 150.00 ft gives 211 seaward contours down to the -60.00 ft "
-                         "of point 2; the grid holds 200\n");
-  EXPECT_EQ(count(c.read("SURVEY.DAT"), "R-2     06/2024"), 1);
-  EXPECT_EQ(count(c.read("INITIAL.DAT"), "R-2     06/2024"), 0);
+                         "of point 2; the grid holds 200" + c.partial_note() + "\n");
+  EXPECT_EQ(count(c.read("SURVEY.DAT.partial"), "R-2     06/2024"), 1);
+  EXPECT_EQ(count(c.read("INITIAL.DAT.partial"), "R-2     06/2024"), 0);
 }
 
 }  // namespace

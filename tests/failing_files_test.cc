@@ -1,7 +1,7 @@
 // Runs whose files fail them: an output that cannot be created, an input
 // that cannot be read, a write that does not reach the disk. Each ends with
-// one line naming the file and status 1, and leaves no part of a line in
-// any file.
+// one line naming the file and status 1, leaves its records in partial
+// files with no part of a line, and creates none of the output files.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -48,18 +48,29 @@ std::map<std::string, std::string> outputs_of_a_good_run(const std::string& surv
 
 bool root() { return geteuid() == 0; }
 
+// The files before the folder are created, and hold nothing but the t.out
+// heading, written before fort.2 is created.
 TEST(FailingFilesTest, OutputThatIsAFolder) {
-  for (const char* blocked : kOutputs) {
+  for (std::size_t i = 0; i < std::size(kOutputs); ++i) {
+    const std::string blocked = kOutputs[i];
     ScratchCounty c;
     c.write_inputs(survey_of(2));
     fs::create_directory(c.name(blocked));
     ASSERT_EQ(c.run(), 1) << blocked;
-    EXPECT_EQ(c.err(), "dune-erosion: " + c.name(blocked) + ": cannot create: Is a directory\n");
-    // Nothing but the t.out heading is written before fort.2 is created.
-    for (const char* f : kOutputs) {
-      if (f == blocked || !c.exists(f)) continue;
-      const bool heading = std::string(blocked) == "fort.2" && std::string(f) == "t.out";
-      EXPECT_EQ(c.read(f).empty(), !heading) << blocked << ": " << f;
+    const std::string kept = i == 0   ? ""
+                             : i == 1 ? "; this run's records are in " + c.name("COUNTY.dn1.partial")
+                                      : c.partial_note();
+    EXPECT_EQ(c.err(),
+              "dune-erosion: " + c.name(blocked) + ": cannot create: Is a directory" + kept + "\n");
+    for (std::size_t j = 0; j < std::size(kOutputs); ++j) {
+      const std::string f = kOutputs[j];
+      if (f == blocked) continue;
+      EXPECT_FALSE(c.exists(f)) << blocked << ": " << f;
+      EXPECT_EQ(c.exists(f + ".partial"), j < i) << blocked << ": " << f;
+      if (j < i) {
+        EXPECT_EQ(c.read(f + ".partial").empty(), !(blocked == "fort.2" && f == "t.out"))
+            << blocked << ": " << f;
+      }
     }
   }
 }
@@ -94,25 +105,30 @@ TEST(FailingFilesTest, InputThatIsAFolderOrUnreadable) {
       }
       ASSERT_EQ(c.run(), 1) << input;
       EXPECT_EQ(c.err(), "dune-erosion: " + c.name(input) + ": cannot open: " + k.reason + "\n");
-      for (const char* f : kOutputs) EXPECT_FALSE(c.exists(f)) << input << ": " << f;
+      for (const std::string f : kOutputs) {
+        EXPECT_FALSE(c.exists(f)) << input << ": " << f;
+        EXPECT_FALSE(c.exists(f + ".partial")) << input << ": " << f;
+      }
     }
   }
 }
 
 // Every output in turn on a full device: the run fails naming it, and the
-// other files are complete.
+// other files are complete, under their partial names.
 TEST(FailingFilesTest, OutputOnAFullDevice) {
   const std::string survey = survey_of(2);
   const std::map<std::string, std::string> good = outputs_of_a_good_run(survey);
-  for (const char* full : kOutputs) {
+  for (const std::string full : kOutputs) {
     ScratchCounty c;
     c.write_inputs(survey);
-    fs::create_symlink("/dev/full", c.name(full));
+    fs::create_symlink("/dev/full", c.name(full + ".partial"));
     ASSERT_EQ(c.run(), 1) << full;
-    EXPECT_EQ(c.err(), "dune-erosion: " + c.name(full) + ": No space left on device\n");
-    for (const char* f : kOutputs) {
+    EXPECT_EQ(c.err(), "dune-erosion: " + c.name(full) + ": No space left on device" +
+                           c.partial_note() + "\n");
+    for (const std::string f : kOutputs) {
+      EXPECT_FALSE(c.exists(f)) << full << ": " << f;
       if (f != full) {
-        EXPECT_EQ(c.read(f), good.at(f)) << full << ": " << f;
+        EXPECT_EQ(c.read(f + ".partial"), good.at(f)) << full << ": " << f;
       }
     }
   }
@@ -121,10 +137,10 @@ TEST(FailingFilesTest, OutputOnAFullDevice) {
 // The program itself: status 1 and the one line, also when the full file is
 // one written at the end of the run.
 TEST(FailingFilesTest, ProgramOnAFullDeviceExitsWithStatus1) {
-  for (const char* full : {"COUNTY.dn1", "t.out"}) {
+  for (const std::string full : {"COUNTY.dn1", "t.out"}) {
     ScratchCounty c;
     c.write_inputs(survey_of(2));
-    fs::create_symlink("/dev/full", c.name(full));
+    fs::create_symlink("/dev/full", c.name(full + ".partial"));
     const std::string program = DUNE_EROSION_BINARY;
     const std::string command = "'" + program + "' '" + c.dir() + "' 2>&1";
     std::FILE* p = popen(command.c_str(), "r");
@@ -135,7 +151,8 @@ TEST(FailingFilesTest, ProgramOnAFullDeviceExitsWithStatus1) {
     const int status = pclose(p);
     ASSERT_TRUE(WIFEXITED(status)) << full;
     EXPECT_EQ(WEXITSTATUS(status), 1) << full;
-    EXPECT_EQ(out, "dune-erosion: " + c.name(full) + ": No space left on device\n");
+    EXPECT_EQ(out, "dune-erosion: " + c.name(full) + ": No space left on device" +
+                       c.partial_note() + "\n");
   }
 }
 
@@ -163,9 +180,9 @@ class FileSizeLimit {
 };
 
 // The disk fills up in the middle of a long run, at a byte that is not the
-// end of a line: the file that could not be written holds whole lines of
-// what it would have held, and every other file holds what it would have
-// held or a run of its whole lines.
+// end of a line: the partial file that could not be written holds whole
+// lines of what the file would have held, and every other partial file
+// holds what its file would have held or a run of its whole lines.
 TEST(FailingFilesTest, DiskFillsUpDuringTheRun) {
   const std::string survey = survey_of(150);
   const std::map<std::string, std::string> good = outputs_of_a_good_run(survey);
@@ -183,8 +200,9 @@ TEST(FailingFilesTest, DiskFillsUpDuringTheRun) {
     const std::vector<std::string> lines = lines_of(c.err());
     ASSERT_EQ(lines.size(), 1u) << c.err();
     EXPECT_NE(lines[0].find(": File too large"), std::string::npos) << lines[0];
-    for (const char* f : kOutputs) {
-      const std::string text = c.read(f);
+    for (const std::string f : kOutputs) {
+      EXPECT_FALSE(c.exists(f)) << room << ": " << f;
+      const std::string text = c.read(f + ".partial");
       EXPECT_LE(text.size(), room) << f;
       EXPECT_EQ(good.at(f).compare(0, text.size(), text), 0) << room << ": " << f;
       if (!text.empty()) {

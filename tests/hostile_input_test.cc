@@ -1,6 +1,8 @@
 // Runs on input that is broken, strange or huge: each reads what the
 // records say or stops with one line naming the file and the line, in
-// bounded time and memory, and leaves every file with whole records only.
+// bounded time and memory, and leaves every file with whole records only:
+// the output files of a run that completes, the partial files of one that
+// stops.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -59,7 +61,8 @@ struct Finished {
   int status = 0;
   std::string err;
   std::string dir;                           // where it ran (removed since)
-  std::map<std::string, std::string> files;  // the outputs that exist
+  std::map<std::string, std::string> files;     // the outputs that exist
+  std::map<std::string, std::string> partials;  // the partial files, by their output's name
   std::string name(const std::string& file) const { return dir + "/" + file; }
 };
 
@@ -70,8 +73,9 @@ Finished run(const Inputs& in) {
   r.status = c.run();
   r.err = c.err();
   r.dir = c.dir();
-  for (const char* f : kOutputs) {
+  for (const std::string f : kOutputs) {
     if (c.exists(f)) r.files[f] = c.read(f);
+    if (c.exists(f + ".partial")) r.partials[f] = c.read(f + ".partial");
   }
   return r;
 }
@@ -115,20 +119,22 @@ TEST(HostileInputTest, BrokenProfileKeepsTheRecordsBeforeIt) {
     const Finished bad = run(Inputs{kTwoProfiles + k.third});
     ASSERT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "dune-erosion: " + bad.name("COUNTY.IN") + ":" +
-                           std::to_string(first_line + k.line - 1) + ": " + k.message + "\n");
+                           std::to_string(first_line + k.line - 1) + ": " + k.message +
+                           partial_note(bad.dir) + "\n");
+    EXPECT_TRUE(bad.files.empty());
     for (const char* f : {"SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT", "VOLUME.OUT",
                           "fort.2"}) {
-      EXPECT_EQ(bad.files.at(f), good.files.at(f)) << f;
+      EXPECT_EQ(bad.partials.at(f), good.files.at(f)) << f;
     }
     // The report and t.out lack only the totals.
-    const std::string& report = bad.files.at("COUNTY.dn1");
+    const std::string& report = bad.partials.at("COUNTY.dn1");
     const std::string& good_report = good.files.at("COUNTY.dn1");
     ASSERT_LT(report.size(), good_report.size());
     EXPECT_EQ(good_report.compare(0, report.size(), report), 0);
     EXPECT_EQ(count(report, "VOLUME ERODED:"), 2);
     EXPECT_EQ(report.back(), '\n');
     EXPECT_EQ(count(good_report.substr(report.size()), "TOTALS FOR ALL PROFILES"), 1);
-    EXPECT_EQ(bad.files.at("t.out") + " \n", good.files.at("t.out"));
+    EXPECT_EQ(bad.partials.at("t.out") + " \n", good.files.at("t.out"));
   }
 }
 
@@ -157,15 +163,16 @@ TEST(HostileInputTest, ParameterFileCutShort) {
     const Finished r = run(in);
     ASSERT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dune-erosion: " + r.name("COUNTY.100") + ":" + std::to_string(k.lines + 1) +
-                         ": unexpected end of file: " + k.what + "\n");
-    EXPECT_EQ(r.files.at("t.out"), k.lines >= 2 ? kToutHeading : "");
-    EXPECT_EQ(r.files.count("fort.2"), k.lines >= 8 ? 1u : 0u);
+                         ": unexpected end of file: " + k.what + partial_note(r.dir) + "\n");
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_EQ(r.partials.at("t.out"), k.lines >= 2 ? kToutHeading : "");
+    EXPECT_EQ(r.partials.count("fort.2"), k.lines >= 8 ? 1u : 0u);
     if (k.lines >= 8) {
-      EXPECT_EQ(r.files.at("fort.2"), " 8.000000\n");
+      EXPECT_EQ(r.partials.at("fort.2"), " 8.000000\n");
     }
     for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT",
                           "VOLUME.OUT"}) {
-      EXPECT_EQ(r.files.at(f), "") << f;
+      EXPECT_EQ(r.partials.at(f), "") << f;
     }
   }
 }
@@ -275,7 +282,10 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
     SCOPED_TRACE(k.what);
     const Finished r = run(k.in);
     EXPECT_EQ(r.status, k.status);
-    EXPECT_EQ(r.err, k.file.empty() ? "" : "dune-erosion: " + r.name(k.file) + k.message + "\n");
+    const std::string kept = k.status == 0 ? "" : partial_note(r.dir);
+    EXPECT_EQ(r.err,
+              k.file.empty() ? "" : "dune-erosion: " + r.name(k.file) + k.message + kept + "\n");
+    EXPECT_EQ(r.partials.empty(), k.status == 0);
     if (k.status == 0) {
       EXPECT_EQ(count(r.files.at("COUNTY.dn1"), "VOLUME ERODED:"), k.profiles);
       EXPECT_EQ(lines_of(r.files.at("VOLUME.OUT")).size(), static_cast<std::size_t>(k.profiles));

@@ -209,7 +209,8 @@ TEST(PlotsRunTest, AFolderThatCannotBeMadeEndsTheRun) {
   c.write("plots", "a file in the way\n");
   const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = false, .plot = true});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(outcome.messages, "dune-erosion: " + c.name("plots") + ": cannot create: File exists\n");
+  EXPECT_EQ(outcome.messages, "dune-erosion: " + c.name("plots") + ": cannot create: File exists" +
+                                  c.partial_note() + "\n");
 }
 
 }  // namespace

@@ -113,6 +113,12 @@ inline std::string parameter_file(int IAFIT = 1, double efact = 1.5, int hours =
 
 inline std::string factor_file() { return "   3\n       5.0      1.50\n      10.0      2.00\n       0.0      1.00\n"; }
 
+// How the message of a run that failed in `dir` ends when it had created
+// its report and other files, and the folder held no earlier results.
+inline std::string partial_note(const std::string& dir) {
+  return "; this run's records are in " + dir + "/COUNTY.dn1.partial and the other .partial files";
+}
+
 class ScratchCounty {
  public:
   ScratchCounty() {
@@ -146,6 +152,7 @@ class ScratchCounty {
   std::string dir() const { return dir_.string(); }
   // How messages name a file of this county.
   std::string name(const std::string& file) const { return (dir_ / file).string(); }
+  std::string partial_note() const { return dune::testing::partial_note(dir()); }
 
  private:
   std::filesystem::path dir_;

@@ -163,7 +163,8 @@ TEST(TablesRunTest, ATableThatCannotBeCreatedEndsTheRun) {
   const CountyOutcome outcome = run_county(county.dir(), RunOptions{.csv = true, .plot = false});
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(without_warnings(outcome.messages),
-            "dune-erosion: " + county.name("contours.csv") + ": cannot create: Is a directory\n");
+            "dune-erosion: " + county.name("contours.csv") + ": cannot create: Is a directory" +
+                county.partial_note() + "\n");
 }
 
 }  // namespace

@@ -1,9 +1,18 @@
 #include "driver/check.h"
 
+#include "driver/run_outputs.h"
+
 namespace dune {
 
 CountyOutcome check_county(const std::string& dir, const RunOptions& options) {
-  return run_county(dir, options, Purpose::Check);
+  CountyOutcome outcome = run_county(dir, options, Purpose::Check);
+  // Whether the run could write its files, beside whether it could read them.
+  const std::string unwritable = output_folder_problem(dir);
+  if (!unwritable.empty()) {
+    outcome.messages += "dune-erosion: " + unwritable + "\n";
+    outcome.status = 1;
+  }
+  return outcome;
 }
 
 }  // namespace dune

@@ -7,6 +7,7 @@
 
 #include "driver/county_input.h"
 #include "driver/result_warnings.h"
+#include "driver/run_outputs.h"
 #include "profile/conditioning.h"
 #include "profile/dean_fit.h"
 #include "profile/grid.h"
@@ -35,20 +36,21 @@ namespace {
 
 struct OutputFiles {
   RecordWriter report, survey, initial, eroded, avalue, volume, tout, fort2;
-  // A check writes nothing: its records are dropped.
-  OutputFiles(const std::string& dir, bool written)
-      : report(create(dir, "COUNTY.dn1", written)),
-        survey(create(dir, "SURVEY.DAT", written)),
-        initial(create(dir, "INITIAL.DAT", written)),
-        eroded(create(dir, "ERODED.DAT", written)),
-        avalue(create(dir, "AVALUE.OUT", written)),
-        volume(create(dir, "VOLUME.OUT", written)),
-        tout(create(dir, "t.out", written)),
-        fort2(create(dir, "fort.2", written, RecordWriter::Open::AtFirstWrite)) {}
-  static RecordWriter create(const std::string& dir, const char* file, bool written,
+  // Staged in the run's set (see run_outputs.h); a check, without a set,
+  // writes nothing: its records are dropped.
+  OutputFiles(const std::string& dir, OutputSet* staged)
+      : report(create(dir, "COUNTY.dn1", staged)),
+        survey(create(dir, "SURVEY.DAT", staged)),
+        initial(create(dir, "INITIAL.DAT", staged)),
+        eroded(create(dir, "ERODED.DAT", staged)),
+        avalue(create(dir, "AVALUE.OUT", staged)),
+        volume(create(dir, "VOLUME.OUT", staged)),
+        tout(create(dir, "t.out", staged)),
+        fort2(create(dir, "fort.2", staged, RecordWriter::Open::AtFirstWrite)) {}
+  static RecordWriter create(const std::string& dir, const char* file, OutputSet* staged,
                              RecordWriter::Open when = RecordWriter::Open::Now) {
     const std::string path = county_file(dir, file);
-    return RecordWriter(path, path, written ? when : RecordWriter::Open::Never);
+    return RecordWriter(path, path, staged != nullptr ? when : RecordWriter::Open::Never, staged);
   }
   void close() {
     for (RecordWriter* w : {&report, &survey, &initial, &eroded, &avalue, &volume, &tout, &fort2}) {
@@ -93,9 +95,10 @@ class Stopwatch {
 class CountyRun {
  public:
   CountyRun(const std::string& dir, const RunOptions& options, Purpose purpose,
-            Diagnostics& diagnostics, std::vector<std::unique_ptr<ResultWriter>> extra)
+            Diagnostics& diagnostics, OutputSet* staged,
+            std::vector<std::unique_ptr<ResultWriter>> extra)
       : in_(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn),
-        out_(dir, purpose == Purpose::Run),
+        out_(dir, staged),
         results_(diagnostics, in_.survey_name()),
         diagnostics_(diagnostics),
         placement_(options.placement),
@@ -228,20 +231,30 @@ std::string county_file(const std::string& dir, const char* file) {
 CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purpose purpose) {
   CountyOutcome outcome;
   Diagnostics diagnostics;
+  OutputSet outputs;
+  OutputSet* const staged = purpose == Purpose::Run ? &outputs : nullptr;
   try {
-    std::vector<std::unique_ptr<ResultWriter>> extra;
-    if (purpose == Purpose::Run && options.csv) {
-      extra.push_back(std::make_unique<CsvTables>(county_file(dir, "profiles.csv"),
-                                                  county_file(dir, "contours.csv")));
-    }
-    if (purpose == Purpose::Run && options.plot) {
-      extra.push_back(std::make_unique<PlotWriter>(county_file(dir, "plots"), options.exaggeration));
-    }
-    CountyRun run(dir, options, purpose, diagnostics, std::move(extra));
-    run.execute(outcome);
+    {
+      std::vector<std::unique_ptr<ResultWriter>> extra;
+      if (staged != nullptr && options.csv) {
+        extra.push_back(std::make_unique<CsvTables>(county_file(dir, kProfilesTable),
+                                                    county_file(dir, kContoursTable), staged));
+      }
+      if (staged != nullptr && options.plot) {
+        extra.push_back(std::make_unique<PlotWriter>(county_file(dir, kPlotsFolder),
+                                                     options.exaggeration, staged));
+      }
+      CountyRun run(dir, options, purpose, diagnostics, staged, std::move(extra));
+      run.execute(outcome);
+    }  // every file of the run closed
+    if (staged != nullptr) complete_outputs(dir, options, outputs, diagnostics);
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());
+  }
+  if (staged != nullptr && diagnostics.errors() > 0) {
+    keep_failed_outputs(dir, options, outputs, diagnostics);
+    diagnostics.end_errors_with(outputs.kept_note());
   }
   outcome.status = diagnostics.errors() > 0 ? 1 : 0;
   outcome.warnings = diagnostics.warnings();

@@ -14,6 +14,7 @@
 namespace dune {
 
 // How a run models the storm, and what it writes besides its eight files.
+// The run record names them as option_words (run_record.h) writes them.
 struct RunOptions {
   PlacementRule placement = PlacementRule::Legacy;  // --placement
   bool csv = false;   // profiles.csv and contours.csv

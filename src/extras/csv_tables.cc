@@ -87,12 +87,14 @@ std::string csv_field(std::string_view text) {
   return quoted;
 }
 
-CsvTables::CsvTables(std::string profiles_path, std::string contours_path)
-    : profiles_path_(std::move(profiles_path)), contours_path_(std::move(contours_path)) {}
+CsvTables::CsvTables(std::string profiles_path, std::string contours_path, OutputSet* set)
+    : profiles_path_(std::move(profiles_path)),
+      contours_path_(std::move(contours_path)),
+      set_(set) {}
 
 void CsvTables::open() {
-  profiles_ = std::make_unique<OutputFile>(profiles_path_, profiles_path_);
-  contours_ = std::make_unique<OutputFile>(contours_path_, contours_path_);
+  profiles_ = std::make_unique<OutputFile>(profiles_path_, profiles_path_, OutputFile::Open::Now, set_);
+  contours_ = std::make_unique<OutputFile>(contours_path_, contours_path_, OutputFile::Open::Now, set_);
   profiles_->write(kProfilesHeader);
   contours_->write(kContoursHeader);
 }

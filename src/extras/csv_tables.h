@@ -26,8 +26,9 @@ namespace dune {
 
 class CsvTables : public ResultWriter {
  public:
-  // The paths of profiles.csv and contours.csv, as messages name them.
-  CsvTables(std::string profiles_path, std::string contours_path);
+  // The paths of profiles.csv and contours.csv, as messages name them; with
+  // a set, both are staged there.
+  CsvTables(std::string profiles_path, std::string contours_path, OutputSet* set = nullptr);
   void profile(const ProfileResult& r) override;
   void finish(const RunResult& r) override;
 
@@ -35,6 +36,7 @@ class CsvTables : public ResultWriter {
   void open();
 
   std::string profiles_path_, contours_path_;
+  OutputSet* set_;
   std::unique_ptr<OutputFile> profiles_, contours_;
   long count_ = 0;  // profiles written
 };

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,26 +12,41 @@
 #include "records/output_file.h"
 #include "extras/index_page.h"
 #include "extras/profile_svg.h"
-#include "records/output_file.h"
 
 namespace dune {
+namespace {
+
+bool kept_in_plot_name(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == '_';
+}
+
+}  // namespace
 
 std::string plot_file_name(long number, std::string_view RNG) {
   std::string name = std::to_string(number);
   if (name.size() < 3) name.insert(0, 3 - name.size(), '0');
   name += '-';
   const std::string_view shown = without_trailing_blanks(RNG);
-  for (char c : shown) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '.' || c == '-' || c == '_';
-    name += keep ? c : '_';
-  }
+  for (char c : shown) name += kept_in_plot_name(c) ? c : '_';
   if (shown.empty()) name += "profile";
   return name + ".svg";
 }
 
-PlotWriter::PlotWriter(std::string folder, const Exaggeration& exaggeration)
-    : folder_(std::move(folder)), exaggeration_(exaggeration) {}
+bool is_plot_file_name(std::string_view name) {
+  std::size_t digits = 0;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  constexpr std::string_view kSvg = ".svg";
+  if (digits < 3 || name.size() <= digits + 1 + kSvg.size() || name[digits] != '-' ||
+      name.substr(name.size() - kSvg.size()) != kSvg) {
+    return false;
+  }
+  const std::string_view range = name.substr(digits + 1, name.size() - digits - 1 - kSvg.size());
+  return std::all_of(range.begin(), range.end(), kept_in_plot_name);
+}
+
+PlotWriter::PlotWriter(std::string folder, const Exaggeration& exaggeration, OutputSet* set)
+    : folder_(std::move(folder)), exaggeration_(exaggeration), set_(set) {}
 
 void PlotWriter::make_folder() {
   made_ = true;
@@ -46,7 +62,7 @@ void PlotWriter::profile(const ProfileResult& r) {
   IndexRow row = index_row(r, plot_file_name(static_cast<long>(rows_.size()) + 1,
                                              r.survey.header.RNG));
   const std::string path = folder_ + "/" + row.plot;
-  OutputFile svg(path, path);
+  OutputFile svg(path, path, OutputFile::Open::Now, set_);
   svg.write(profile_svg(r, exaggeration_));
   svg.close();
   rows_.push_back(std::move(row));
@@ -55,7 +71,7 @@ void PlotWriter::profile(const ProfileResult& r) {
 void PlotWriter::finish(const RunResult& r) {
   if (!made_) make_folder();
   const std::string path = folder_ + "/index.html";
-  OutputFile page(path, path);
+  OutputFile page(path, path, OutputFile::Open::Now, set_);
   page.write(index_page(r, rows_));
   page.close();
 }

@@ -13,16 +13,20 @@
 #include "extras/exaggeration.h"
 #include "extras/index_page.h"
 #include "extras/results.h"
+#include "records/output_file.h"
 
 namespace dune {
 
 // "001-R-1.svg" for the first profile, range "R-1".
 std::string plot_file_name(long number, std::string_view RNG);
+// Whether `name` is one that plot_file_name gives.
+bool is_plot_file_name(std::string_view name);
 
 class PlotWriter : public ResultWriter {
  public:
-  // `folder`: the path of the plots folder, as messages name it.
-  PlotWriter(std::string folder, const Exaggeration& exaggeration);
+  // `folder`: the path of the plots folder, as messages name it; with a
+  // set, every file is staged there.
+  PlotWriter(std::string folder, const Exaggeration& exaggeration, OutputSet* set = nullptr);
   void profile(const ProfileResult& r) override;
   void finish(const RunResult& r) override;
 
@@ -31,6 +35,7 @@ class PlotWriter : public ResultWriter {
 
   std::string folder_;  // the plots folder, as messages name it
   Exaggeration exaggeration_;
+  OutputSet* set_;
   bool made_ = false;
   std::vector<IndexRow> rows_;
 };

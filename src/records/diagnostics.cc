@@ -128,4 +128,18 @@ std::vector<std::string> Diagnostics::warning_lines() const {
   return lines;
 }
 
+std::vector<std::string> Diagnostics::error_lines() const {
+  std::vector<std::string> lines;
+  for (const Message& m : ordered()) {
+    if (m.is_error) lines.push_back(m.text);
+  }
+  return lines;
+}
+
+void Diagnostics::end_errors_with(std::string_view note) {
+  for (Message& m : messages_) {
+    if (m.is_error) m.text.append(note);
+  }
+}
+
 }  // namespace dune

@@ -55,6 +55,11 @@ class Diagnostics {
   std::string render() const;
   // The warnings alone, without the program's name: for the run record.
   std::vector<std::string> warning_lines() const;
+  // The errors alone, without the program's name: for the run record.
+  std::vector<std::string> error_lines() const;
+
+  // Ends every error message with `note` (how a run that failed left its files).
+  void end_errors_with(std::string_view note);
 
  private:
   struct Message {

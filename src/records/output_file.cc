@@ -17,10 +17,56 @@ namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
 
+bool is_folder(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
-OutputFile::OutputFile(std::string path, std::string name, Open when)
-    : path_(std::move(path)), name_(std::move(name)), discard_(when == Open::Never) {
+void OutputSet::created(const std::string& path) {
+  paths_.push_back(path);
+  closed_.push_back(false);
+}
+
+void OutputSet::closed(const std::string& path) {
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    if (paths_[i] == path) closed_[i] = true;
+  }
+}
+
+bool OutputSet::holds(std::string_view path) const {
+  return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+}
+
+void OutputSet::commit() {
+  for (std::size_t i = 0; i < paths_.size(); ++i) {
+    if (!closed_[i]) throw std::logic_error(paths_[i] + ": commit before close");
+  }
+  for (const std::string& path : paths_) {
+    if (std::rename(partial(path).c_str(), path.c_str()) != 0) {
+      throw Error(path + ": cannot replace: " + std::strerror(errno));
+    }
+  }
+}
+
+std::string OutputSet::kept_note() const {
+  if (paths_.empty()) return "";
+  std::string note;
+  struct stat st;
+  for (const std::string& path : paths_) {
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      note = "; the earlier results are kept";
+      break;
+    }
+  }
+  note += "; this run's records are in " + partial(paths_.front());
+  if (paths_.size() > 1) note += " and the other .partial files";
+  return note;
+}
+
+OutputFile::OutputFile(std::string path, std::string name, Open when, OutputSet* set)
+    : path_(std::move(path)), name_(std::move(name)), set_(set), discard_(when == Open::Never) {
   if (discard_) return;
   buffer_.reserve(kFlushSize + kFlushSize / 4);
   if (when == Open::Now) open_file();
@@ -29,6 +75,7 @@ OutputFile::OutputFile(std::string path, std::string name, Open when)
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       name_(std::move(other.name_)),
+      set_(other.set_),
       file_(std::exchange(other.file_, nullptr)),
       buffer_(std::move(other.buffer_)),
       in_file_(other.in_file_),
@@ -45,10 +92,15 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::open_file() {
-  file_ = std::fopen(path_.c_str(), "w");
+  // A folder in the file's place would only be found when the run is over.
+  if (set_ != nullptr && is_folder(path_)) {
+    throw Error(name_ + ": cannot create: " + std::strerror(EISDIR));
+  }
+  file_ = std::fopen((set_ != nullptr ? OutputSet::partial(path_) : path_).c_str(), "w");
   if (file_ == nullptr) {
     throw Error(name_ + ": cannot create: " + std::strerror(errno));
   }
+  if (set_ != nullptr) set_->created(path_);
   // The records are buffered here already; unbuffered, the stream holds
   // back nothing that a failed write could leave for the close to append.
   std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -122,6 +174,7 @@ void OutputFile::close() {
     failed_ = true;
     throw Error(name_ + ": " + std::strerror(error));
   }
+  if (set_ != nullptr && !failed_) set_->closed(path_);
 }
 
 }  // namespace dune

@@ -2,13 +2,46 @@
 // handed to the file only whole, every write and the close are checked, and
 // a write that fails (a full disk) leaves the file cut back to its last whole
 // line.
+//
+// The files of a run are staged in an OutputSet: each is written as
+// PATH.partial and takes the place of PATH only when the whole run has
+// completed, so that a run that fails leaves the earlier PATH as it was.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dune {
+
+// The files of one run, each written beside the file it is to replace.
+class OutputSet {
+ public:
+  // Where the file for `path` is written until the run completes.
+  static std::string partial(const std::string& path) { return path + ".partial"; }
+
+  // Called by OutputFile: `path`.partial was created; it was closed cleanly.
+  void created(const std::string& path);
+  void closed(const std::string& path);
+
+  // Renames every PATH.partial to PATH, in the order they were created.
+  // Throws std::logic_error when a file is still open, Error("PATH: cannot
+  // replace: reason") when a rename fails.
+  void commit();
+
+  // The paths of the files created so far, in the order created.
+  const std::vector<std::string>& paths() const { return paths_; }
+  bool holds(std::string_view path) const;
+
+  // How a message on a failed run ends: where this run's records are, and
+  // that the earlier results were kept. Empty when the run created nothing.
+  std::string kept_note() const;
+
+ private:
+  std::vector<std::string> paths_;
+  std::vector<bool> closed_;  // by index in paths_
+};
 
 class OutputFile {
  public:
@@ -18,8 +51,11 @@ class OutputFile {
     Never,         // never created: its records are dropped (a check writes nothing)
   };
   // `name` is how messages name the file. Throws Error("NAME: cannot
-  // create: reason") when the file is to be created now and cannot be.
-  OutputFile(std::string path, std::string name, Open when = Open::Now);
+  // create: reason") when the file is to be created now and cannot be, or
+  // when `path` is a folder. With a set, the file is written as
+  // `path`.partial and `set` renames it when the run completes.
+  OutputFile(std::string path, std::string name, Open when = Open::Now,
+             OutputSet* set = nullptr);
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
   // Hands the records buffered so far to the file, ignoring errors (a run
@@ -53,6 +89,7 @@ class OutputFile {
 
   std::string path_;
   std::string name_;
+  OutputSet* set_;
   std::FILE* file_ = nullptr;
   std::string buffer_;
   std::size_t in_file_ = 0;  // bytes handed to the file so far, whole lines

@@ -167,9 +167,11 @@ class RecordReader {
 class RecordWriter {
  public:
   using Open = OutputFile::Open;
-  // `name` is how messages name the file.
-  RecordWriter(std::string path, std::string name, Open when = Open::Now)
-      : out_(std::move(path), std::move(name), when) {}
+  // `name` is how messages name the file; with a set, it is staged there
+  // (see OutputFile).
+  RecordWriter(std::string path, std::string name, Open when = Open::Now,
+               OutputSet* set = nullptr)
+      : out_(std::move(path), std::move(name), when, set) {}
 
   const std::string& name() const { return out_.name(); }
 

@@ -1,0 +1,209 @@
+#include "driver/run_outputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "driver/run_record.h"
+#include "extras/plots.h"
+#include "records/error.h"
+
+namespace dune {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file a run may write in the county's folder itself.
+constexpr const char* kRunFiles[] = {"COUNTY.dn1", "SURVEY.DAT",     "INITIAL.DAT",    "ERODED.DAT",
+                                     "AVALUE.OUT", "VOLUME.OUT",     "t.out",          "fort.2",
+                                     kProfilesTable, kContoursTable, kRunRecordFile};
+constexpr char kPlotsPage[] = "plots/index.html";
+
+bool writes_extras(const RunOptions& options) { return options.csv || options.plot; }
+
+// A file, or a link, but not a folder.
+bool file_at(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+// `path` as the record names it: from the county's folder.
+std::string relative(const std::string& dir, const std::string& path) {
+  const std::string prefix = county_file(dir, "");
+  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
+// Messages as the record holds them: from the county's folder.
+std::vector<std::string> relative_lines(const std::string& dir, std::vector<std::string> lines) {
+  for (std::string& line : lines) line = relative(dir, line);
+  return lines;
+}
+
+std::vector<std::string> relative_files(const std::string& dir, const OutputSet& outputs,
+                                        const char* suffix) {
+  std::vector<std::string> files;
+  for (const std::string& path : outputs.paths()) files.push_back(relative(dir, path) + suffix);
+  return files;
+}
+
+// The inputs as they are now; with `skip_unreadable`, those that cannot be
+// read are left out instead of ending the run.
+std::vector<InputDigest> input_digests(const std::string& dir, bool skip_unreadable = false) {
+  std::vector<InputDigest> digests;
+  for (const char* file : kInputFiles) {
+    try {
+      digests.push_back(digest_of(county_file(dir, file), file));
+    } catch (const Error&) {
+      if (!skip_unreadable) throw;
+    }
+  }
+  return digests;
+}
+
+std::optional<StoredRecord> stored_record(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  StoredRecord record;
+  record.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return record;
+}
+
+// Why an extra the run did not write may not belong to its results, or ""
+// when the record says it comes from the same inputs.
+std::string earlier_extra_problem(const std::optional<StoredRecord>& record,
+                                  const std::string& record_name, const std::string& listed,
+                                  const std::vector<InputDigest>& inputs) {
+  if (!record) return "made by an earlier run, and no " + record_name + " says from which inputs";
+  if (!record->lists(listed)) return "made by an earlier run than the one " + record_name + " records";
+  std::string changed;
+  for (const InputDigest& in : inputs) {
+    if (record->sha256_of(in.file) == in.sha256) continue;
+    changed += (changed.empty() ? "" : " and ") + in.file;
+  }
+  if (changed.empty()) return "";
+  return "made by an earlier run from another " + changed + " (" + record_name + ")";
+}
+
+void warn_about_earlier_extras(const std::string& dir, const OutputSet& outputs,
+                               const std::function<const std::vector<InputDigest>&()>& inputs,
+                               Diagnostics& diagnostics) {
+  struct Extra {
+    std::string listed;  // as the record lists it
+    std::string shown;   // as the warning names it
+    const char* option;  // the option that writes it
+  };
+  const Extra extras[] = {
+      {kProfilesTable, county_file(dir, kProfilesTable), "--csv"},
+      {kContoursTable, county_file(dir, kContoursTable), "--csv"},
+      {kPlotsPage, county_file(dir, kPlotsFolder), "--plot"},
+  };
+  const std::string record_name = county_file(dir, kRunRecordFile);
+  std::optional<std::optional<StoredRecord>> record;
+  for (const Extra& e : extras) {
+    const std::string path = county_file(dir, e.listed.c_str());
+    if (!file_at(path) || outputs.holds(path)) continue;
+    if (!record) record = stored_record(record_name);
+    const std::string problem = earlier_extra_problem(*record, record_name, e.listed, inputs());
+    if (problem.empty()) continue;
+    diagnostics.warning(e.shown, 0,
+                        problem + "; rerun with " + e.option + " to bring it up to date");
+  }
+}
+
+void write_record(const std::string& dir, OutputSet& outputs, const RunRecord& record) {
+  const std::string path = county_file(dir, kRunRecordFile);
+  OutputFile file(path, path, OutputFile::Open::Now, &outputs);
+  file.write(run_record_json(record));
+  file.close();
+}
+
+// Calls `f` with the name of every entry of the plots folder, if there is one.
+void for_each_in_plots(const std::string& dir, const std::function<void(const std::string&)>& f) {
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(county_file(dir, kPlotsFolder), ec)) {
+    f(e.path().filename().string());
+  }
+}
+
+void remove_stale_partial(const std::string& path, const OutputSet& outputs) {
+  if (outputs.holds(path)) return;
+  const std::string partial = OutputSet::partial(path);
+  if (file_at(partial)) ::unlink(partial.c_str());
+}
+
+void remove_stale_partials(const std::string& dir, const OutputSet& outputs) {
+  for (const char* file : kRunFiles) remove_stale_partial(county_file(dir, file), outputs);
+  remove_stale_partial(county_file(dir, kPlotsPage), outputs);
+  const std::string folder = county_file(dir, kPlotsFolder) + "/";
+  constexpr std::string_view kPartial = ".partial";
+  for_each_in_plots(dir, [&](const std::string& name) {
+    if (name.size() <= kPartial.size() || name.substr(name.size() - kPartial.size()) != kPartial) {
+      return;
+    }
+    const std::string file = name.substr(0, name.size() - kPartial.size());
+    if (is_plot_file_name(file)) remove_stale_partial(folder + file, outputs);
+  });
+}
+
+// The plots of profiles this run did not draw: an earlier survey had more.
+void remove_undrawn_plots(const std::string& dir, const OutputSet& outputs) {
+  const std::string folder = county_file(dir, kPlotsFolder) + "/";
+  for_each_in_plots(dir, [&](const std::string& name) {
+    const std::string path = folder + name;
+    if (is_plot_file_name(name) && !outputs.holds(path) && file_at(path)) ::unlink(path.c_str());
+  });
+}
+
+}  // namespace
+
+void complete_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
+                      Diagnostics& diagnostics) {
+  std::optional<std::vector<InputDigest>> digests;
+  const auto inputs = [&]() -> const std::vector<InputDigest>& {
+    if (!digests) digests = input_digests(dir);
+    return *digests;
+  };
+  warn_about_earlier_extras(dir, outputs, inputs, diagnostics);
+  if (writes_extras(options)) {
+    write_record(dir, outputs,
+                 RunRecord{option_words(options), inputs(), relative_files(dir, outputs, ""),
+                           relative_lines(dir, diagnostics.warning_lines()), {}});
+  }
+  outputs.commit();
+  if (options.plot) remove_undrawn_plots(dir, outputs);
+  remove_stale_partials(dir, outputs);
+}
+
+void keep_failed_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
+                         const Diagnostics& diagnostics) {
+  if (writes_extras(options) && !outputs.paths().empty()) {
+    const RunRecord record{option_words(options), input_digests(dir, true),
+                           relative_files(dir, outputs, ".partial"),
+                           relative_lines(dir, diagnostics.warning_lines()),
+                           relative_lines(dir, diagnostics.error_lines())};
+    try {
+      write_record(dir, outputs, record);
+    } catch (const Error&) {
+      // The run's own message says what failed; a record cut short is no record.
+      ::unlink(OutputSet::partial(county_file(dir, kRunRecordFile)).c_str());
+    }
+  }
+  remove_stale_partials(dir, outputs);
+}
+
+std::string output_folder_problem(const std::string& dir) {
+  const std::string folder = dir.empty() ? "." : dir;
+  struct stat st;
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return "";
+  return folder + ": the run cannot create its files in this folder: " + std::strerror(errno);
+}
+
+}  // namespace dune

@@ -1,0 +1,38 @@
+// What a run leaves in its county's folder. Every file is written beside the
+// one it replaces (see OutputSet); a run that completes puts them all in
+// place at once, one that fails leaves the earlier files as they were and
+// its own as FILE.partial. Either way no partial file of an earlier run is
+// left to be taken for this run's.
+#pragma once
+
+#include <string>
+
+#include "driver/county_run.h"
+#include "records/diagnostics.h"
+#include "records/output_file.h"
+
+namespace dune {
+
+inline constexpr char kProfilesTable[] = "profiles.csv";
+inline constexpr char kContoursTable[] = "contours.csv";
+inline constexpr char kPlotsFolder[] = "plots";
+
+// The end of a run that completed: warns about tables and plots beside it
+// that it did not write and that come from other inputs; writes the run
+// record when the run wrote extras; puts every file in place; removes the
+// plots it did not draw (when it drew plots) and partial files of earlier
+// runs. Throws Error when a file cannot be written or put in place.
+void complete_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
+                      Diagnostics& diagnostics);
+
+// The end of a run that failed: writes its record as a partial file when
+// the run was to write extras and wrote anything, and removes the partial
+// files of earlier runs, keeping this run's.
+void keep_failed_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
+                         const Diagnostics& diagnostics);
+
+// Why a run could not create its files in `dir` ("DIR: ..."), or "" when
+// it could. A folder that does not exist is left to the inputs' messages.
+std::string output_folder_problem(const std::string& dir);
+
+}  // namespace dune

@@ -1,0 +1,188 @@
+#include "driver/run_record.h"
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "records/error.h"
+#include "storm/placement.h"
+
+namespace dune {
+namespace {
+
+// The shortest text that reads back to `v`.
+std::string shortest(double v) {
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  (void)ec;
+  return std::string(buf, end);
+}
+
+std::string hex(const unsigned char* bytes, unsigned size) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string s;
+  for (unsigned i = 0; i < size; ++i) {
+    s += kDigits[bytes[i] >> 4];
+    s += kDigits[bytes[i] & 15];
+  }
+  return s;
+}
+
+// The length of the UTF-8 sequence at the start of `s`, or 0 when it is not one.
+std::size_t utf8_length(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b = byte(0);
+  std::size_t n = 0;
+  unsigned min = 0;
+  unsigned code = 0;
+  if (b >= 0xc2 && b <= 0xdf) {
+    n = 2, min = 0x80, code = b & 0x1f;
+  } else if (b >= 0xe0 && b <= 0xef) {
+    n = 3, min = 0x800, code = b & 0x0f;
+  } else if (b >= 0xf0 && b <= 0xf4) {
+    n = 4, min = 0x10000, code = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((byte(i) & 0xc0) != 0x80) return 0;
+    code = (code << 6) | (byte(i) & 0x3f);
+  }
+  const bool surrogate = code >= 0xd800 && code <= 0xdfff;
+  return code < min || code > 0x10ffff || surrogate ? 0 : n;
+}
+
+// "[", the items one a line, "]".
+std::string json_list(const std::vector<std::string>& items) {
+  if (items.empty()) return "[]";
+  std::string s = "[\n";
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    s += "    " + json_string(items[i]) + (i + 1 < items.size() ? ",\n" : "\n");
+  }
+  return s + "  ]";
+}
+
+// Where the value of `key` starts in `text` at or after `from`, past the
+// colon and blanks; npos when the key is not there.
+std::size_t value_of(std::string_view text, std::string_view key, std::size_t from = 0) {
+  const std::string quoted = json_string(key);
+  std::size_t at = text.find(quoted, from);
+  if (at == std::string_view::npos) return at;
+  at = text.find_first_not_of(" \t\r\n", at + quoted.size());
+  if (at == std::string_view::npos || text[at] != ':') return std::string_view::npos;
+  return text.find_first_not_of(" \t\r\n", at + 1);
+}
+
+}  // namespace
+
+std::vector<std::string> option_words(const RunOptions& options) {
+  std::vector<std::string> words{"--placement=" + std::string(placement_name(options.placement))};
+  if (options.csv) words.emplace_back("--csv");
+  if (options.plot) {
+    words.emplace_back("--plot");
+    words.push_back("--exaggeration=" + shortest(options.exaggeration.zone) + "," +
+                    shortest(options.exaggeration.whole));
+  }
+  return words;
+}
+
+InputDigest digest_of(const std::string& path, std::string file) {
+  InputDigest digest;
+  digest.file = std::move(file);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                          std::fclose);
+  if (!in) throw Error(path + ": cannot read: " + std::strerror(errno));
+  const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+    throw Error(path + ": cannot read: no SHA-256");
+  }
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
+    EVP_DigestUpdate(ctx.get(), buffer, n);
+    digest.bytes += static_cast<long long>(n);
+  }
+  if (std::ferror(in.get())) throw Error(path + ": cannot read: " + std::strerror(errno));
+  unsigned char sum[EVP_MAX_MD_SIZE];
+  unsigned size = 0;
+  EVP_DigestFinal_ex(ctx.get(), sum, &size);
+  digest.sha256 = hex(sum, size);
+  return digest;
+}
+
+std::string json_string(std::string_view text) {
+  std::string s = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      s += escape;
+    } else if (c >= 0x80) {
+      const std::size_t n = utf8_length(text.substr(i));
+      if (n == 0) {
+        s += "\\ufffd";
+      } else {
+        s.append(text.substr(i, n));
+        i += n;
+        continue;
+      }
+    } else {
+      s += static_cast<char>(c);
+    }
+    ++i;
+  }
+  return s + "\"";
+}
+
+std::string run_record_json(const RunRecord& record) {
+  std::string s = "{\n";
+  s += "  \"program\": \"dune-erosion\",\n";
+  s += "  \"version\": " + json_string(DUNE_EROSION_VERSION) + ",\n";
+  s += "  \"options\": " + json_list(record.options) + ",\n";
+  s += "  \"inputs\": {";
+  for (std::size_t i = 0; i < record.inputs.size(); ++i) {
+    const InputDigest& in = record.inputs[i];
+    s += (i == 0 ? "\n" : ",\n");
+    s += "    " + json_string(in.file) + ": {\"bytes\": " + std::to_string(in.bytes) +
+         ", \"sha256\": " + json_string(in.sha256) + "}";
+  }
+  s += record.inputs.empty() ? "},\n" : "\n  },\n";
+  s += "  \"files\": " + json_list(record.files) + ",\n";
+  s += "  \"warnings\": " + json_list(record.warnings) + ",\n";
+  if (record.errors.empty()) {
+    s += "  \"status\": \"complete\"\n";
+  } else {
+    s += "  \"status\": \"failed\",\n";
+    s += "  \"errors\": " + json_list(record.errors) + "\n";
+  }
+  return s + "}\n";
+}
+
+std::string StoredRecord::sha256_of(std::string_view file) const {
+  const std::size_t inputs = value_of(text, "inputs");
+  if (inputs == std::string::npos) return "";
+  const std::size_t entry = value_of(text, file, inputs);
+  if (entry == std::string::npos) return "";
+  const std::size_t sum = value_of(text, "sha256", entry);
+  if (sum == std::string::npos || text.compare(sum, 1, "\"") != 0) return "";
+  const std::size_t end = text.find('"', sum + 1);
+  return end == std::string::npos ? "" : text.substr(sum + 1, end - sum - 1);
+}
+
+bool StoredRecord::lists(std::string_view file) const {
+  const std::size_t files = value_of(text, "files");
+  if (files == std::string::npos || text[files] != '[') return false;
+  const std::size_t end = text.find(']', files);
+  const std::size_t at = text.find(json_string(file), files);
+  return at != std::string::npos && at < end;
+}
+
+}  // namespace dune

@@ -1,0 +1,60 @@
+// run-record.json: what a run with extra outputs made its files from. It is
+// written beside the tables and plots, so that a later run can tell whether
+// they still belong to the inputs of the folder. The same run gives the
+// same record, byte for byte: it holds no time.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/county_run.h"
+
+namespace dune {
+
+inline constexpr char kRunRecordFile[] = "run-record.json";
+// The input files of a county, in the order a record lists them.
+inline constexpr const char* kInputFiles[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
+
+// An input file as a record names it.
+struct InputDigest {
+  std::string file;    // "COUNTY.IN"
+  long long bytes = 0;
+  std::string sha256;  // 64 lower-case hexadecimal digits
+};
+
+struct RunRecord {
+  std::vector<std::string> options;   // as on the command line: "--csv"
+  std::vector<InputDigest> inputs;
+  std::vector<std::string> files;     // written, relative to the county's folder
+  std::vector<std::string> warnings;  // message lines, "COUNTY.IN:12: warning: ..."
+  std::vector<std::string> errors;    // the messages that ended a failed run
+};
+
+// The options of a run as they are written on the command line, e.g.
+// {"--placement=legacy", "--csv"}: the model's always, the extras' when
+// they are written. An option added to RunOptions is added here.
+std::vector<std::string> option_words(const RunOptions& options);
+
+// The size and SHA-256 of a file. Throws Error("NAME: cannot read: reason").
+InputDigest digest_of(const std::string& path, std::string file);
+
+// The record as JSON: an object of program, version, options, inputs,
+// files, warnings and status ("complete", or "failed" with the errors),
+// two-space indented, one item a line.
+std::string run_record_json(const RunRecord& record);
+
+// What a stored record says, as far as a later run needs it.
+struct StoredRecord {
+  std::string text;  // the whole file
+  // The SHA-256 the record holds for an input, or "" when it holds none.
+  std::string sha256_of(std::string_view file) const;
+  // Whether the record lists `file` among the files written.
+  bool lists(std::string_view file) const;
+};
+
+// A JSON string: quotes, backslashes and control characters escaped, bytes
+// that are not UTF-8 replaced by U+FFFD.
+std::string json_string(std::string_view text);
+
+}  // namespace dune
