@@ -166,6 +166,31 @@ const Case kCases[] = {
       "COUNTY.IN:25: warning: profile \"R-4\": the count of 42 points is more than the 41 the "
       "lines hold: point 42 is blank and reads as 0.0 ft at 0.00 ft"},
      0, true},
+    {"a point count running into the next profile",
+     [](Inputs& in) { in.survey[14].replace(24, 3, "999"); },
+     {kSurveyEnd,
+      "COUNTY.IN:26: warning: profile \"R-4\": this line reads as the next profile's header: the "
+      "count of 999 points (line 15) is likely more than the profile's lines hold",
+      "COUNTY.IN:26: columns 1-7: \"R-9\" is not a number (F7.1)"},
+     1, false},
+    {"an erosion factor between two contours",
+     [](Inputs& in) { in.factors[3] = "       6.5      1.05"; },
+     {"efact5.dat:4: warning: columns 1-10: the contour elevation 6.5 ft is not a whole foot: no "
+      "contour stands there, so its factor is never used",
+      kSurveyEnd},
+     0, true},
+    {"a hydrograph of zeros",
+     [](Inputs& in) {
+       for (int i = 25; i < 65; ++i) in.parameters[static_cast<std::size_t>(i)].replace(10, 10, "      0.00");
+     },
+     {"COUNTY.100:25: warning: hydrograph 1 has no ordinate above 0: the profiles of range group "
+      "1 get no storm"},
+     0, true},
+    {"a beach face sloping landward",
+     [](Inputs& in) { in.parameters[4] = "XMD BEACH SLOPE        -0.0800"; },
+     {"COUNTY.100:5: warning: columns 21-30: the beach-face slope XMD is -0.08: a slope below 0 "
+      "faces the land"},
+     0, true},
     {"a survey of the county line alone",
      [](Inputs& in) { in.survey.resize(1); },
      {"COUNTY.IN:1: warning: the survey holds no profile after its county-code line: the report "
@@ -204,7 +229,12 @@ TEST(BrokenInputsTest, EachMistakeIsNamedWithItsFileLineAndCause) {
       if (line.find("RFAC = 1 - exp(-K*DT)") == std::string::npos) problems += line + "\n";
     }
     EXPECT_EQ(checked.status, k.status);
-    EXPECT_EQ(problems, expected);
+    if (k.status == 0) {
+      EXPECT_EQ(problems, expected);
+    } else {
+      // A check reads on after the error that stops a run, and reports what follows too.
+      EXPECT_EQ(problems.rfind(expected, 0), 0u) << problems;
+    }
     EXPECT_FALSE(c.exists("COUNTY.dn1"));
     EXPECT_EQ(c.run(), k.status);
     // A run that fails says where its records are.

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -18,6 +21,10 @@ const RepeatedKind kDecreasing{"decreasing", "profiles whose distances decrease"
 const RepeatedKind kBlankPoints{"blank-points", "profiles counting more points than their lines hold"};
 const RepeatedKind kExtraPoints{"extra-points", "profiles whose last line holds more points than their count"};
 const RepeatedKind kFollowing{"following", "profiles followed by a coordinate line beyond their count"};
+// In a check that reads on, a field that cannot be read is an error; the
+// first few of a file are shown.
+const RepeatedKind kBadField{"bad-field", "fields that cannot be read", 10};
+const RepeatedKind kNoPoints{"no-points", "profiles without points"};
 const RepeatedKind kDatum{"datum", "profiles wholly above or below the datum"};
 const RepeatedKind kRangeName{"range-name", "range names whose range number is not the number they show"};
 const RepeatedKind kNoGroup{"no-group", "profiles outside every range group"};
@@ -147,18 +154,20 @@ bool CountyInput::read_file(std::unique_ptr<RecordReader>& in, Read read) {
     return true;
   }
   in->collect_bad_fields(&problems_);
-  bool whole = true;
+  std::string stop;  // the missing line or capacity that ends the file's reading
   try {
     read(*in);
   } catch (const Error& e) {
-    problems_.push_back(e.what());
-    whole = false;
+    stop = e.what();
   }
   if (in) in->collect_bad_fields(nullptr);
-  const bool clean = whole && problems_.empty();
-  for (const std::string& p : problems_) diagnostics_.error(p);
+  const bool clean = stop.empty() && problems_.empty();
+  for (const std::string& p : problems_) diagnostics_.error(p, kBadField);
   problems_.clear();
-  if (!whole) in.reset();
+  if (!stop.empty()) {
+    diagnostics_.error(stop);
+    in.reset();
+  }
   return clean;
 }
 
@@ -221,7 +230,15 @@ bool CountyInput::next_profile(SurveyedProfile& p) {
     if (!why_not.empty()) survey_ends_at(why_not);
     return false;
   }
-  profile_read_ = read_file(files_->survey, [&](RecordReader&) { files_->survey_reader->read_rest(p); });
+  profile_read_ = read_file(files_->survey, [&](RecordReader& r) {
+    try {
+      files_->survey_reader->read_rest(p);
+    } catch (const Error&) {
+      count_past_its_lines(p, r);
+      throw;
+    }
+    count_past_its_lines(p, r);
+  });
   if (!files_->survey) return false;
   ++profiles_;
   notes_.cause.clear();
@@ -229,6 +246,25 @@ bool CountyInput::next_profile(SurveyedProfile& p) {
   // error says what is wrong.
   if (profile_read_) look_over(p, in);
   return true;
+}
+
+// A coordinate line that could not be read but reads as a header line: the
+// count of points is likely more than the profile's lines hold.
+void CountyInput::count_past_its_lines(const SurveyedProfile& p, const RecordReader& in) {
+  const std::string_view line = in.first_bad_text();
+  float x;
+  // A header begins with a range name: a letter among its first characters.
+  const std::string_view name = line.substr(0, std::min<std::size_t>(line.size(), 8));
+  const bool named = std::any_of(name.begin(), name.end(),
+                                 [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  if (in.first_bad_line() < p.first_line + 3 || line.size() < 7 || !named ||
+      read_real(line.substr(0, 7), 1, x) == FieldStatus::Ok) {
+    return;
+  }
+  warn_profile(p, in.first_bad_line(), kFollowing,
+               "this line reads as the next profile's header: the count of " +
+                   std::to_string(p.header.NPA) + " points (line " + std::to_string(p.first_line + 1) +
+                   ") is likely more than the profile's lines hold");
 }
 
 void CountyInput::warn_profile(const SurveyedProfile& p, long line, const RepeatedKind& kind,
@@ -282,7 +318,10 @@ void CountyInput::look_over(const SurveyedProfile& p, RecordReader& in) {
                      " points of its count; it is read as the next profile's header");
   }
 
-  if (NPA > 0) {
+  if (NPA <= 0) {
+    warn_profile(p, p.first_line + 1, kNoPoints,
+                 "the count of points is " + std::to_string(NPA) + ": the profile has no survey");
+  } else {
     bool above = true, below = true;
     for (int I = 1; I <= NPA; ++I) {
       above = above && p.HIN(I) > 0.0f;

@@ -93,6 +93,7 @@ class CountyInput {
   bool read_file(std::unique_ptr<RecordReader>& in, Read read);
   void look_over(const SurveyedProfile& p, RecordReader& in);
   void look_over_storm(const SurveyedProfile& p, std::int32_t IRNG);
+  void count_past_its_lines(const SurveyedProfile& p, const RecordReader& in);
   void warn_profile(const SurveyedProfile& p, long line, const RepeatedKind& kind,
                     const std::string& text);
   bool survey_ends_at_blank_lines();

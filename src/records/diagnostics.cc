@@ -28,13 +28,16 @@ void Diagnostics::warning(std::string_view file, long line, const RepeatedKind& 
   ++warnings_;
   // Beyond the few shown, a repeating kind is only counted: the list stays
   // small however long the county.
-  if (!kind.id.empty() && ++repeats_[{r, kind.id}] > kShownPerKind) return;
+  if (!kind.id.empty() && ++repeats_[{r, kind.id}] > kind.shown) return;
   std::string message = line > 0 ? at_line(file, line, "warning: ") : std::string(file) + ": warning: ";
   message.append(text);
-  messages_.push_back(Message{r, line, messages_.size(), false, kind.id, kind.plural, std::move(message)});
+  messages_.push_back(
+      Message{r, line, messages_.size(), false, kind.id, kind.plural, kind.shown, std::move(message)});
 }
 
-void Diagnostics::error(std::string_view message) {
+void Diagnostics::error(std::string_view message) { error(message, RepeatedKind{}); }
+
+void Diagnostics::error(std::string_view message, const RepeatedKind& kind) {
   // The message starts with the name of its file and, mostly, a line.
   std::size_t file = files_.size();
   std::size_t longest = 0;
@@ -52,8 +55,10 @@ void Diagnostics::error(std::string_view message) {
        i < message.size() && std::isdigit(static_cast<unsigned char>(message[i])); ++i) {
     line = 10 * line + (message[i] - '0');
   }
-  messages_.push_back(Message{file, line, messages_.size(), true, {}, {}, std::string(message)});
   ++errors_;
+  if (!kind.id.empty() && ++repeats_[{file, kind.id}] > kind.shown) return;
+  messages_.push_back(
+      Message{file, line, messages_.size(), true, kind.id, kind.plural, kind.shown, std::string(message)});
 }
 
 void Diagnostics::implied_decimals(std::string_view file, long line, std::string_view text) {
@@ -76,7 +81,7 @@ std::vector<Diagnostics::Message> Diagnostics::ordered() const {
                                  " real fields without a decimal point are read with implied "
                                  "decimals, the first ";
     text += d.text + "; write the decimal point where the value is meant as it stands";
-    all.push_back(Message{d.file, d.line, all.size(), false, {}, {},
+    all.push_back(Message{d.file, d.line, all.size(), false, {}, {}, 0,
                           at_line(files_[d.file], d.line, "warning: " + text)});
   }
   // Messages about a whole file (a file that cannot be opened) come first,
@@ -88,20 +93,21 @@ std::vector<Diagnostics::Message> Diagnostics::ordered() const {
     return a.file != b.file ? a.file < b.file : a.line < b.line;
   });
 
-  // Each repeating kind is shown kShownPerKind times per file; the count of
-  // the rest follows the last one shown.
+  // Each repeating kind is shown a few times per file; the count of the
+  // rest follows the last one shown.
   std::map<std::pair<std::size_t, std::string_view>, int> seen;
   std::vector<Message> shown;
   for (const Message& m : all) {
     shown.push_back(m);
     if (m.kind.empty()) continue;
     const int n = ++seen[{m.file, m.kind}];
-    const int rest = repeats_.at({m.file, m.kind}) - kShownPerKind;
-    if (n == kShownPerKind && rest > 0) {
+    const int rest = repeats_.at({m.file, m.kind}) - m.shown;
+    if (n == m.shown && rest > 0) {
       Message more = m;
       more.kind = {};
       more.text = at_line(files_[m.file], m.line,
-                          "warning: and " + std::to_string(rest) + " more " + std::string(m.plural));
+                          std::string(m.is_error ? "" : "warning: ") + "and " +
+                              std::to_string(rest) + " more " + std::string(m.plural));
       shown.push_back(std::move(more));
     }
   }

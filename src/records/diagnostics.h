@@ -6,7 +6,7 @@
 //   dune-erosion: COUNTY.100:4: columns 21-30: "0.1x0" is not a number (F10.4)
 //   dune-erosion: COUNTY.IN:12: warning: a TAB character in column 9: ...
 //
-// A kind of warning that repeats is shown three times, then once more as a
+// A kind of warning that repeats is shown a few times, then once more as a
 // count ("and 37 more lines holding TAB characters").
 #pragma once
 
@@ -23,24 +23,26 @@ namespace dune {
 struct RepeatedKind {
   std::string_view id;
   std::string_view plural;
+  int shown = 3;  // how many are shown per file before the rest are counted
 };
 
 class Diagnostics {
  public:
-  static constexpr int kShownPerKind = 3;
-
   // Makes `file` known, so that its messages come after those of the files
   // named before it. Naming a file again changes nothing.
   void name_file(std::string_view file);
 
   // "FILE:LINE: warning: text". `line` 0 names the file without a line.
   void warning(std::string_view file, long line, std::string_view text);
-  // A warning of a kind that may repeat: after kShownPerKind of them in one
+  // A warning of a kind that may repeat: after kind.shown of them in one
   // file the rest are counted in one line.
   void warning(std::string_view file, long line, const RepeatedKind& kind, std::string_view text);
   // A whole error message, "FILE:LINE: text" or "FILE: text", as the input
   // layer words it.
   void error(std::string_view message);
+  // An error of a kind that may repeat (fields that cannot be read, in a
+  // check that reads on): counted like a repeated warning.
+  void error(std::string_view message, const RepeatedKind& kind);
 
   // A real field read without a decimal point, whose implied decimals give
   // it another value than its digits: one warning per file counts them and
@@ -67,8 +69,9 @@ class Diagnostics {
     long line;
     std::size_t seq;   // order of finding, for messages on the same line
     bool is_error;
-    std::string_view kind;  // empty for a warning that is always shown
+    std::string_view kind;  // empty for a message that is always shown
     std::string_view plural;
+    int shown;
     std::string text;  // the whole message after "dune-erosion: "
   };
   struct Decimals {

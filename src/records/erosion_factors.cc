@@ -1,6 +1,7 @@
 #include "records/erosion_factors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace dune {
@@ -28,12 +29,27 @@ void read_erosion_factors(RecordReader& in, ErosionFactorTable& t) {
                             std::to_string(t.NEFACT)));
   }
   // One pair a line; a count of zero or less still consumes a line.
+  const long bad = in.bad_fields();
+  const long first_row = in.line_number() + 1;
   ReadStatement s = in.begin(kRow, "the rows of the erosion-factor table");
   for (int J = 1; J <= std::max(t.NEFACT, 0); ++J) {
     s.get(t.EFKEY(J));
     s.get(t.EFVAL(J));
   }
   s.finish();
+  if (in.bad_fields() != bad) return;
+  // Contours stand on whole feet: a key between them matches none.
+  for (int J = 1; J <= t.NEFACT; ++J) {
+    if (t.EFKEY(J) != std::trunc(t.EFKEY(J))) {
+      in.warn(first_row + J - 1, "columns 1-10: the contour elevation " + shortest_decimal(t.EFKEY(J)) +
+                                     " ft is not a whole foot: no contour stands there, so its "
+                                     "factor is never used");
+    }
+    if (t.EFVAL(J) < 0.0f) {
+      in.warn(first_row + J - 1, "columns 11-20: the factor " + shortest_decimal(t.EFVAL(J)) +
+                                     " is below 0: the contour would move against the storm");
+    }
+  }
 }
 
 std::int32_t rangec(std::string_view NAME) {

@@ -31,6 +31,45 @@ bool read_value(RecordReader& in, const Format& format, std::string_view what, V
   return in.bad_fields() == bad;
 }
 
+// Group J holds the range numbers from ITAB(J) up to ITAB(J + 1).
+void look_over_bounds(RecordReader& in, const StormParameters& p) {
+  for (int J = 1; J <= p.NHYD; ++J) {
+    if (p.ITAB(J + 1) <= p.ITAB(J)) {
+      in.warn(in.line_number(), "range group " + std::to_string(J) + " runs from " +
+                                    std::to_string(p.ITAB(J)) + " up to " +
+                                    std::to_string(p.ITAB(J + 1)) +
+                                    ": the bounds must increase, or the group holds no range");
+    }
+  }
+}
+
+// Values on the last SURGE line beyond the count NSURGE are not read.
+void look_over_surge_tail(RecordReader& in, const StormParameters& p) {
+  const int on_last = p.NSURGE % 10;
+  const std::string_view last = in.last_line();
+  const std::size_t end = static_cast<std::size_t>(7 * on_last);
+  if (p.NSURGE <= 0 || on_last == 0 || last.size() <= end ||
+      last.substr(end).find_first_not_of(' ') == std::string_view::npos) {
+    return;
+  }
+  in.warn(in.line_number(), "the line holds more SURGE values than the " +
+                                std::to_string(p.NSURGE) + " of NSURGE (line 11): those beyond it are not read");
+}
+
+// A hydrograph without a positive ordinate gives no shape to scale.
+void look_over_hydrograph(RecordReader& in, const StormParameters& p, int J, long line) {
+  const std::string H = "hydrograph " + std::to_string(J);
+  if (p.NH(J) <= 0) {
+    in.warn(line, "columns 1-3: " + H + " has no ordinates: the profiles of range group " +
+                      std::to_string(J) + " get no storm step");
+  } else if (!(p.SMAX(J) > 0.0f)) {
+    in.warn(line, H + " has no ordinate above 0: " +
+                      (J == 1 ? std::string("the profiles of range group 1 get no storm")
+                              : "range group " + std::to_string(J) + " takes the shape of hydrograph " +
+                                    std::to_string(J - 1) + (p.SMAX(J - 1) > 0.0f ? "" : ", which has none either, and its storm tide is not a number")));
+  }
+}
+
 }  // namespace
 
 void read_titles(RecordReader& in, StormParameters& p) {
@@ -48,8 +87,18 @@ void read_coefficients(RecordReader& in, StormParameters& p) {
   }
   in.read(kReal, "the beach-face slope XMD (line 5)", p.XMD);
   if (p.XMD == 0.0f) in.reject("columns 21-30: the beach-face slope XMD must not be 0");
+  if (p.XMD < 0.0f) {
+    in.warn(in.line_number(), "columns 21-30: the beach-face slope XMD is " +
+                                  shortest_decimal(p.XMD) + ": a slope below 0 faces the land");
+  }
   in.read(kReal, "the erosion factor (line 6)", p.efact);
   const bool IAFIT_read = read_value(in, kInteger, "the A-fit switch IAFIT (line 7)", p.IAFIT);
+  if (IAFIT_read && p.IAFIT != 0 && p.IAFIT != 1) {
+    in.warn(in.line_number(), "columns 21-30: IAFIT is " + std::to_string(p.IAFIT) +
+                                  ": 1 fits A to each profile and 0 takes the A of line 3; any "
+                                  "other value takes line 3's A and leaves the report's heading "
+                                  "without its notes");
+  }
   if (A_read && IAFIT_read && p.IAFIT != 1 && !(p.A > 0.0f)) {
     in.warn(line_of_A, "columns 21-30: A is " + shortest_decimal(p.A) + ", and with IAFIT " +
                            std::to_string(p.IAFIT) +
@@ -73,27 +122,34 @@ void read_tables(RecordReader& in, StormParameters& p) {
   in.read(kInteger, "the number of range groups NHYD (line 12)", p.NHYD);
   check_capacity(in, "columns 21-30: NHYD", p.NHYD, StormParameters::kGroups);
 
+  long bad = in.bad_fields();
   {
     ReadStatement s = in.begin(kBounds, "the group bounds ITAB (line 13)");
     for (int J = 1; J <= p.NHYD + 1; ++J) s.get(p.ITAB(J));
     s.finish();
   }
+  if (in.bad_fields() == bad) look_over_bounds(in, p);
+  bad = in.bad_fields();
   {
     ReadStatement s = in.begin(kSurge, "the SURGE values");
     for (int I = 1; I <= p.NSURGE; ++I) s.get(p.SURGE(I));
     s.finish();
   }
+  if (in.bad_fields() == bad) look_over_surge_tail(in, p);
   std::string what;
   for (int J = 1; J <= p.NHYD; ++J) {
     what = "the ordinate count of hydrograph " + std::to_string(J);
-    in.read(kCount, what, p.NH(J));
+    const bool counted = read_value(in, kCount, what, p.NH(J));
     check_capacity(in, "columns 1-3: the ordinate count", p.NH(J), StormParameters::kOrdinates);
+    const long line_of_count = in.line_number();
+    bad = in.bad_fields();
     p.SMAX(J) = 0.0f;
     for (int I = 1; I <= p.NH(J); ++I) {
       what = "ordinate " + std::to_string(I) + " of hydrograph " + std::to_string(J);
       in.read(kOrdinate, what, p.HYD(J)(I));
       if (p.HYD(J)(I) > p.SMAX(J)) p.SMAX(J) = p.HYD(J)(I);
     }
+    if (counted && in.bad_fields() == bad) look_over_hydrograph(in, p, J, line_of_count);
   }
 }
 

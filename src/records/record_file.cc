@@ -180,6 +180,7 @@ long RecordReader::non_blank_lines_left() {
 
 ReadStatement RecordReader::begin(const Format& format, std::string_view what) {
   fields_.clear();
+  first_bad_line_ = 0;
   ReadStatement s(*this, format, what);
   s.next_line();
   return s;
@@ -265,6 +266,10 @@ std::string bad_field_message(const RecordReader& reader, std::size_t column, co
 void ReadStatement::bad_field(std::size_t column, const Descriptor& d, std::string_view field,
                               FieldStatus status) {
   ++reader_.bad_fields_;
+  if (reader_.first_bad_line_ == 0) {
+    reader_.first_bad_line_ = reader_.line_number_;
+    reader_.first_bad_text_.assign(reader_.line_);
+  }
   std::string message = bad_field_message(reader_, column, d, field, status);
   if (reader_.problems_ == nullptr) throw BadField(message);
   reader_.problems_->push_back(std::move(message));

@@ -124,6 +124,10 @@ class RecordReader {
 
   // Fields that could not be read so far (each reported, or thrown).
   long bad_fields() const { return bad_fields_; }
+  // The line of the first field of the current (or last) statement that
+  // could not be read, and that line as read; 0 and "" when there is none.
+  long first_bad_line() const { return first_bad_line_; }
+  const std::string& first_bad_text() const { return first_bad_text_; }
 
   // A value the file may hold but that makes no sense for a beach, on line
   // `line`: a warning "NAME:LINE: warning: text" when warnings are reported.
@@ -162,6 +166,8 @@ class RecordReader {
   LineInspector inspector_;
   std::vector<FieldRead> fields_;  // read from the current line so far
   long bad_fields_ = 0;
+  long first_bad_line_ = 0;
+  std::string first_bad_text_;
 };
 
 class RecordWriter {
