@@ -113,8 +113,8 @@ const Case kCases[] = {
       "as 1.0 (F7.1): values out of their columns?",
       "COUNTY.100:14: warning: columns 71-80 hold \".0    10.0\", past the end of the record (70 "
       "columns), where nothing is read",
-      "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches -4.6 ft from the landward end of "
-      "the survey: the survey, not the storm, may limit the result",
+      "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches past the landward end of the "
+      "survey, 4.6 ft landward of its first point: the survey, not the storm, may limit the result",
       "COUNTY.IN:14: warning: profile \"R-4\": the peak storm tide of range number 4 is 0.0 ft "
       "(COUNTY.100:14: columns 22-28): the profile gets no storm above the datum"},
      0, true},

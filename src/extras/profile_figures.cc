@@ -159,9 +159,12 @@ std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL) {
 std::vector<std::string> severe_flag_texts(const ProfileFigures& f) {
   std::vector<std::string> texts;
   if (f.flags.erosion_at_survey_end) {
-    texts.push_back("the erosion reaches " + fixed(f.limit.x_ft - f.survey_start_ft, 1) +
-                    " ft from the landward end of the survey: the survey, not the storm, may "
-                    "limit the result");
+    // Landward of the first surveyed point the eroded profile leaves a survey that is not there.
+    const double gap = f.limit.x_ft - f.survey_start_ft;
+    const std::string where = gap > 0.0 ? "reaches " + fixed(gap, 1) + " ft from the landward end of the survey"
+                                        : "reaches past the landward end of the survey, " + fixed(-gap, 1) +
+                                              " ft landward of its first point";
+    texts.push_back("the erosion " + where + ": the survey, not the storm, may limit the result");
   }
   return texts;
 }
