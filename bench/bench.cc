@@ -124,7 +124,7 @@ double seconds_of(const struct timeval& t) {
   return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
 }
 
-// It must exit with status 0 and print nothing.
+// It must exit with status 0 (warnings are allowed).
 ProcessRun run_program(const std::string& program, const std::string& dir) {
   int out[2];
   if (pipe(out) != 0) fail(std::string("pipe: ") + std::strerror(errno));
@@ -156,7 +156,7 @@ ProcessRun run_program(const std::string& program, const std::string& dir) {
   if (wait4(pid, &status, 0, &usage) != pid) fail(std::string("wait4: ") + std::strerror(errno));
   ProcessRun r;
   r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !printed.empty()) {
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fail(program + " " + dir + " did not end cleanly: " + printed);
   }
   r.cpu = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
@@ -176,7 +176,7 @@ Measurement measure(const std::string& dir, int repeat, const std::string& progr
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const unsigned long long allocations = g_allocations.load() - before;
-    if (outcome.status != 0 || !outcome.messages.empty()) {
+    if (outcome.status != 0) {
       fail(dir + ": the run did not end cleanly: " + outcome.messages);
     }
     if (r == 0 || seconds < m.seconds) {

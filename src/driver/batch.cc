@@ -39,11 +39,16 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
                  std::ostream& out, std::ostream& err) {
   std::vector<CountyOutcome> outcomes(dirs.size());
   std::atomic<std::size_t> next{0};
-  const auto worker = [&] {
-    for (std::size_t i = next++; i < dirs.size(); i = next++) outcomes[i] = options.check ? check_county(dirs[i], options.run) : run_county(dirs[i], options.run);
-  };
   const std::size_t threads =
       std::min<std::size_t>(dirs.size(), static_cast<std::size_t>(std::max(options.jobs, 1)));
+  // Each county its writing thread too when the jobs leave a core for it.
+  RunOptions run = options.run;
+  run.pipelined = static_cast<std::size_t>(std::max(options.jobs, 1)) >= 2 * threads;
+  const auto worker = [&] {
+    for (std::size_t i = next++; i < dirs.size(); i = next++) {
+      outcomes[i] = options.check ? check_county(dirs[i], run) : run_county(dirs[i], run);
+    }
+  };
   if (threads <= 1) {
     worker();
   } else {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/county_input.h"
+#include "driver/record_queue.h"
 #include "driver/result_warnings.h"
 #include "driver/run_outputs.h"
 #include "profile/conditioning.h"
@@ -32,7 +33,6 @@
 
 namespace dune {
 namespace {
-
 
 struct OutputFiles {
   RecordWriter report, survey, initial, eroded, avalue, volume, tout, fort2;
@@ -73,6 +73,19 @@ struct RunState {
   RunTotals totals;
 };
 
+// The writing of a pipelined run failed: where, and the error.
+struct WritingFailed {
+  RecordQueue::Failure failure;
+};
+
+// A run repeated to learn its messages stops here: before the records of
+// `stage` of its profile number `profile`.
+struct StopAt {
+  long profile = 0;
+  RecordStage stage = RecordStage::None;
+};
+struct Stopped {};
+
 // Adds the time since the last lap to one phase; reads the clock only when
 // it is on.
 class Stopwatch {
@@ -94,26 +107,44 @@ class Stopwatch {
 
 class CountyRun {
  public:
+  // `stop`: a run repeated for its messages stops there.
   CountyRun(const std::string& dir, const RunOptions& options, Purpose purpose,
             Diagnostics& diagnostics, OutputSet* staged,
-            std::vector<std::unique_ptr<ResultWriter>> extra)
+            std::vector<std::unique_ptr<ResultWriter>> extra,
+            std::optional<StopAt> stop = std::nullopt)
       : in_(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn),
         out_(dir, staged),
+        pipelined_(options.pipelined && purpose == Purpose::Run && staged != nullptr &&
+                   extra.empty() && !options.timed),
+        stop_(stop),
         results_(diagnostics, in_.survey_name()),
         diagnostics_(diagnostics),
         placement_(options.placement),
         purpose_(purpose),
         s_(std::make_unique<RunState>()),
         extra_(std::move(extra)),
-        clock_(options.timed) {}
+        clock_(options.timed) {
+    live_.survey = &s_->survey;
+    live_.g = &s_->grid;
+  }
 
   void execute(CountyOutcome& outcome) {
     times_ = &outcome.times;
     start_up();
-    while (in_.next_profile(s_->survey)) {
-      clock_.lap(times_->reading);
-      process_profile();
+    if (pipelined_) {
+      queue_ = std::make_unique<RecordQueue>(
+          [this](const ProfileRecords& r, RecordStage stage) { write_stage(stage, r); });
     }
+    try {
+      while (in_.next_profile(s_->survey)) {
+        clock_.lap(times_->reading);
+        process_profile();
+      }
+    } catch (...) {
+      end_writing();  // a failure of the writing came first: it replaces this one
+      throw;
+    }
+    end_writing();
     if (in_.county_code_read()) results_.county(s_->totals.NPROF, s_->totals.TOTVOL);
     if (s_->totals.NPROF > 1.0) {
       write_totals(out_.report, s_->par.TITLE1, s_->efact, s_->totals);
@@ -157,22 +188,40 @@ class CountyRun {
     if (slow) diagnostics_.warning(in_.parameters_name(), kLineOfK, *slow);
   }
 
+  // The records of the profiles: written here, or handed to the writing
+  // thread of a pipelined run.
   void process_profile() {
+    ++profiles_;
+    if (!queue_) {
+      process_profile(nullptr);
+      return;
+    }
+    ProfileCopy* copy = queue_->next();
+    if (copy == nullptr) throw Stopped();  // the writing failed; end_writing() says how
+    try {
+      process_profile(copy);
+    } catch (...) {
+      if (copy->records.stage != RecordStage::None) queue_->hand_over();
+      throw;
+    }
+    queue_->hand_over();
+  }
+
+  void process_profile(ProfileCopy* copy) {
     RunState& s = *s_;
     WorkingGrid& g = s.grid;
     const ProfileHeader& h = s.survey.header;
 
-    write_spacing_line(out_.report, s.totals.NPROF);
+    records(RecordStage::Survey, copy, [&](ProfileCopy& c) { c.take_survey(s.totals.NPROF, s.survey); });
     s.totals.NPROF += 1.0;
     clear_grid(g);
-    write_survey_record(out_.survey, s.survey);
     clock_.lap(times_->writing);
 
     if (!in_.attempt([&] { condition_profile(g, s.survey, in_.survey_name()); })) return;
     clock_.lap(times_->preparation);
     // A check does not run the model on what it could not read.
     if (!in_.model_inputs_read()) return;
-    write_initial_record(out_.initial, h, g);
+    records(RecordStage::Initial, copy, [&](ProfileCopy& c) { c.take_initial(g); });
     clock_.lap(times_->writing);
     if (s.par.IAFIT == 1) s.A = calca(g, g.NELM, s.par.A);
     set_up_storm(s.par, h, g, s.series);
@@ -186,18 +235,23 @@ class CountyRun {
     const SedimentBalance balance =
         trim_and_balance(g, s.par.XMD, ITOP, factor.treated, factor.AREA1, s.carried);
     clock_.lap(times_->storm);
-    write_fort2_record(out_.fort2, h.RNG, balance, s.efact);
+    live_.balance = balance;
+    live_.efact = s.efact;
+    records(RecordStage::Fort2, copy, [&](ProfileCopy& c) { c.take_fort2(balance, s.efact); });
     clock_.lap(times_->writing);
     const double VOLE = eroded_volume(g, ITOP);
     s.totals.TOTVOL += VOLE;
     results_.volume(s.survey, in_.notes(), VOLE);
     clock_.lap(times_->storm);
 
-    write_volume_line(out_.volume, h.RNG, g, VOLE);
-    write_avalue_line(out_.avalue, h.RNG, s.A);
-    write_profile_block(out_.report, out_.tout, g,
-                        ProfileBlock{h.RNG, s.series.IRNG, s.series.WTL, VOLE, ITOP}, s.totals);
-    write_eroded_record(out_.eroded, h, g, ITOP);
+    live_.A = s.A;
+    live_.VOLE = VOLE;
+    live_.ITOP = ITOP;
+    live_.IRNG = s.series.IRNG;
+    live_.WTL = s.series.WTL;
+    records(RecordStage::Results, copy, [&](ProfileCopy& c) {
+      c.take_results(g, s.A, VOLE, ITOP, s.series.IRNG, s.series.WTL);
+    });
     const ProfileFigures figures = profile_figures(s.survey, g, s.series, VOLE, ITOP);
     flag_counts_.add(figures.flags);
     results_.flags(s.survey, in_.notes(), figures);
@@ -208,8 +262,64 @@ class CountyRun {
     clock_.lap(times_->writing);
   }
 
+  // The records of one stage of the current profile: copied for the writing
+  // thread (`take` copies what they show), or written now from the run's
+  // own state.
+  template <class Take>
+  void records(RecordStage stage, ProfileCopy* copy, Take take) {
+    if (copy != nullptr) {
+      take(*copy);
+      return;
+    }
+    if (stop_ && stop_->profile == profiles_ && stop_->stage == stage) throw Stopped();
+    live_.NPROF = s_->totals.NPROF;
+    write_stage(stage, live_);
+  }
+
+  // The records of one stage of a profile, in the order a run writes them.
+  void write_stage(RecordStage stage, const ProfileRecords& r) {
+    const ProfileHeader& h = r.survey->header;
+    switch (stage) {
+      case RecordStage::None:
+        break;
+      case RecordStage::Survey:
+        write_spacing_line(out_.report, r.NPROF);
+        write_survey_record(out_.survey, *r.survey);
+        break;
+      case RecordStage::Initial:
+        write_initial_record(out_.initial, h, *r.g);
+        break;
+      case RecordStage::Fort2:
+        write_fort2_record(out_.fort2, h.RNG, r.balance, r.efact);
+        break;
+      case RecordStage::Results:
+        write_volume_line(out_.volume, h.RNG, *r.g, r.VOLE);
+        write_avalue_line(out_.avalue, h.RNG, r.A);
+        // The writing thread sums SUMX, SUMD and NSUM; the run only NPROF and TOTVOL.
+        write_profile_block(out_.report, out_.tout, *r.g,
+                            ProfileBlock{h.RNG, r.IRNG, r.WTL, r.VOLE, r.ITOP}, s_->totals);
+        write_eroded_record(out_.eroded, h, *r.g, r.ITOP);
+        break;
+    }
+  }
+
+  // Waits for the writing thread to write what it was handed; throws
+  // WritingFailed when it could not.
+  void end_writing() {
+    if (!queue_) return;
+    queue_->finish();
+    const std::optional<RecordQueue::Failure> failure = queue_->failure();
+    queue_.reset();
+    if (failure) throw WritingFailed{*failure};
+  }
+
   CountyInput in_;
   OutputFiles out_;
+  bool pipelined_;
+  std::optional<StopAt> stop_;
+  long profiles_ = 0;         // profiles handled so far, the current one included
+  ProfileRecords live_;       // the current profile's records from the run's own state
+  std::unique_ptr<RecordQueue> queue_;
   ResultWarnings results_;
   Diagnostics& diagnostics_;
   PlacementRule placement_;
@@ -220,6 +330,27 @@ class CountyRun {
   PhaseTimes* times_ = nullptr;
   FlagCounts flag_counts_;
 };
+
+// The messages a run without a writing thread has given when its writing
+// fails where a pipelined run's did, whose reading and model may have gone
+// on a few profiles further: the run repeated up to there, writing nothing.
+Diagnostics messages_until(const std::string& dir, const RunOptions& options,
+                           const RecordQueue::Failure& failure) {
+  Diagnostics diagnostics;
+  RunOptions sequential = options;
+  sequential.pipelined = false;
+  CountyOutcome ignored;
+  try {
+    CountyRun run(dir, sequential, Purpose::Run, diagnostics, nullptr, {},
+                  StopAt{failure.profile, failure.stage});
+    run.execute(ignored);
+  } catch (const Stopped&) {
+  } catch (const Reported&) {
+  } catch (const Error& e) {  // the inputs changed since
+    diagnostics.error(e.what());
+  }
+  return diagnostics;
+}
 
 }  // namespace
 
@@ -248,6 +379,9 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
       run.execute(outcome);
     }  // every file of the run closed
     if (staged != nullptr) complete_outputs(dir, options, outputs, diagnostics);
+  } catch (const WritingFailed& f) {
+    diagnostics = messages_until(dir, options, f.failure);
+    diagnostics.error(f.failure.message);
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());

@@ -21,6 +21,10 @@ struct RunOptions {
   bool plot = false;  // plots/: an SVG per profile and index.html
   Exaggeration exaggeration{};  // of the plots' panels
   bool timed = false;  // CountyOutcome::times measured (the benchmark); the clock is not read otherwise
+  // The eight files' records formatted and written by a thread of their own,
+  // behind the model: the same bytes and messages, sooner. Not with csv or
+  // plot, nor timed, nor for a check.
+  bool pipelined = false;
 };
 
 // Where a run's time went, in seconds.

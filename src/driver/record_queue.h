@@ -1,0 +1,121 @@
+// The records of finished profiles, handed from a run to a thread of their
+// own that formats and writes them, one profile after the other in the
+// order the run hands them over. A bounded ring of slots holds the profiles
+// between the two, so the memory stays that of a few profiles whatever the
+// county.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "profile/grid.h"
+#include "records/survey.h"
+#include "storm/scarp_balance.h"
+
+namespace dune {
+
+// How far the records of a profile reach, in the order a run writes them.
+enum class RecordStage {
+  None,     // nothing of the profile yet
+  Survey,   // the spacing line of the report and the SURVEY.DAT record
+  Initial,  // the INITIAL.DAT record
+  Fort2,    // the fort.2 record
+  Results,  // VOLUME.OUT, AVALUE.OUT, the report's block, t.out, ERODED.DAT
+};
+
+// What the records of one profile are made of.
+struct ProfileRecords {
+  RecordStage stage = RecordStage::None;
+  double NPROF = 0.0;                      // profiles before this one
+  const SurveyedProfile* survey = nullptr;  // as read
+  const WorkingGrid* g = nullptr;          // the initial smoothed profile, then the storm's grid
+  SedimentBalance balance;
+  float efact = 0.0f;
+  float A = 0.0f;
+  double VOLE = 0.0;
+  int ITOP = 1;
+  std::int32_t IRNG = 0;
+  double WTL = 0.0;
+};
+
+// A profile's records with their own copy of the parts of the survey and
+// the grid they show: the run goes on with the next profile meanwhile.
+struct ProfileCopy {
+  ProfileRecords records;
+  SurveyedProfile survey;
+  WorkingGrid grid;
+  ProfileCopy() {
+    records.survey = &survey;
+    records.g = &grid;
+  }
+  ProfileCopy(const ProfileCopy&) = delete;
+  ProfileCopy& operator=(const ProfileCopy&) = delete;
+  // Each takes what the records of one stage show and moves the stage on.
+  void take_survey(double NPROF, const SurveyedProfile& p);
+  void take_initial(const WorkingGrid& g);
+  void take_fort2(const SedimentBalance& balance, float efact);
+  void take_results(const WorkingGrid& g, float A, double VOLE, int ITOP, std::int32_t IRNG,
+                    double WTL);
+};
+
+class RecordQueue {
+ public:
+  // Writes the records of one stage of a profile; it runs on the writing
+  // thread, and an Error it throws ends the writing.
+  using Write = std::function<void(const ProfileRecords&, RecordStage)>;
+
+  // Where the writing failed: the profile (1 for the first one handed
+  // over), the stage, and the error.
+  struct Failure {
+    long profile = 0;
+    RecordStage stage = RecordStage::None;
+    std::string message;
+  };
+
+  explicit RecordQueue(Write write);
+  // Waits for the writing thread: finish() if it was not called.
+  ~RecordQueue();
+  RecordQueue(const RecordQueue&) = delete;
+  RecordQueue& operator=(const RecordQueue&) = delete;
+
+  // The slot of the next profile, emptied; waits while every slot is
+  // taken. nullptr once the writing has failed.
+  ProfileCopy* next();
+  // Hands the slot from next() to the writing thread.
+  void hand_over();
+  // No more profiles: waits until everything handed over is written, or
+  // the writing has failed.
+  void finish();
+  // After finish(): where the writing failed, if it did.
+  const std::optional<Failure>& failure() const { return failure_; }
+
+ private:
+  static constexpr std::size_t kSlots = 16;
+  static constexpr std::size_t kWake = kSlots / 2;  // the writing thread wakes for this many
+
+  void write_all();
+  bool write_one(const ProfileRecords& r);
+
+  Write write_;
+  std::vector<std::unique_ptr<ProfileCopy>> slots_;
+  // Profiles handed over and profiles written, counted from the start: the
+  // run alone moves `handed_`, the writing thread alone `written_`. They meet
+  // under the mutex only to sleep and to wake the other.
+  std::atomic<std::size_t> handed_{0}, written_{0};
+  std::atomic<bool> finished_{false}, failed_{false};
+  std::atomic<bool> run_waits_{false}, writer_waits_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_run_, wake_writer_;
+  std::optional<Failure> failure_;  // set by the writing thread before failed_
+  std::thread thread_;
+};
+
+}  // namespace dune

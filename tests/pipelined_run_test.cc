@@ -1,0 +1,105 @@
+// A run whose records are written by a thread of their own, behind the
+// model, leaves what a run without one leaves, byte for byte and message for
+// message: after a whole run, and when it stops part way, on a profile it
+// cannot read or on a disk that fills up while the model has gone on ahead.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
+                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
+
+// Profiles whose second header line holds text beyond its last field: a
+// warning on every profile, counted past the first few.
+std::string survey_of(int profiles) {
+  std::string s = "ABC\n";
+  for (int i = 1; i <= profiles; ++i) {
+    std::string record = profile_record("R-" + std::to_string(i), plain_beach(12.0 + i % 4, 5.0 * i));
+    const std::size_t second_line_end = record.find('\n', record.find('\n') + 1);
+    record.insert(second_line_end, "   left over");
+    s += record;
+  }
+  return s;
+}
+
+// The limit of the size of a file this process writes, for a while.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+struct Outcome {
+  int status = 0;
+  std::string messages;
+  std::map<std::string, std::string> files;
+};
+
+Outcome run_once(ScratchCounty& c, bool pipelined, rlim_t room) {
+  for (const char* f : kOutputs) std::filesystem::remove(c.name(f));
+  RunOptions options;
+  options.pipelined = pipelined;
+  Outcome o;
+  {
+    FileSizeLimit limit(room);
+    EXPECT_TRUE(limit.ok());
+    o.status = c.run(options);
+  }
+  o.messages = c.err();
+  for (const char* f : kOutputs) o.files[f] = c.exists(f) ? c.read(f) : "(none)";
+  return o;
+}
+
+TEST(PipelinedRunTest, SameFilesAndMessagesAsARunWithoutAWritingThread) {
+  const std::string whole = survey_of(300);
+  // Cut inside the coordinate lines of profile 200.
+  const std::string cut = whole.substr(0, whole.find("R-200   ") + 200);
+  struct Case {
+    const char* what;
+    std::string survey;
+    rlim_t room;
+  };
+  const Case cases[] = {
+      {"a whole run", whole, RLIM_INFINITY},
+      {"a profile that ends in its coordinates", cut, RLIM_INFINITY},
+      {"a disk full early", whole, 70001},
+      {"a disk full late", whole, 300007},
+      {"a disk full before the profile that ends", cut, 150007},
+  };
+  for (const Case& k : cases) {
+    ScratchCounty c;
+    c.write_inputs(k.survey);
+    const Outcome alone = run_once(c, false, k.room);
+    const Outcome pipelined = run_once(c, true, k.room);
+    EXPECT_EQ(pipelined.status, alone.status) << k.what;
+    EXPECT_EQ(pipelined.messages, alone.messages) << k.what;
+    EXPECT_NE(alone.messages.find("warning: "), std::string::npos) << k.what;
+    for (const char* f : kOutputs) EXPECT_EQ(pipelined.files.at(f), alone.files.at(f)) << k.what << ": " << f;
+  }
+}
+
+}  // namespace
+}  // namespace dune::testing
