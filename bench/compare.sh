@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The eight output files, the exit status and the error messages of the
-# program and of its previous release, byte for byte, on generated counties: COUNT counties (default 20) of PROFILES
+# The eight output files (as FILE.partial after a failed run of the
+# program), the exit status and the error messages of the program and of its
+# previous release, byte for byte, on generated counties: COUNT counties (default 20) of PROFILES
 # profiles (default 1000), seeds 1 to COUNT, with one to five range groups,
 # and on the example county. The release is built as bench/run.sh builds it
 # (RELEASE, default the tag v1.0.0 when there is one, else 48f4c52).
@@ -49,12 +50,15 @@ compare() {
   "$release_build/dune-erosion" "$SCRATCH/$name-release" >"$SCRATCH/$name-release.err" 2>&1 || status_release=$?
   [ "$status_this" = "$status_release" ] || { echo "$name: exit status $status_this, the release's $status_release"; return 1; }
   # The errors must be the same; warnings may have been added since the release.
-  grep -v ': warning: ' "$SCRATCH/$name-this.err" | sed "s|$SCRATCH/$name-this|DIR|g" >"$SCRATCH/$name-this.msg" || true
+  # A failed run now keeps its records as FILE.partial and says so after its error.
+  grep -v ': warning: ' "$SCRATCH/$name-this.err" | sed "s|$SCRATCH/$name-this|DIR|g; s|; this run's records are in .*||" >"$SCRATCH/$name-this.msg" || true
   grep -v ': warning: ' "$SCRATCH/$name-release.err" | sed "s|$SCRATCH/$name-release|DIR|g" >"$SCRATCH/$name-release.msg" || true
   cmp -s "$SCRATCH/$name-this.msg" "$SCRATCH/$name-release.msg" || { echo "$name: the errors differ"; return 1; }
   for f in $outputs; do
-    if [ -e "$SCRATCH/$name-release/$f" ] || [ -e "$SCRATCH/$name-this/$f" ]; then
-      cmp "$SCRATCH/$name-this/$f" "$SCRATCH/$name-release/$f" || { echo "$name: $f differs"; return 1; }
+    local mine="$SCRATCH/$name-this/$f"
+    [ -e "$mine" ] || mine="$mine.partial"
+    if [ -e "$SCRATCH/$name-release/$f" ] || [ -e "$mine" ]; then
+      cmp "$mine" "$SCRATCH/$name-release/$f" || { echo "$name: $f differs"; return 1; }
     fi
   done
   echo "$name: identical (exit status $status_this)"

@@ -58,8 +58,13 @@ struct Outcome {
   std::map<std::string, std::string> files;
 };
 
+// The files a run leaves: its eight files when it completes, their partial
+// files when it fails.
 Outcome run_once(ScratchCounty& c, bool pipelined, rlim_t room) {
-  for (const char* f : kOutputs) std::filesystem::remove(c.name(f));
+  for (const char* f : kOutputs) {
+    std::filesystem::remove(c.name(f));
+    std::filesystem::remove(c.name(std::string(f) + ".partial"));
+  }
   RunOptions options;
   options.pipelined = pipelined;
   Outcome o;
@@ -69,7 +74,11 @@ Outcome run_once(ScratchCounty& c, bool pipelined, rlim_t room) {
     o.status = c.run(options);
   }
   o.messages = c.err();
-  for (const char* f : kOutputs) o.files[f] = c.exists(f) ? c.read(f) : "(none)";
+  for (const char* f : kOutputs) {
+    for (const std::string& name : {std::string(f), std::string(f) + ".partial"}) {
+      o.files[name] = c.exists(name) ? c.read(name) : "(none)";
+    }
+  }
   return o;
 }
 
@@ -97,7 +106,10 @@ TEST(PipelinedRunTest, SameFilesAndMessagesAsARunWithoutAWritingThread) {
     EXPECT_EQ(pipelined.status, alone.status) << k.what;
     EXPECT_EQ(pipelined.messages, alone.messages) << k.what;
     EXPECT_NE(alone.messages.find("warning: "), std::string::npos) << k.what;
-    for (const char* f : kOutputs) EXPECT_EQ(pipelined.files.at(f), alone.files.at(f)) << k.what << ": " << f;
+    const bool completes = k.room == RLIM_INFINITY && k.survey == whole;
+    EXPECT_EQ(alone.status, completes ? 0 : 1) << k.what;
+    EXPECT_NE(alone.files.at(completes ? "SURVEY.DAT" : "SURVEY.DAT.partial"), "(none)") << k.what;
+    EXPECT_EQ(pipelined.files, alone.files) << k.what;
   }
 }
 
