@@ -193,8 +193,12 @@ std::string shown_field(std::string_view field) {
 }
 
 std::string shortest_decimal(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  char buf[64];
+  // Fixed notation where a reader of fixed columns expects it: 0.0001, not 1e-04.
+  const float a = std::fabs(v);
+  const bool fixed = a == 0.0f || (a >= 1e-5f && a < 1e9f);
+  const auto r = fixed ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                       : std::to_chars(buf, buf + sizeof buf, v);
   std::string s(buf, r.ptr);
   if (s.find_first_of(".e") == std::string::npos && s != "inf" && s != "-inf") s += ".0";
   return s;

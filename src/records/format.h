@@ -295,7 +295,8 @@ std::string descriptor_name(const Descriptor& d);
 std::string shown_field(std::string_view field);
 
 // A single-precision value as its shortest decimal that reads back to it,
-// with a point: 1.1, 0.2, 40.0, 1e+39.
+// with a point, in fixed notation but for the very small and very large:
+// 1.1, 0.2, 40.0, 0.0001, 1e+39.
 std::string shortest_decimal(float v);
 
 // A text value without the blanks that pad it on the right, as names and

@@ -233,6 +233,21 @@ TEST(EditTest, ListDirected) {
 
 // Input conversion.
 
+// How messages show a single-precision value: the shortest decimal that
+// reads back to it, fixed but for the very small and very large.
+TEST(EditTest, ShortestDecimalOfMessages) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.1f, "1.1"},       {0.2f, "0.2"},          {40.0f, "40.0"},    {-1.0f, "-1.0"},
+      {0.0f, "0.0"},       {0.0001f, "0.0001"},    {-0.08f, "-0.08"},  {1e-7f, "1e-07"},
+      {1e10f, "1e+10"},    {123456.7f, "123456.7"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(shortest_decimal(k.value), k.text) << k.text;
+}
+
 TEST(ReadFieldTest, Integer) {
   struct Case {
     std::string_view field;
