@@ -2,6 +2,9 @@
 // byte for byte and leaves its own records in partial files; a run that
 // completes replaces them all and clears partial files of earlier failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -10,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/check.h"
+#include "driver/run_record.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -145,6 +150,222 @@ TEST(EarlierResultsTest, PartialFilesAreThoseOfTheLastFailedRun) {
   ASSERT_EQ(c.run(), 0) << c.err();
   EXPECT_EQ(partial_files(c), std::set<std::string>{});
   EXPECT_EQ(outputs(c), good);
+}
+
+// A --plot run on a shorter survey: the plots of profiles it did not draw
+// go, files of other names in plots/ stay.
+TEST(EarlierResultsTest, PlotRunLeavesNoPlotOfAProfileItDidNotDraw) {
+  ScratchCounty c;
+  const RunOptions plot{.plot = true};
+  c.write_inputs(survey_of(3));
+  ASSERT_EQ(run_county(c.dir(), plot).status, 0);
+  for (const char* own : {"plots/notes.svg", "plots/12-R-1.svg", "plots/003-R 3.svg"}) c.write(own, "mine\n");
+  c.write_inputs(survey_of(2));
+  ASSERT_EQ(run_county(c.dir(), plot).status, 0);
+  std::set<std::string> plots;
+  for (const std::string& f : listing(c)) {
+    if (f.rfind("plots/", 0) == 0) plots.insert(f);
+  }
+  EXPECT_EQ(plots, (std::set<std::string>{"plots/001-R-1.svg", "plots/002-R-2.svg",
+                                          "plots/index.html", "plots/notes.svg",
+                                          "plots/12-R-1.svg", "plots/003-R 3.svg"}));
+}
+
+// A run that completes says which tables and plots beside it it did not
+// write and may not belong to its report; a plain run writes no new file.
+TEST(EarlierResultsTest, ExtrasOfOtherInputsAreWarnedAbout) {
+  const std::string csv_warning = "; rerun with --csv to bring it up to date";
+  const std::string plot_warning = "; rerun with --plot to bring it up to date";
+  struct Case {
+    const char* what;
+    std::function<void(ScratchCounty&)> change;  // after a --csv --plot run
+    std::vector<std::string> warnings;           // "FILE: warning: TEXT", files from the folder
+  };
+  const auto other = [](const char* input) {
+    return std::string(": warning: made by an earlier run from another ") + input +
+           " (RECORD)";
+  };
+  const Case cases[] = {
+      {"the same inputs", [](ScratchCounty&) {}, {}},
+      {"another survey",
+       [](ScratchCounty& c) { c.write("COUNTY.IN", survey_of(3)); },
+       {"profiles.csv" + other("COUNTY.IN") + csv_warning,
+        "contours.csv" + other("COUNTY.IN") + csv_warning, "plots" + other("COUNTY.IN") + plot_warning}},
+      {"other parameters and factors",
+       [](ScratchCounty& c) {
+         std::string parameters = parameter_file();
+         parameters.replace(0, 11, "OTHER TITLE");
+         c.write("COUNTY.100", parameters);
+         c.write("efact5.dat", "   1\n       5.0      1.50\n");
+       },
+       {"profiles.csv" + other("COUNTY.100 and efact5.dat") + csv_warning,
+        "contours.csv" + other("COUNTY.100 and efact5.dat") + csv_warning,
+        "plots" + other("COUNTY.100 and efact5.dat") + plot_warning}},
+      {"no run record",
+       [](ScratchCounty& c) {
+         fs::remove(c.name("run-record.json"));
+         fs::remove_all(c.name("plots"));
+       },
+       {"profiles.csv: warning: made by an earlier run, and no RECORD says from which inputs" +
+            csv_warning,
+        "contours.csv: warning: made by an earlier run, and no RECORD says from which inputs" +
+            csv_warning}},
+      {"a record of a later --plot run",
+       [](ScratchCounty& c) { ASSERT_EQ(run_county(c.dir(), RunOptions{.plot = true}).status, 0); },
+       {"profiles.csv: warning: made by an earlier run than the one RECORD records" + csv_warning,
+        "contours.csv: warning: made by an earlier run than the one RECORD records" + csv_warning}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::map<std::string, std::string> plain;  // a plain run's files, in a folder of its own
+    {
+      ScratchCounty fresh;
+      fresh.write_inputs(survey_of(2));
+      k.change(fresh);
+      ASSERT_EQ(fresh.run(), 0) << fresh.err();
+      plain = outputs(fresh);
+    }
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    ASSERT_EQ(run_county(c.dir(), RunOptions{.csv = true, .plot = true}).status, 0);
+    k.change(c);
+    const std::set<std::string> before = listing(c);
+    ASSERT_EQ(c.run(), 0);
+    std::string expected;
+    for (std::string w : k.warnings) {
+      const std::size_t at = w.find("RECORD");
+      w.replace(at, 6, c.name("run-record.json"));
+      expected += "dune-erosion: " + c.name(w) + "\n";
+    }
+    EXPECT_EQ(c.err(), expected);
+    EXPECT_EQ(listing(c), before);
+    EXPECT_EQ(outputs(c), plain);
+  }
+}
+
+// The record of a run is the same wherever the county's folder is and
+// however often the run is made, and says what the run read and wrote.
+TEST(EarlierResultsTest, RunRecord) {
+  const std::string survey = survey_of(1) + "R-9     06/2024 XX\n";  // ends at a bad header
+  std::string record;
+  {
+    ScratchCounty c;
+    c.write_inputs(survey);
+    fs::create_directories(c.name("sub/county"));
+    const std::string dir = c.name("sub/county");
+    for (const char* f : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) {
+      fs::copy_file(c.name(f), dir + "/" + f);
+    }
+    ASSERT_EQ(run_county(dir, RunOptions{.csv = true}).status, 0);
+    record = slurp(dir + "/run-record.json");
+  }
+  ScratchCounty c;
+  c.write_inputs(survey);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(run_county(c.dir(), RunOptions{.csv = true}).status, 0);
+    EXPECT_EQ(c.read("run-record.json"), record);
+  }
+  const auto input = [&](const char* file) {
+    const InputDigest d = digest_of(c.name(file), file);
+    return "    \"" + d.file + "\": {\"bytes\": " + std::to_string(d.bytes) + ", \"sha256\": \"" +
+           d.sha256 + "\"}";
+  };
+  EXPECT_EQ(record,
+            "{\n"
+            "  \"program\": \"dune-erosion\",\n"
+            "  \"version\": \"" DUNE_EROSION_VERSION "\",\n"
+            "  \"options\": [\n"
+            "    \"--placement=legacy\",\n"
+            "    \"--csv\"\n"
+            "  ],\n"
+            "  \"inputs\": {\n" +
+                input("COUNTY.IN") + ",\n" + input("COUNTY.100") + ",\n" + input("efact5.dat") +
+                "\n"
+                "  },\n"
+                "  \"files\": [\n"
+                "    \"COUNTY.dn1\",\n"
+                "    \"SURVEY.DAT\",\n"
+                "    \"INITIAL.DAT\",\n"
+                "    \"ERODED.DAT\",\n"
+                "    \"AVALUE.OUT\",\n"
+                "    \"VOLUME.OUT\",\n"
+                "    \"t.out\",\n"
+                "    \"fort.2\",\n"
+                "    \"profiles.csv\",\n"
+                "    \"contours.csv\"\n"
+                "  ],\n"
+                "  \"warnings\": [\n"
+                "    \"COUNTY.IN:8: warning: columns 17-18: \\\"XX\\\" is not an integer (I2): not "
+                "a profile header, so the survey ends here after 1 profile; this line is not "
+                "read\"\n"
+                "  ],\n"
+                "  \"status\": \"complete\"\n"
+                "}\n");
+}
+
+// Every file under the folder with what it holds.
+std::map<std::string, std::string> contents(const ScratchCounty& c) {
+  std::map<std::string, std::string> files;
+  for (const std::string& f : listing(c)) {
+    files[f] = fs::is_directory(c.name(f)) ? "(folder)" : c.read(f);
+  }
+  return files;
+}
+
+TEST(EarlierResultsTest, CheckLeavesTheFolderAsItIs) {
+  ScratchCounty c;
+  c.write_inputs(survey_of(2));
+  ASSERT_EQ(run_county(c.dir(), RunOptions{.csv = true, .plot = true}).status, 0);
+  c.write("COUNTY.100", "TEST COUNTY\n");  // a rerun that fails leaves partial files
+  ASSERT_EQ(run_county(c.dir(), RunOptions{.csv = true}).status, 1);
+  const std::map<std::string, std::string> before = contents(c);
+  ASSERT_EQ(check_county(c.dir(), RunOptions{.csv = true, .plot = true}).status, 1);
+  EXPECT_EQ(contents(c), before);
+}
+
+// `f`'s outcome, as a user who may not write into another's folder: the
+// tests may run as root, who writes anywhere.
+CountyOutcome unprivileged(const std::function<CountyOutcome()>& f) {
+  if (geteuid() != 0) return f();
+  CountyOutcome o;
+  o.status = -1;  // the child did not report
+  int fds[2];
+  if (pipe(fds) != 0) return o;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (setgid(65534) == 0 && setuid(65534) == 0) o = f();
+    const std::string text = std::to_string(o.status) + "\n" + o.messages;
+    const bool written = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(written ? 0 : 1);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  if (text.empty()) return o;
+  o.status = std::stoi(text);
+  o.messages = text.substr(text.find('\n') + 1);
+  return o;
+}
+
+TEST(EarlierResultsTest, CheckSaysWhenTheFolderCannotTakeTheFiles) {
+  ScratchCounty c;
+  c.write_inputs(survey_of(1));
+  ASSERT_EQ(chmod(c.dir().c_str(), 0555), 0);
+  const CountyOutcome checked = unprivileged([&] { return check_county(c.dir()); });
+  const CountyOutcome run = unprivileged([&] { return run_county(c.dir()); });
+  chmod(c.dir().c_str(), 0755);
+  EXPECT_EQ(checked.status, 1);
+  const std::vector<std::string> lines = lines_of(checked.messages);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "dune-erosion: " + c.dir() +
+                              ": the run cannot create its files in this folder: Permission denied");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.messages,
+            "dune-erosion: " + c.name("COUNTY.dn1") + ": cannot create: Permission denied\n");
 }
 
 }  // namespace
