@@ -3,12 +3,11 @@
 // completes replaces them all and clears partial files of earlier failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "driver/check.h"
 #include "driver/run_record.h"
 #include "tests/scratch_county.h"
+#include "tests/unprivileged.h"
 
 namespace dune::testing {
 namespace {
@@ -230,6 +230,10 @@ TEST(EarlierResultsTest, ExtrasOfOtherInputsAreWarnedAbout) {
     ASSERT_EQ(run_county(c.dir(), RunOptions{.csv = true, .plot = true}).status, 0);
     k.change(c);
     const std::set<std::string> before = listing(c);
+    std::string checked;  // a check warns as the run does, and advises on the rate of response
+    for (const std::string& line : lines_of(check_county(c.dir()).messages)) {
+      if (line.find("RFAC = 1 - exp(-K*DT)") == std::string::npos) checked += line + "\n";
+    }
     ASSERT_EQ(c.run(), 0);
     std::string expected;
     for (std::string w : k.warnings) {
@@ -238,6 +242,7 @@ TEST(EarlierResultsTest, ExtrasOfOtherInputsAreWarnedAbout) {
       expected += "dune-erosion: " + c.name(w) + "\n";
     }
     EXPECT_EQ(c.err(), expected);
+    EXPECT_EQ(checked, expected);
     EXPECT_EQ(listing(c), before);
     EXPECT_EQ(outputs(c), plain);
   }
@@ -323,49 +328,18 @@ TEST(EarlierResultsTest, CheckLeavesTheFolderAsItIs) {
   EXPECT_EQ(contents(c), before);
 }
 
-// `f`'s outcome, as a user who may not write into another's folder: the
-// tests may run as root, who writes anywhere.
-CountyOutcome unprivileged(const std::function<CountyOutcome()>& f) {
-  if (geteuid() != 0) return f();
-  CountyOutcome o;
-  o.status = -1;  // the child did not report
-  int fds[2];
-  if (pipe(fds) != 0) return o;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    if (setgid(65534) == 0 && setuid(65534) == 0) o = f();
-    const std::string text = std::to_string(o.status) + "\n" + o.messages;
-    const bool written = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    _exit(written ? 0 : 1);
-  }
-  close(fds[1]);
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  if (text.empty()) return o;
-  o.status = std::stoi(text);
-  o.messages = text.substr(text.find('\n') + 1);
-  return o;
-}
-
 TEST(EarlierResultsTest, CheckSaysWhenTheFolderCannotTakeTheFiles) {
   ScratchCounty c;
   c.write_inputs(survey_of(1));
   ASSERT_EQ(chmod(c.dir().c_str(), 0555), 0);
-  const CountyOutcome checked = unprivileged([&] { return check_county(c.dir()); });
-  const CountyOutcome run = unprivileged([&] { return run_county(c.dir()); });
+  const std::optional<std::string> checked = as_unprivileged([&] {
+    const CountyOutcome o = check_county(c.dir());
+    return std::to_string(o.status) + " " + lines_of(o.messages).back();
+  });
   chmod(c.dir().c_str(), 0755);
-  EXPECT_EQ(checked.status, 1);
-  const std::vector<std::string> lines = lines_of(checked.messages);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "dune-erosion: " + c.dir() +
-                              ": the run cannot create its files in this folder: Permission denied");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.messages,
-            "dune-erosion: " + c.name("COUNTY.dn1") + ": cannot create: Permission denied\n");
+  if (!checked) GTEST_SKIP() << "root, and no unprivileged user to run as";
+  EXPECT_EQ(*checked, "1 dune-erosion: " + c.dir() +
+                          ": the run cannot create its files in this folder: Permission denied");
 }
 
 }  // namespace

@@ -378,7 +378,11 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
       CountyRun run(dir, options, purpose, diagnostics, staged, std::move(extra));
       run.execute(outcome);
     }  // every file of the run closed
-    if (staged != nullptr) complete_outputs(dir, options, outputs, diagnostics);
+    if (staged != nullptr) {
+      complete_outputs(dir, options, outputs, diagnostics);
+    } else if (diagnostics.errors() == 0) {
+      warn_about_earlier_extras(dir, options, diagnostics);  // as the run would
+    }
   } catch (const WritingFailed& f) {
     diagnostics = messages_until(dir, options, f.failure);
     diagnostics.error(f.failure.message);

@@ -67,6 +67,20 @@ std::vector<InputDigest> input_digests(const std::string& dir, bool skip_unreada
   return digests;
 }
 
+// The inputs' sizes and SHA-256, read once, when first needed.
+class Inputs {
+ public:
+  explicit Inputs(const std::string& dir) : dir_(dir) {}
+  const std::vector<InputDigest>& digests() {
+    if (!digests_) digests_ = input_digests(dir_);
+    return *digests_;
+  }
+
+ private:
+  const std::string& dir_;
+  std::optional<std::vector<InputDigest>> digests_;
+};
+
 std::optional<StoredRecord> stored_record(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -91,26 +105,25 @@ std::string earlier_extra_problem(const std::optional<StoredRecord>& record,
   return "made by an earlier run from another " + changed + " (" + record_name + ")";
 }
 
-void warn_about_earlier_extras(const std::string& dir, const OutputSet& outputs,
-                               const std::function<const std::vector<InputDigest>&()>& inputs,
+void warn_about_earlier_extras(const std::string& dir, const RunOptions& options, Inputs& inputs,
                                Diagnostics& diagnostics) {
   struct Extra {
     std::string listed;  // as the record lists it
     std::string shown;   // as the warning names it
     const char* option;  // the option that writes it
+    bool written;        // by this run
   };
   const Extra extras[] = {
-      {kProfilesTable, county_file(dir, kProfilesTable), "--csv"},
-      {kContoursTable, county_file(dir, kContoursTable), "--csv"},
-      {kPlotsPage, county_file(dir, kPlotsFolder), "--plot"},
+      {kProfilesTable, county_file(dir, kProfilesTable), "--csv", options.csv},
+      {kContoursTable, county_file(dir, kContoursTable), "--csv", options.csv},
+      {kPlotsPage, county_file(dir, kPlotsFolder), "--plot", options.plot},
   };
   const std::string record_name = county_file(dir, kRunRecordFile);
   std::optional<std::optional<StoredRecord>> record;
   for (const Extra& e : extras) {
-    const std::string path = county_file(dir, e.listed.c_str());
-    if (!file_at(path) || outputs.holds(path)) continue;
+    if (e.written || !file_at(county_file(dir, e.listed.c_str()))) continue;
     if (!record) record = stored_record(record_name);
-    const std::string problem = earlier_extra_problem(*record, record_name, e.listed, inputs());
+    const std::string problem = earlier_extra_problem(*record, record_name, e.listed, inputs.digests());
     if (problem.empty()) continue;
     diagnostics.warning(e.shown, 0,
                         problem + "; rerun with " + e.option + " to bring it up to date");
@@ -165,15 +178,11 @@ void remove_undrawn_plots(const std::string& dir, const OutputSet& outputs) {
 
 void complete_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
                       Diagnostics& diagnostics) {
-  std::optional<std::vector<InputDigest>> digests;
-  const auto inputs = [&]() -> const std::vector<InputDigest>& {
-    if (!digests) digests = input_digests(dir);
-    return *digests;
-  };
-  warn_about_earlier_extras(dir, outputs, inputs, diagnostics);
+  Inputs inputs(dir);
+  warn_about_earlier_extras(dir, options, inputs, diagnostics);
   if (writes_extras(options)) {
     write_record(dir, outputs,
-                 RunRecord{option_words(options), inputs(), relative_files(dir, outputs, ""),
+                 RunRecord{option_words(options), inputs.digests(), relative_files(dir, outputs, ""),
                            relative_lines(dir, diagnostics.warning_lines()), {}});
   }
   outputs.commit();
@@ -196,6 +205,12 @@ void keep_failed_outputs(const std::string& dir, const RunOptions& options, Outp
     }
   }
   remove_stale_partials(dir, outputs);
+}
+
+void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
+                               Diagnostics& diagnostics) {
+  Inputs inputs(dir);
+  warn_about_earlier_extras(dir, options, inputs, diagnostics);
 }
 
 std::string output_folder_problem(const std::string& dir) {

@@ -31,6 +31,12 @@ void complete_outputs(const std::string& dir, const RunOptions& options, OutputS
 void keep_failed_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
                          const Diagnostics& diagnostics);
 
+// What a run that completes warns about (see complete_outputs), for a check:
+// the tables and plots in `dir` that a run with `options` would not
+// replace and that may not belong to its results.
+void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
+                               Diagnostics& diagnostics);
+
 // Why a run could not create its files in `dir` ("DIR: ..."), or "" when
 // it could. A folder that does not exist is left to the inputs' messages.
 std::string output_folder_problem(const std::string& dir);
