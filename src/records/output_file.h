@@ -16,6 +16,7 @@
 namespace dune {
 
 // The files of one run, each written beside the file it is to replace.
+// Its files are opened and closed by one thread at a time.
 class OutputSet {
  public:
   // Where the file for `path` is written until the run completes.
