@@ -24,6 +24,8 @@ double smaller_step(double step) {
 }  // namespace
 
 std::vector<double> ticks(double lo, double hi, int target, int& decimals) {
+  decimals = 0;
+  if (!(lo < hi) || !std::isfinite(hi - lo) || target < 1) return {};
   double step = nice_step((hi - lo) / target);
   const auto count = [&](double st) { return std::floor(hi / st) - std::ceil(lo / st) + 1; };
   for (int i = 0; i < 60 && count(step) < 3; ++i) step = smaller_step(step);

@@ -293,6 +293,7 @@ class Chart {
       lo_ = std::min(lo_, static_cast<double>(r.IRNG));
       hi_ = std::max(hi_, static_cast<double>(r.IRNG));
     }
+    if (rows.empty()) lo_ = 0, hi_ = 1;
     if (!(lo_ < hi_)) lo_ -= 1, hi_ += 1;
     const double pad = 0.03 * (hi_ - lo_);
     lo_ -= pad;
