@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include <cstring>
 #include <filesystem>
@@ -74,7 +75,8 @@ bool folder_usable(const std::string& dir, Diagnostics& d) {
   struct stat st;
   const std::string shown = dir.empty() ? "." : dir;
   if (stat(shown.c_str(), &st) != 0) {
-    d.error(shown + ": no such folder");
+    d.error(shown + (errno == ENOENT || errno == ENOTDIR ? std::string(": no such folder")
+                                                         : ": cannot open: " + std::string(std::strerror(errno))));
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
