@@ -11,7 +11,6 @@ Python 3 standard library only; runs in a few seconds. `make test` runs the
 check, so a change to the model that changes a table is noticed.
 """
 import argparse
-import csv
 import math
 import os
 import re
@@ -204,9 +203,11 @@ class Result:
             self.volume_out = float(f.read().split()[-1])
         with open(os.path.join(folder, "fort.2")) as f:
             self.ratio24 = float(RATIO24.search(f.read()).group(1))
-        with open(os.path.join(folder, "contours.csv"), newline="") as f:
-            self.cut = {round(float(row["elevation_ft"])) for row in csv.DictReader(f)
-                        if row["cut_through"] == "1"}
+        # The contours cut through: those of the initial profile above the
+        # highest one still standing, where ERODED.DAT begins.
+        crest = max(z for _, z in eroded_profile(folder, "INITIAL.DAT"))
+        top = eroded_profile(folder)[0][1]
+        self.cut = set(range(math.floor(top) + 1, math.floor(crest) + 1))
         # The beach-face contours from the peak level up to the berm.
         face = [z for z in range(math.ceil(case.S), math.floor(case.B) + 1)]
         self.recession = sum(-self.moved.get(z, (0.0, 0.0))[1] for z in face) / len(face)
@@ -221,7 +222,7 @@ def run(binary, cases, placement, workdir):
         folders.append(folder)
     # The program's warnings about these beaches (a storm tide of 0 ft) are
     # expected; they are shown only when a run fails.
-    done = subprocess.run([binary, "--csv", "--placement=" + placement] + folders,
+    done = subprocess.run([binary, "--placement=" + placement] + folders,
                           stderr=subprocess.PIPE, text=True)
     if done.returncode != 0:
         sys.exit("%s failed:\n%s" % (binary, done.stderr))
