@@ -1,7 +1,8 @@
 // A run whose records are written by a thread of their own, behind the
 // model, leaves what a run without one leaves, byte for byte and message for
 // message: after a whole run, and when it stops part way, on a profile it
-// cannot read or on a disk that fills up while the model has gone on ahead.
+// cannot read or cannot model, or on a disk that fills up while the model
+// has gone on ahead.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -86,6 +87,11 @@ TEST(PipelinedRunTest, SameFilesAndMessagesAsARunWithoutAWritingThread) {
   const std::string whole = survey_of(300);
   // Cut inside the coordinate lines of profile 200.
   const std::string cut = whole.substr(0, whole.find("R-200   ") + 200);
+  // Profile 150 beyond the grid's capacity, found by the model while the
+  // reading has gone on.
+  const std::string deep = whole.substr(0, whole.find("R-150   ")) +
+                           profile_record("R-150", {{0, 150}, {1000, -60}}) +
+                           whole.substr(whole.find("R-151   "));
   struct Case {
     const char* what;
     std::string survey;
@@ -94,6 +100,7 @@ TEST(PipelinedRunTest, SameFilesAndMessagesAsARunWithoutAWritingThread) {
   const Case cases[] = {
       {"a whole run", whole, RLIM_INFINITY},
       {"a profile that ends in its coordinates", cut, RLIM_INFINITY},
+      {"a profile beyond the grid", deep, RLIM_INFINITY},
       {"a disk full early", whole, 70001},
       {"a disk full late", whole, 300007},
       {"a disk full before the profile that ends", cut, 150007},

@@ -1,12 +1,14 @@
 #include "driver/county_run.h"
 
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "driver/county_input.h"
 #include "driver/record_queue.h"
+#include "driver/slot_ring.h"
 #include "driver/result_warnings.h"
 #include "driver/run_outputs.h"
 #include "profile/conditioning.h"
@@ -78,6 +80,17 @@ struct WritingFailed {
   RecordQueue::Failure failure;
 };
 
+// A pipelined run failed otherwise: its messages are those of the run
+// repeated on one thread.
+struct PipelineFailed {};
+
+// A profile read ahead of the model.
+struct ReadProfile {
+  SurveyedProfile survey;
+  ProfileNotes notes;
+};
+constexpr std::size_t kReadAhead = 16;  // profiles
+
 // A run repeated to learn its messages stops here: before the records of
 // `stage` of its profile number `profile`.
 struct StopAt {
@@ -132,20 +145,15 @@ class CountyRun {
     times_ = &outcome.times;
     start_up();
     if (pipelined_) {
-      queue_ = std::make_unique<RecordQueue>(
-          [this](const ProfileRecords& r, RecordStage stage) { write_stage(stage, r); });
-    }
-    try {
+      run_pipelined();
+    } else {
       while (in_.next_profile(s_->survey)) {
         clock_.lap(times_->reading);
         process_profile();
       }
-    } catch (...) {
-      end_writing();  // a failure of the writing came first: it replaces this one
-      throw;
     }
-    end_writing();
-    if (in_.county_code_read()) results_.county(s_->totals.NPROF, s_->totals.TOTVOL);
+    if (in_.county_code_read()) results().county(s_->totals.NPROF, s_->totals.TOTVOL);
+    if (written_diagnostics_) diagnostics_.merge(*written_diagnostics_);
     if (s_->totals.NPROF > 1.0) {
       write_totals(out_.report, s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_.tout);
@@ -188,6 +196,60 @@ class CountyRun {
     if (slow) diagnostics_.warning(in_.parameters_name(), kLineOfK, *slow);
   }
 
+  // Three threads: this one runs the model, one reads the profiles ahead of
+  // it, one writes their records behind it. The warnings about the results
+  // are looked at on the writing thread, in diagnostics of its own taken in
+  // at the end. A run that fails throws PipelineFailed (WritingFailed when
+  // the writing failed first), for its messages to be found again.
+  void run_pipelined() {
+    written_diagnostics_ = std::make_unique<Diagnostics>();
+    written_results_ = std::make_unique<ResultWarnings>(*written_diagnostics_, in_.survey_name());
+    queue_ = std::make_unique<RecordQueue>([this](const ProfileRecords& r, RecordStage stage) {
+      write_stage(stage, r);
+      if (stage == RecordStage::Results) {
+        written_results_->volume(*r.survey, r.notes, r.VOLE);
+        written_results_->flags(*r.survey, r.notes, r.figures);
+      }
+    });
+    // The model wakes for one profile, the reading for half of the ring.
+    reads_ = std::make_unique<SlotRing<ReadProfile>>(kReadAhead, 1, kReadAhead / 2);
+    std::thread reader([this] { read_all(); });
+    try {
+      while (ReadProfile* read = reads_->to_take()) {
+        s_->survey = read->survey;
+        notes_ = read->notes;
+        reads_->give_back();
+        process_profile();
+      }
+    } catch (...) {
+      reads_->stop();
+      reader.join();
+      end_writing();
+      throw PipelineFailed();
+    }
+    reader.join();
+    end_writing();
+    if (read_failed_) throw PipelineFailed();
+  }
+
+  // The reading thread: the profiles one after the other into the ring.
+  void read_all() {
+    try {
+      while (ReadProfile* slot = reads_->to_fill()) {
+        if (!in_.next_profile(*reading_)) break;
+        slot->survey = *reading_;
+        slot->notes = in_.notes();
+        reads_->hand_over();
+      }
+    } catch (...) {
+      read_failed_ = true;
+    }
+    reads_->close();
+  }
+
+  ResultWarnings& results() { return written_results_ ? *written_results_ : results_; }
+  const ProfileNotes& notes() const { return reads_ ? notes_ : in_.notes(); }
+
   // The records of the profiles: written here, or handed to the writing
   // thread of a pipelined run.
   void process_profile() {
@@ -219,8 +281,9 @@ class CountyRun {
 
     if (!in_.attempt([&] { condition_profile(g, s.survey, in_.survey_name()); })) return;
     clock_.lap(times_->preparation);
-    // A check does not run the model on what it could not read.
-    if (!in_.model_inputs_read()) return;
+    // A check does not run the model on what it could not read (a run
+    // always can: it stops at an error).
+    if (purpose_ == Purpose::Check && !in_.model_inputs_read()) return;
     records(RecordStage::Initial, copy, [&](ProfileCopy& c) { c.take_initial(g); });
     clock_.lap(times_->writing);
     if (s.par.IAFIT == 1) s.A = calca(g, g.NELM, s.par.A);
@@ -241,7 +304,7 @@ class CountyRun {
     clock_.lap(times_->writing);
     const double VOLE = eroded_volume(g, ITOP);
     s.totals.TOTVOL += VOLE;
-    results_.volume(s.survey, in_.notes(), VOLE);
+    if (copy == nullptr) results_.volume(s.survey, notes(), VOLE);
     clock_.lap(times_->storm);
 
     live_.A = s.A;
@@ -254,7 +317,11 @@ class CountyRun {
     });
     const ProfileFigures figures = profile_figures(s.survey, g, s.series, VOLE, ITOP);
     flag_counts_.add(figures.flags);
-    results_.flags(s.survey, in_.notes(), figures);
+    if (copy != nullptr) {
+      copy->take_figures(notes(), figures);
+    } else {
+      results_.flags(s.survey, notes(), figures);
+    }
     for (auto& w : extra_) {
       w->profile(
           ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, s.par, figures, placement_});
@@ -320,6 +387,16 @@ class CountyRun {
   long profiles_ = 0;         // profiles handled so far, the current one included
   ProfileRecords live_;       // the current profile's records from the run's own state
   std::unique_ptr<RecordQueue> queue_;
+  // A pipelined run: the profiles read ahead, the reading thread's own
+  // profile (its points beyond a profile's own keep those of earlier
+  // profiles, as in a run on one thread), whether its reading failed, the
+  // notes of the profile being modelled, and the warnings about results.
+  std::unique_ptr<SlotRing<ReadProfile>> reads_;
+  std::unique_ptr<SurveyedProfile> reading_ = std::make_unique<SurveyedProfile>();
+  bool read_failed_ = false;
+  ProfileNotes notes_;
+  std::unique_ptr<Diagnostics> written_diagnostics_;
+  std::unique_ptr<ResultWarnings> written_results_;
   ResultWarnings results_;
   Diagnostics& diagnostics_;
   PlacementRule placement_;
@@ -331,22 +408,22 @@ class CountyRun {
   FlagCounts flag_counts_;
 };
 
-// The messages a run without a writing thread has given when its writing
-// fails where a pipelined run's did, whose reading and model may have gone
-// on a few profiles further: the run repeated up to there, writing nothing.
+// The messages of a run on one thread that fails where a pipelined run did,
+// whose reading and model may have gone on a few profiles further: the run
+// repeated on one thread, writing nothing, to its error or to `stop`, where
+// the pipelined run's writing failed.
 Diagnostics messages_until(const std::string& dir, const RunOptions& options,
-                           const RecordQueue::Failure& failure) {
+                           std::optional<StopAt> stop) {
   Diagnostics diagnostics;
   RunOptions sequential = options;
   sequential.pipelined = false;
   CountyOutcome ignored;
   try {
-    CountyRun run(dir, sequential, Purpose::Run, diagnostics, nullptr, {},
-                  StopAt{failure.profile, failure.stage});
+    CountyRun run(dir, sequential, Purpose::Run, diagnostics, nullptr, {}, stop);
     run.execute(ignored);
   } catch (const Stopped&) {
   } catch (const Reported&) {
-  } catch (const Error& e) {  // the inputs changed since
+  } catch (const Error& e) {
     diagnostics.error(e.what());
   }
   return diagnostics;
@@ -384,8 +461,10 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
       warn_about_earlier_extras(dir, options, diagnostics);  // as the run would
     }
   } catch (const WritingFailed& f) {
-    diagnostics = messages_until(dir, options, f.failure);
+    diagnostics = messages_until(dir, options, StopAt{f.failure.profile, f.failure.stage});
     diagnostics.error(f.failure.message);
+  } catch (const PipelineFailed&) {
+    diagnostics = messages_until(dir, options, std::nullopt);
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());

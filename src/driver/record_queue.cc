@@ -50,82 +50,52 @@ void ProfileCopy::take_results(const WorkingGrid& g, float A, double VOLE, int I
   }
 }
 
+void ProfileCopy::take_figures(const ProfileNotes& notes, const ProfileFigures& figures) {
+  records.notes = notes;
+  records.figures = figures;
+}
+
 RecordQueue::RecordQueue(Write write) : write_(std::move(write)) {
-  for (std::size_t i = 0; i < kSlots; ++i) slots_.push_back(std::make_unique<ProfileCopy>());
   thread_ = std::thread([this] { write_all(); });
 }
 
 RecordQueue::~RecordQueue() { finish(); }
 
 ProfileCopy* RecordQueue::next() {
-  const std::size_t handed = handed_.load();
-  if (handed - written_.load() == kSlots) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    run_waits_ = true;
-    wake_run_.wait(lock, [&] { return handed - written_.load() < kSlots || failed_.load(); });
-    run_waits_ = false;
-  }
-  if (failed_.load()) return nullptr;
-  ProfileCopy* slot = slots_[handed % kSlots].get();
-  slot->records.stage = RecordStage::None;
+  ProfileCopy* slot = ring_.to_fill();
+  if (slot != nullptr) slot->records.stage = RecordStage::None;
   return slot;
 }
 
-void RecordQueue::hand_over() {
-  const std::size_t handed = handed_.load() + 1;
-  handed_.store(handed);
-  if (writer_waits_.load() && handed - written_.load() >= kWake) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    wake_writer_.notify_one();
-  }
-}
+void RecordQueue::hand_over() { ring_.hand_over(); }
 
 void RecordQueue::finish() {
   if (!thread_.joinable()) return;
-  finished_.store(true);
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    wake_writer_.notify_one();
-  }
+  ring_.close();
   thread_.join();
 }
 
 bool RecordQueue::write_one(const ProfileRecords& r) {
+  ++written_;
   RecordStage stage = RecordStage::Survey;
   try {
     for (; stage <= r.stage; stage = static_cast<RecordStage>(static_cast<int>(stage) + 1)) {
       write_(r, stage);
     }
   } catch (const Error& e) {
-    failure_ = Failure{static_cast<long>(written_.load()) + 1, stage, e.what()};
+    failure_ = Failure{written_, stage, e.what()};
     return false;
   }
   return true;
 }
 
 void RecordQueue::write_all() {
-  for (;;) {
-    const std::size_t written = written_.load();
-    if (written == handed_.load()) {
-      if (finished_.load() && written == handed_.load()) return;
-      // Asleep until a few profiles wait, or the end.
-      std::unique_lock<std::mutex> lock(mutex_);
-      writer_waits_ = true;
-      wake_writer_.wait(lock, [&] { return handed_.load() - written >= kWake || finished_.load(); });
-      writer_waits_ = false;
-      continue;
-    }
-    if (!write_one(slots_[written % kSlots]->records)) {
-      failed_.store(true);
-      std::lock_guard<std::mutex> lock(mutex_);
-      wake_run_.notify_one();
+  while (ProfileCopy* slot = ring_.to_take()) {
+    if (!write_one(slot->records)) {
+      ring_.stop();
       return;
     }
-    written_.store(written + 1);
-    if (run_waits_.load()) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      wake_run_.notify_one();
-    }
+    ring_.give_back();
   }
 }
 

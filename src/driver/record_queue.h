@@ -5,20 +5,18 @@
 // county.
 #pragma once
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
+#include "driver/slot_ring.h"
+#include "extras/profile_figures.h"
 #include "profile/grid.h"
 #include "records/survey.h"
 #include "storm/scarp_balance.h"
+#include "driver/county_input.h"
 
 namespace dune {
 
@@ -44,6 +42,9 @@ struct ProfileRecords {
   int ITOP = 1;
   std::int32_t IRNG = 0;
   double WTL = 0.0;
+  // For the warnings about the results, looked at where the records are written.
+  ProfileNotes notes;
+  ProfileFigures figures;
 };
 
 // A profile's records with their own copy of the parts of the survey and
@@ -64,6 +65,7 @@ struct ProfileCopy {
   void take_fort2(const SedimentBalance& balance, float efact);
   void take_results(const WorkingGrid& g, float A, double VOLE, int ITOP, std::int32_t IRNG,
                     double WTL);
+  void take_figures(const ProfileNotes& notes, const ProfileFigures& figures);
 };
 
 class RecordQueue {
@@ -99,22 +101,15 @@ class RecordQueue {
 
  private:
   static constexpr std::size_t kSlots = 16;
-  static constexpr std::size_t kWake = kSlots / 2;  // the writing thread wakes for this many
 
   void write_all();
   bool write_one(const ProfileRecords& r);
 
   Write write_;
-  std::vector<std::unique_ptr<ProfileCopy>> slots_;
-  // Profiles handed over and profiles written, counted from the start: the
-  // run alone moves `handed_`, the writing thread alone `written_`. They meet
-  // under the mutex only to sleep and to wake the other.
-  std::atomic<std::size_t> handed_{0}, written_{0};
-  std::atomic<bool> finished_{false}, failed_{false};
-  std::atomic<bool> run_waits_{false}, writer_waits_{false};
-  std::mutex mutex_;
-  std::condition_variable wake_run_, wake_writer_;
-  std::optional<Failure> failure_;  // set by the writing thread before failed_
+  // The writing thread wakes for half of the slots, the run for one.
+  SlotRing<ProfileCopy> ring_{kSlots, kSlots / 2, 1};
+  long written_ = 0;                // profiles written, on the writing thread
+  std::optional<Failure> failure_;  // set on the writing thread, read after it ends
   std::thread thread_;
 };
 

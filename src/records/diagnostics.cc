@@ -142,6 +142,37 @@ std::vector<std::string> Diagnostics::error_lines() const {
   return lines;
 }
 
+void Diagnostics::merge(const Diagnostics& other) {
+  std::vector<std::size_t> ranks;  // of other's files here
+  for (const std::string& f : other.files_) ranks.push_back(rank(f));
+  for (const Message& m : other.messages_) {
+    // As warning() and error() keep them: the first few of a repeating kind.
+    if (!m.kind.empty() && ++repeats_[{ranks[m.file], m.kind}] > m.shown) continue;
+    Message copy = m;
+    copy.file = ranks[m.file];
+    copy.seq = messages_.size();
+    messages_.push_back(std::move(copy));
+  }
+  // The kinds counted beyond those kept.
+  for (const auto& [key, n] : other.repeats_) {
+    int kept = 0;
+    for (const Message& m : other.messages_) kept += m.file == key.first && m.kind == key.second;
+    repeats_[{ranks[key.first], key.second}] += n - kept;
+  }
+  for (const Decimals& d : other.decimals_) {
+    const std::size_t file = ranks[d.file];
+    const auto here = std::find_if(decimals_.begin(), decimals_.end(),
+                                   [&](const Decimals& e) { return e.file == file; });
+    if (here != decimals_.end()) {
+      here->count += d.count;
+    } else {
+      decimals_.push_back(Decimals{file, d.line, d.text, d.count});
+    }
+  }
+  errors_ += other.errors_;
+  warnings_ += other.warnings_;
+}
+
 void Diagnostics::end_errors_with(std::string_view note) {
   for (Message& m : messages_) {
     if (m.is_error) m.text.append(note);

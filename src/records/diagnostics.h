@@ -49,6 +49,10 @@ class Diagnostics {
   // shows the first.
   void implied_decimals(std::string_view file, long line, std::string_view text);
 
+  // Takes in the messages of `other`, as if found after every message here:
+  // a run whose results are looked at on another thread than its reading.
+  void merge(const Diagnostics& other);
+
   int errors() const { return errors_; }
   // Every warning found, those counted in an "and N more" line included.
   int warnings() const;

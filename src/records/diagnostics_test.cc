@@ -66,5 +66,36 @@ TEST(DiagnosticsTest, ImpliedDecimalsAreOneWarningPerFileAtTheFirst) {
   EXPECT_EQ(d.warnings(), 3);
 }
 
+TEST(DiagnosticsTest, MergedMessagesAreThoseFoundInOnePlace) {
+  // What `first` finds, then what `second` finds, in `one` alone: the same
+  // messages as `second` taken in by `first`. Both find a repeated kind on
+  // lines in and out of each other's order, implied decimals, errors, and
+  // the second a file the first has not named.
+  const auto find_first = [](Diagnostics& d) {
+    d.name_file("COUNTY.100");
+    d.name_file("COUNTY.IN");
+    for (long line : {20, 40, 60}) d.warning("COUNTY.IN", line, kTab, "tab " + std::to_string(line));
+    d.implied_decimals("COUNTY.IN", 41, "\"5\" as 0.05");
+    d.error("COUNTY.IN:90: an error");
+  };
+  const auto find_second = [](Diagnostics& d) {
+    for (long line : {10, 30, 70}) d.warning("COUNTY.IN", line, kTab, "tab " + std::to_string(line));
+    d.warning("COUNTY.IN", 20, "same line, found later");
+    d.implied_decimals("COUNTY.IN", 11, "\"6\" as 0.06");
+    d.implied_decimals("COUNTY.100", 3, "\"7\" as 0.7");
+    d.warning("efact5.dat", 2, "factor");
+    d.error("COUNTY.100:5: another error");
+  };
+  Diagnostics one, first, second;
+  find_first(one);
+  find_second(one);
+  find_first(first);
+  find_second(second);
+  first.merge(second);
+  EXPECT_EQ(first.render(), one.render());
+  EXPECT_EQ(first.errors(), one.errors());
+  EXPECT_EQ(first.warnings(), one.warnings());
+}
+
 }  // namespace
 }  // namespace dune

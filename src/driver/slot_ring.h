@@ -1,0 +1,97 @@
+// A ring of slots between two threads: one fills slots and hands them over
+// in order, the other takes them in the same order and gives them back.
+// Each side counts its own slots without a lock; the two meet under the
+// mutex only to sleep and to wake the other: the taker once `wake_taker`
+// slots wait for it (or at the end), the filler once `wake_filler` slots
+// are free again, so that neither wakes for every slot.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace dune {
+
+template <class Slot>
+class SlotRing {
+ public:
+  SlotRing(std::size_t slots, std::size_t wake_taker, std::size_t wake_filler)
+      : wake_taker_at_(wake_taker), wake_filler_at_(wake_filler) {
+    for (std::size_t i = 0; i < slots; ++i) slots_.push_back(std::make_unique<Slot>());
+  }
+
+  // The filling side. The next slot to fill, waiting while none is free;
+  // nullptr once the taking side has stopped.
+  Slot* to_fill() {
+    const std::size_t handed = handed_.load();
+    if (handed - taken_.load() == slots_.size()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      filler_waits_ = true;
+      wake_filler_.wait(lock, [&] {
+        return slots_.size() - (handed - taken_.load()) >= wake_filler_at_ || stopped_.load();
+      });
+      filler_waits_ = false;
+    }
+    if (stopped_.load()) return nullptr;
+    return slots_[handed % slots_.size()].get();
+  }
+  // Hands the slot from to_fill() over.
+  void hand_over() {
+    const std::size_t handed = handed_.load() + 1;
+    handed_.store(handed);
+    if (taker_waits_.load() && handed - taken_.load() >= wake_taker_at_) wake(wake_taker_);
+  }
+  // Nothing more will be handed over.
+  void close() {
+    closed_.store(true);
+    wake(wake_taker_);
+  }
+
+  // The taking side. The oldest slot handed over, waiting for it; nullptr
+  // once the ring is closed and every slot taken.
+  Slot* to_take() {
+    const std::size_t taken = taken_.load();
+    if (taken == handed_.load()) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      taker_waits_ = true;
+      wake_taker_.wait(lock, [&] { return handed_.load() - taken >= wake_taker_at_ || closed_.load(); });
+      taker_waits_ = false;
+      if (taken == handed_.load()) return nullptr;  // closed
+    }
+    return slots_[taken % slots_.size()].get();
+  }
+  // Gives the slot from to_take() back.
+  void give_back() {
+    const std::size_t taken = taken_.load() + 1;
+    taken_.store(taken);
+    if (filler_waits_.load() && slots_.size() - (handed_.load() - taken) >= wake_filler_at_) {
+      wake(wake_filler_);
+    }
+  }
+  // Takes no more: the filling side stops at its next to_fill().
+  void stop() {
+    stopped_.store(true);
+    wake(wake_filler_);
+  }
+
+ private:
+  void wake(std::condition_variable& sleeper) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sleeper.notify_one();
+  }
+
+  std::vector<std::unique_ptr<Slot>> slots_;
+  const std::size_t wake_taker_at_, wake_filler_at_;
+  // Slots handed over and slots taken back, counted from the start: the
+  // filler alone moves handed_, the taker alone taken_.
+  std::atomic<std::size_t> handed_{0}, taken_{0};
+  std::atomic<bool> closed_{false}, stopped_{false};
+  std::atomic<bool> filler_waits_{false}, taker_waits_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_filler_, wake_taker_;
+};
+
+}  // namespace dune
