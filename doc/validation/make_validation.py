@@ -706,7 +706,7 @@ def plot_ratio_vs_beta(grid, path):
     svg.heading("Peak recession of 1080 berm storms against Kriebel and Dean",
                 "R / R\u221e against \u03b2 = 2\u03c0 T / T_D with T = 1/K; line: Eq. 10-13, "
                 "shaded: \u00b120 %")
-    betas = [0.1 * 1.05 ** i for i in range(0, 80)]
+    betas = [0.1 * 1.05 ** i for i in range(0, 110)]
     curve = [(b, peak_ratio(b)) for b in betas if b <= 20]
     for col, (which, name) in enumerate(((1, "legacy"), (2, "conserving"))):
         panel = Panel(78 + col * 470, 110, 400, 360, 0.1, 20, 0, 1.4, logx=True)
