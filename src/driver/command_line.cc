@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "extras/map_projection.h"
+
 namespace dune {
 
 const char kUsage[] =
@@ -39,6 +41,17 @@ const char kUsage[] =
     "  --exaggeration Z[,W]\n"
     "             the plots' vertical exaggeration: Z for the zone of change (default\n"
     "             10), W for the whole profile (default 5), the same on every plot\n"
+    "  --map      also write map.geojson into each folder: each profile's monument\n"
+    "             with its results and flags, its erosion limit, and the erosion limit\n"
+    "             and the +8 ft and datum contours before and after the storm as\n"
+    "             lines along the county (WGS 84); with --plot, a plan view on the\n"
+    "             page. The monuments come from monuments.csv beside the inputs\n"
+    "             (range,easting,northing,azimuth; see doc/map.md)\n"
+    "  --crs CRS  the coordinate system of the monuments: an EPSG code (26758,\n"
+    "             EPSG:26758) or a PROJ string; needed by --map\n"
+    "  --monuments-from-header\n"
+    "             read each monument from the three real fields of the profile's\n"
+    "             first header line (easting, northing, azimuth) instead\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -90,6 +103,16 @@ const std::vector<Option>& options() {
       {"--strict", false, [](const std::string&, CommandLine& c) -> Result { c.options.strict = true; return {}; }},
       {"--csv", false, [](const std::string&, CommandLine& c) -> Result { c.options.run.csv = true; return {}; }},
       {"--plot", false, [](const std::string&, CommandLine& c) -> Result { c.options.run.plot = true; return {}; }},
+      {"--map", false, [](const std::string&, CommandLine& c) -> Result { c.options.run.map.on = true; return {}; }},
+      {"--monuments-from-header", false,
+       [](const std::string&, CommandLine& c) -> Result { c.options.run.map.from_header = true; return {}; }},
+      {"--crs", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         std::string problem = crs_problem(v);
+         if (!problem.empty()) return problem;
+         c.options.run.map.crs = v;
+         return {};
+       }},
       {"--jobs", true,
        [](const std::string& v, CommandLine& c) -> Result {
          if (read_jobs(v, c.options.jobs)) return {};
@@ -109,6 +132,18 @@ const std::vector<Option>& options() {
        }},
   };
   return table;
+}
+
+// The map's options go together: --map needs the coordinate system, and
+// the others are only for the map.
+std::optional<std::string> map_options_problem(const MapOptions& m) {
+  if (m.on && m.crs.empty()) {
+    return std::string("--map needs --crs: the coordinate system of the monuments' eastings and "
+                       "northings (an EPSG code or a PROJ string)");
+  }
+  if (!m.on && !m.crs.empty()) return std::string("--crs is for the map: give --map with it");
+  if (!m.on && m.from_header) return std::string("--monuments-from-header is for the map: give --map with it");
+  return std::nullopt;
 }
 
 // Edits (insertions, deletions, changes) from a to b.
@@ -182,6 +217,9 @@ CommandLine read_command_line(const std::vector<std::string>& args, int cores) {
     }
     if (const std::optional<std::string> error = o->apply(value, c)) return fail(*error);
     if (c.action != CommandLine::Action::Run) return c;
+  }
+  if (const std::optional<std::string> error = map_options_problem(c.options.run.map)) {
+    return fail(*error);
   }
   if (c.dirs.empty()) c.dirs.emplace_back(".");
   return c;

@@ -21,6 +21,7 @@
 #include "records/record_file.h"
 #include "records/survey.h"
 #include "extras/csv_tables.h"
+#include "extras/map_file.h"
 #include "extras/plots.h"
 #include "extras/results.h"
 #include "reports/profile_files.h"
@@ -447,6 +448,15 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
       if (staged != nullptr && options.csv) {
         extra.push_back(std::make_unique<CsvTables>(county_file(dir, kProfilesTable),
                                                     county_file(dir, kContoursTable), staged));
+      }
+      // Before the plots: the page's plan view draws the profiles it placed.
+      if (options.map.on) {
+        extra.push_back(std::make_unique<MapWriter>(
+            options.map,
+            MapWriter::Files{county_file(dir, kMonumentsTable),
+                             staged != nullptr ? county_file(dir, kMapFile) : "",
+                             county_file(dir, "COUNTY.IN"), staged != nullptr && options.plot},
+            diagnostics, std::make_shared<MapSites>(), staged));
       }
       if (staged != nullptr && options.plot) {
         extra.push_back(std::make_unique<PlotWriter>(county_file(dir, kPlotsFolder),

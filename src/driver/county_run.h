@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "extras/exaggeration.h"
+#include "extras/map_file.h"
 #include "extras/profile_figures.h"
 #include "storm/placement.h"
 
@@ -20,6 +21,7 @@ struct RunOptions {
   bool csv = false;   // profiles.csv and contours.csv
   bool plot = false;  // plots/: an SVG per profile and index.html
   Exaggeration exaggeration{};  // of the plots' panels
+  MapOptions map{};  // map.geojson, and the plan view on the plots' page
   bool timed = false;  // CountyOutcome::times measured (the benchmark); the clock is not read otherwise
   // The eight files' records formatted and written by a thread of their own,
   // behind the model: the same bytes and messages, sooner. Not with csv or

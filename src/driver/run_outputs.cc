@@ -23,10 +23,12 @@ namespace fs = std::filesystem;
 // Every file a run may write in the county's folder itself.
 constexpr const char* kRunFiles[] = {"COUNTY.dn1", "SURVEY.DAT",     "INITIAL.DAT",    "ERODED.DAT",
                                      "AVALUE.OUT", "VOLUME.OUT",     "t.out",          "fort.2",
-                                     kProfilesTable, kContoursTable, kRunRecordFile};
+                                     kProfilesTable, kContoursTable, kMapFile, kRunRecordFile};
 constexpr char kPlotsPage[] = "plots/index.html";
 
-bool writes_extras(const RunOptions& options) { return options.csv || options.plot; }
+bool writes_extras(const RunOptions& options) {
+  return options.csv || options.plot || options.map.on;
+}
 
 // A file, or a link, but not a folder.
 bool file_at(const std::string& path) {
@@ -55,9 +57,15 @@ std::vector<std::string> relative_files(const std::string& dir, const OutputSet&
 
 // The inputs as they are now; with `skip_unreadable`, those that cannot be
 // read are left out instead of ending the run.
-std::vector<InputDigest> input_digests(const std::string& dir, bool skip_unreadable = false) {
+// The map's monuments.csv among them when the map reads it and it is there.
+std::vector<InputDigest> input_digests(const std::string& dir, const RunOptions& options,
+                                       bool skip_unreadable = false) {
   std::vector<InputDigest> digests;
-  for (const char* file : kInputFiles) {
+  std::vector<const char*> files(std::begin(kInputFiles), std::end(kInputFiles));
+  if (options.map.on && !options.map.from_header && file_at(county_file(dir, kMonumentsTable))) {
+    files.push_back(kMonumentsTable);
+  }
+  for (const char* file : files) {
     try {
       digests.push_back(digest_of(county_file(dir, file), file));
     } catch (const Error&) {
@@ -70,14 +78,15 @@ std::vector<InputDigest> input_digests(const std::string& dir, bool skip_unreada
 // The inputs' sizes and SHA-256, read once, when first needed.
 class Inputs {
  public:
-  explicit Inputs(const std::string& dir) : dir_(dir) {}
+  Inputs(const std::string& dir, const RunOptions& options) : dir_(dir), options_(options) {}
   const std::vector<InputDigest>& digests() {
-    if (!digests_) digests_ = input_digests(dir_);
+    if (!digests_) digests_ = input_digests(dir_, options_);
     return *digests_;
   }
 
  private:
   const std::string& dir_;
+  const RunOptions& options_;
   std::optional<std::vector<InputDigest>> digests_;
 };
 
@@ -98,6 +107,7 @@ std::string earlier_extra_problem(const std::optional<StoredRecord>& record,
   if (!record->lists(listed)) return "made by an earlier run than the one " + record_name + " records";
   std::string changed;
   for (const InputDigest& in : inputs) {
+    if (in.file == kMonumentsTable && listed != kMapFile) continue;  // only the map reads it
     if (record->sha256_of(in.file) == in.sha256) continue;
     changed += (changed.empty() ? "" : " and ") + in.file;
   }
@@ -117,6 +127,7 @@ void warn_about_earlier_extras(const std::string& dir, const RunOptions& options
       {kProfilesTable, county_file(dir, kProfilesTable), "--csv", options.csv},
       {kContoursTable, county_file(dir, kContoursTable), "--csv", options.csv},
       {kPlotsPage, county_file(dir, kPlotsFolder), "--plot", options.plot},
+      {kMapFile, county_file(dir, kMapFile), "--map", options.map.on},
   };
   const std::string record_name = county_file(dir, kRunRecordFile);
   std::optional<std::optional<StoredRecord>> record;
@@ -178,7 +189,7 @@ void remove_undrawn_plots(const std::string& dir, const OutputSet& outputs) {
 
 void complete_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
                       Diagnostics& diagnostics) {
-  Inputs inputs(dir);
+  Inputs inputs(dir, options);
   warn_about_earlier_extras(dir, options, inputs, diagnostics);
   if (writes_extras(options)) {
     write_record(dir, outputs,
@@ -193,7 +204,7 @@ void complete_outputs(const std::string& dir, const RunOptions& options, OutputS
 void keep_failed_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
                          const Diagnostics& diagnostics) {
   if (writes_extras(options) && !outputs.paths().empty()) {
-    const RunRecord record{option_words(options), input_digests(dir, true),
+    const RunRecord record{option_words(options), input_digests(dir, options, true),
                            relative_files(dir, outputs, ".partial"),
                            relative_lines(dir, diagnostics.warning_lines()),
                            relative_lines(dir, diagnostics.error_lines())};
@@ -209,7 +220,7 @@ void keep_failed_outputs(const std::string& dir, const RunOptions& options, Outp
 
 void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
                                Diagnostics& diagnostics) {
-  Inputs inputs(dir);
+  Inputs inputs(dir, options);
   warn_about_earlier_extras(dir, options, inputs, diagnostics);
 }
 

@@ -16,6 +16,8 @@ namespace dune {
 inline constexpr char kProfilesTable[] = "profiles.csv";
 inline constexpr char kContoursTable[] = "contours.csv";
 inline constexpr char kPlotsFolder[] = "plots";
+inline constexpr char kMapFile[] = "map.geojson";
+inline constexpr char kMonumentsTable[] = "monuments.csv";  // an input of the map
 
 // The end of a run that completed: warns about tables and plots beside it
 // that it did not write and that come from other inputs; writes the run

@@ -88,6 +88,11 @@ std::vector<std::string> option_words(const RunOptions& options) {
     words.push_back("--exaggeration=" + shortest(options.exaggeration.zone) + "," +
                     shortest(options.exaggeration.whole));
   }
+  if (options.map.on) {
+    words.emplace_back("--map");
+    words.push_back("--crs=" + options.map.crs);
+    if (options.map.from_header) words.emplace_back("--monuments-from-header");
+  }
   return words;
 }
 

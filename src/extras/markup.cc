@@ -47,35 +47,40 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string escaped(std::string_view bytes) {
+std::string as_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default:
-          if (c < 0x20 || c == 0x7F) {
-            append_code_point(out, 0xFFFD);
-          } else {
-            out += static_cast<char>(c);
-          }
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t n = utf8_length(bytes, i);
+    const std::size_t n = c < 0x80 ? 1 : utf8_length(bytes, i);
     if (n > 0) {
       out.append(bytes.substr(i, n));
       i += n;
     } else {
       append_code_point(out, c < 0xA0 ? 0xFFFD : c);  // 0x80-0x9F are controls in Latin-1
       ++i;
+    }
+  }
+  return out;
+}
+
+std::string escaped(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (const char ch : as_utf8(bytes)) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          append_code_point(out, 0xFFFD);
+        } else {
+          out += ch;
+        }
     }
   }
   return out;

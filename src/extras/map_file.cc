@@ -1,0 +1,330 @@
+#include "extras/map_file.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "extras/markup.h"
+#include "extras/plots.h"
+#include "records/output_file.h"
+
+namespace dune {
+namespace {
+
+const RepeatedKind kNoMonument{"no-monument", "profiles without a monument"};
+const RepeatedKind kNotPlaced{"not-placed", "profiles whose monument cannot be transformed"};
+const RepeatedKind kOutside{"outside-area", "monuments outside the system's area of use"};
+
+std::string_view trimmed_range(std::string_view range) {
+  const std::size_t first = range.find_first_not_of(' ');
+  return first == std::string_view::npos ? std::string_view() : range.substr(first);
+}
+
+// A JSON string of `bytes` made valid UTF-8 (markup.h).
+std::string json_string(std::string_view bytes) {
+  std::string out = "\"";
+  for (const char c : as_utf8(bytes)) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", u);
+      out += buf;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// A value of the run: its shortest single-precision decimal, null when it is
+// not a number.
+std::string json_number(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[64];
+  float shown = static_cast<float>(v);
+  if (shown == 0.0f) shown = 0.0f;  // no "-0"
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, shown);
+  (void)ec;  // 64 characters hold any float
+  return std::string(buf, end);
+}
+
+// A longitude or latitude to 1e-7 degree, about a centimetre.
+std::string degrees(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.7f", v);
+  return buf;
+}
+
+// A value given as a double (a monument's position): its shortest decimal.
+std::string json_double(double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v == 0.0 ? 0.0 : v);
+  (void)ec;  // 64 characters hold any double
+  return std::string(buf, end);
+}
+
+class Properties {
+ public:
+  Properties& exact(const char* key, double v) { return put(key, json_double(v)); }
+  Properties& text(const char* key, std::string_view v) { return put(key, json_string(v)); }
+  Properties& number(const char* key, double v) { return put(key, json_number(v)); }
+  Properties& number_if(const char* key, bool exists, double v) {
+    return put(key, exists ? json_number(v) : "null");
+  }
+  Properties& integer(const char* key, long long v) { return put(key, std::to_string(v)); }
+  Properties& flag(const char* key, bool v) { return put(key, v ? "true" : "false"); }
+  Properties& retreat(const char* key, const Retreat& r) {
+    return number_if(key, r.kind == Retreat::Kind::Moved, r.landward_ft);
+  }
+  std::string done() const {
+    std::string s = "{";
+    s.append(s_).append("}");
+    return s;
+  }
+
+ private:
+  Properties& put(const char* key, const std::string& value) {
+    if (!s_.empty()) s_ += ',';
+    s_ += json_string(key) + ":" + value;
+    return *this;
+  }
+  std::string s_;
+};
+
+std::string position(const LonLat& p) {
+  std::string s = "[";
+  s.append(degrees(p.lon)).append(",").append(degrees(p.lat)).append("]");
+  return s;
+}
+
+std::string feature(const std::string& geometry, const Properties& properties) {
+  return "{\"type\":\"Feature\",\"geometry\":" + geometry +
+         ",\"properties\":" + properties.done() + "}";
+}
+
+class Document {
+ public:
+  Document(const MapSites& sites, const MapProjection& projection)
+      : sites_(sites), projection_(projection) {}
+
+  std::optional<LonLat> at(const MapProfile& p, double x_ft) const {
+    const PlanPoint e = along(p, x_ft, sites_.units_per_foot);
+    return projection_.to_lon_lat(e.easting, e.northing);
+  }
+  void point(const LonLat& p, const Properties& properties) {
+    add(feature("{\"type\":\"Point\",\"coordinates\":" + position(p) + "}", properties));
+  }
+  // A line through the points that can be transformed; none when fewer than two.
+  void line(const std::vector<std::optional<LonLat>>& points, const Properties& properties) {
+    std::string coordinates;
+    int n = 0;
+    for (const auto& p : points) {
+      if (!p) continue;
+      if (n++ > 0) coordinates += ',';
+      coordinates += position(*p);
+    }
+    if (n < 2) return;
+    add(feature("{\"type\":\"LineString\",\"coordinates\":[" + coordinates + "]}", properties));
+  }
+  std::string text() const {
+    return "{\"type\":\"FeatureCollection\",\"features\":[\n" + features_ + "\n]}\n";
+  }
+
+ private:
+  void add(const std::string& f) {
+    if (!features_.empty()) features_ += ",\n";
+    features_ += f;
+  }
+  const MapSites& sites_;
+  const MapProjection& projection_;
+  std::string features_;
+};
+
+Properties monument_properties(const MapProfile& p) {
+  const ProfileFigures& f = p.figures;
+  const ProfileFlags& flags = f.flags;
+  const bool cut = flags.cut_through_down_to > 0;
+  std::string texts;
+  for (const FlagText& t : flag_texts(f, p.WTL)) {
+    if (!texts.empty()) texts += "; ";
+    texts += t.text;
+  }
+  Properties q;
+  q.text("kind", "monument").integer("profile", p.number).text("range", p.range)
+      .integer("range_number", p.IRNG).exact("easting", p.monument->easting)
+      .exact("northing", p.monument->northing).exact("azimuth_deg", p.monument->azimuth_deg)
+      .number("A", p.A).number("storm_tide_ft", p.WTL).number("crest_ft", f.crest_ft)
+      .number("volume_cy_per_ft", p.VOLE).number("gross_eroded_cy_per_ft", f.gross_eroded_cy_per_ft)
+      .number("deposited_cy_per_ft", f.deposited_cy_per_ft)
+      .number_if("erosion_limit_ft", f.limit.found, f.limit.x_ft)
+      .number_if("erosion_limit_elevation_ft", f.limit.found, f.limit.z_ft)
+      .retreat("plus8_retreat_landward_ft", f.plus8).retreat("crest_retreat_landward_ft", f.crest)
+      .retreat("msl_retreat_landward_ft", f.msl).flag("overtopped", flags.overtopped)
+      .flag("cut_through", cut).number_if("cut_through_down_to_ft", cut, flags.cut_through_down_to_ft)
+      .flag("erosion_at_survey_end", flags.erosion_at_survey_end)
+      .flag("shallow_survey", flags.shallow_survey).flag("no_storm", flags.no_storm)
+      .flag("volume_invalid", flags.volume_invalid).text("flags", texts);
+  if (!p.plot.empty()) q.text("plot", "plots/" + p.plot);
+  return q;
+}
+
+Properties along_county(const char* kind, const std::vector<const MapProfile*>& stretch) {
+  Properties q;
+  q.text("kind", kind).text("from_range", stretch.front()->range)
+      .text("to_range", stretch.back()->range).integer("profiles", static_cast<long long>(stretch.size()));
+  return q;
+}
+
+// One family of lines along the county: `x` gives a profile's distance
+// along its line, or nothing where the line breaks.
+template <class X>
+void county_lines(Document& d, const std::vector<const MapProfile*>& order, X x,
+                  const std::function<Properties(const std::vector<const MapProfile*>&)>& props) {
+  for (const auto& stretch : stretches(order, x)) {
+    std::vector<std::optional<LonLat>> points;
+    for (const MapProfile* p : stretch) points.push_back(d.at(*p, *x(*p)));
+    d.line(points, props(stretch));
+  }
+}
+
+}  // namespace
+
+std::string geojson(const MapSites& sites, const MapProjection& projection) {
+  Document d(sites, projection);
+  for (const MapProfile& p : sites.profiles) {
+    if (!p.monument) continue;
+    if (const auto m = d.at(p, 0.0)) d.point(*m, monument_properties(p));
+  }
+  for (const MapProfile& p : sites.profiles) {
+    if (!p.monument || !std::isfinite(p.survey_start_ft) || !std::isfinite(p.survey_end_ft)) continue;
+    Properties q;
+    q.text("kind", "profile_line").integer("profile", p.number).text("range", p.range)
+        .number("from_ft", p.survey_start_ft).number("to_ft", p.survey_end_ft);
+    d.line({d.at(p, p.survey_start_ft), d.at(p, p.survey_end_ft)}, q);
+  }
+  for (const MapProfile& p : sites.profiles) {
+    const ErosionLimit& limit = p.figures.limit;
+    if (!p.monument || !limit.found) continue;
+    const auto at = d.at(p, limit.x_ft);
+    if (!at) continue;
+    Properties q;
+    q.text("kind", "erosion_limit").integer("profile", p.number).text("range", p.range)
+        .number("distance_ft", limit.x_ft).number("elevation_ft", limit.z_ft)
+        .flag("on_line", limit_on_line(p));
+    d.point(*at, q);
+  }
+
+  const std::vector<const MapProfile*> order = in_range_order(sites);
+  county_lines(
+      d, order,
+      [](const MapProfile& p) {
+        return limit_on_line(p) ? std::optional<double>(p.figures.limit.x_ft) : std::nullopt;
+      },
+      [](const auto& s) { return along_county("erosion_limit_line", s); });
+  struct Family {
+    double elevation_ft;
+    const char* storm;
+    std::optional<double> (*x)(const MapProfile&);
+  };
+  const Family families[] = {
+      {8.0, "pre", [](const MapProfile& p) { return p.plus8.pre; }},
+      {8.0, "post",
+       [](const MapProfile& p) { return post_storm_on_line(p) ? p.plus8.post : std::nullopt; }},
+      {0.0, "pre", [](const MapProfile& p) { return p.msl.pre; }},
+      {0.0, "post",
+       [](const MapProfile& p) { return post_storm_on_line(p) ? p.msl.post : std::nullopt; }},
+  };
+  for (const Family& f : families) {
+    county_lines(d, order, f.x, [&](const auto& s) {
+      Properties q = along_county("contour_line", s);
+      q.number("elevation_ft", f.elevation_ft).text("storm", f.storm);
+      return q;
+    });
+  }
+  return d.text();
+}
+
+MapWriter::MapWriter(const MapOptions& options, Files files, Diagnostics& diagnostics,
+                     std::shared_ptr<MapSites> sites, OutputSet* set)
+    : options_(options),
+      files_(std::move(files)),
+      diagnostics_(diagnostics),
+      sites_(std::move(sites)),
+      set_(set),
+      projection_(options.crs) {
+  sites_->units_per_foot = 0.3048 / projection_.metres_per_unit();
+  sites_->unit_name = projection_.unit_name();
+  sites_->crs_name = projection_.name();
+}
+
+// monuments.csv is read with the first profile, so that its messages come
+// after those of the three inputs.
+void MapWriter::read_table() {
+  if (table_read_ || options_.from_header) return;
+  table_read_ = true;
+  table_ = read_monuments(files_.monuments, files_.monuments, diagnostics_);
+}
+
+void MapWriter::warn(const ProfileResult& r, const RepeatedKind& kind, const std::string& text) {
+  diagnostics_.warning(files_.survey, r.survey.first_line, kind,
+                       "profile \"" + std::string(without_trailing_blanks(r.survey.header.RNG)) +
+                           "\": " + text);
+}
+
+std::optional<Monument> MapWriter::monument_of(const ProfileResult& r, const std::string& range) {
+  if (options_.from_header) {
+    HeaderMonument h = header_monument(r.survey.header);
+    if (!h.monument) warn(r, kNoMonument, h.why_not + ": it is not on the map");
+    return h.monument;
+  }
+  if (!table_.read) return std::nullopt;  // the file's own warning says why
+  const auto it = table_.by_range.find(trimmed_range(range));
+  if (it == table_.by_range.end()) {
+    warn(r, kNoMonument, "no row of " + files_.monuments + " gives its monument: it is not on the map");
+    return std::nullopt;
+  }
+  used_[it->first] = true;
+  return it->second;
+}
+
+void MapWriter::profile(const ProfileResult& r) {
+  read_table();
+  const long number = static_cast<long>(sites_->profiles.size()) + 1;
+  MapProfile p = map_profile(r, number, files_.plots ? plot_file_name(number, r.survey.header.RNG) : "");
+  p.monument = monument_of(r, p.range);
+  if (p.monument) {
+    const auto at = projection_.to_lon_lat(p.monument->easting, p.monument->northing);
+    if (!at) {
+      warn(r, kNotPlaced, "its monument (" + fixed(p.monument->easting, 3) + ", " +
+                              fixed(p.monument->northing, 3) + ") cannot be transformed from " +
+                              projection_.name() + ": it is not on the map");
+      p.monument.reset();
+    } else if (projection_.area_of_use() && !projection_.area_of_use()->contains(*at)) {
+      warn(r, kOutside, "its monument (" + fixed(p.monument->easting, 3) + ", " +
+                            fixed(p.monument->northing, 3) + ") lies outside the area where " +
+                            projection_.name() + " is used: are the coordinates and --crs right?");
+    }
+  }
+  sites_->profiles.push_back(std::move(p));
+}
+
+void MapWriter::finish(const RunResult&) {
+  read_table();
+  for (const auto& [range, line] : table_.line_of) {
+    if (!used_.count(range)) {
+      diagnostics_.warning(files_.monuments, line,
+                           "range \"" + range + "\" is not in the survey: the row is not used");
+    }
+  }
+  if (files_.map.empty()) return;
+  OutputFile out(files_.map, files_.map, OutputFile::Open::Now, set_);
+  out.write(geojson(*sites_, projection_));
+  out.close();
+}
+
+}  // namespace dune
