@@ -11,10 +11,13 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
-# SHA-256 for the run record comes from libcrypto (Debian's libssl-dev).
+# SHA-256 for the run record comes from libcrypto (Debian's libssl-dev); the
+# map's coordinate transformations from PROJ (libproj-dev, with its
+# command-line tools and grids), and the map's test reads it with geopandas.
+PACKAGES = libssl-dev libproj-dev proj-bin proj-data python3-geopandas
 deps:
-	@[ -f /usr/include/openssl/evp.h ] || { export DEBIAN_FRONTEND=noninteractive; \
-	  apt-get update && apt-get install -y --no-install-recommends libssl-dev; }
+	@dpkg -s $(PACKAGES) >/dev/null 2>&1 || { export DEBIAN_FRONTEND=noninteractive; \
+	  apt-get update && apt-get install -y --no-install-recommends $(PACKAGES); }
 
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null

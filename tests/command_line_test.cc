@@ -44,7 +44,7 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: dune-erosion [options] [DIR...]\n", 0), 0u);
   for (const char* option : {"--jobs", "--summary", "--check", "--placement", "--csv", "--plot",
-                             "--exaggeration"}) {
+                             "--exaggeration", "--map", "--crs", "--monuments-from-header"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = run("--version");
@@ -72,6 +72,15 @@ TEST(CommandLineTest, AMistakeIsOneLineWithTheNearestOptionAndWhereToLook) {
       {"--strict=yes", "--strict takes no value, found '--strict=yes'"},
       {"--frobnicate", "unknown option '--frobnicate'"},
       {"--jobs", "--jobs needs a value"},
+      {"--map", "--map needs --crs: the coordinate system of the monuments' eastings and "
+                "northings (an EPSG code or a PROJ string)"},
+      {"--crs 26758", "--crs is for the map: give --map with it"},
+      {"--map --monuments-from-header", "--map needs --crs: the coordinate system of the "
+                                        "monuments' eastings and northings (an EPSG code or a "
+                                        "PROJ string)"},
+      {"--map --crs 4326", "--crs '4326': a geographic system (degrees); the monuments need a "
+                           "projected one of eastings and northings"},
+      {"--map --crs EPSG:99999", "--crs 'EPSG:99999': not a coordinate reference system PROJ knows"},
   };
   for (const Case& k : cases) {
     const Result r = run(k.arguments);
