@@ -1,0 +1,222 @@
+// Whole runs with --map: a hand-made county whose monuments, erosion limits
+// and lines can be placed by hand, the lines broken where a profile is off
+// the map, monuments from the header lines, and nothing of the map read or
+// written without --map.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/csv_reader.h"
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+// WGS 84 / World Equidistant Cylindrical: easting and northing are
+// longitude and latitude times the metres of a degree of the equator, so a
+// point is placed by hand.
+const char kEquidistant[] = "EPSG:4087";
+constexpr double kMetresPerDegree = 6378137.0 * 3.14159265358979323846 / 180.0;
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kWritten = 0.51e-7;  // degrees: positions are written to 1e-7
+
+struct Feature {
+  std::string kind, range, from_range, to_range;
+  std::vector<std::pair<double, double>> positions;  // longitude, latitude
+  std::string line;                                  // the whole feature
+};
+
+std::string property(const std::string& line, const std::string& key) {
+  std::smatch m;
+  if (!std::regex_search(line, m, std::regex("\"" + key + "\":(\"([^\"]*)\"|[^,}]*)"))) return "";
+  return m[2].matched ? m[2].str() : m[1].str();
+}
+
+// The features of map.geojson, one to a line as it writes them.
+std::vector<Feature> features(const std::string& geojson) {
+  std::vector<Feature> out;
+  for (const std::string& line : lines_of(geojson)) {
+    if (line.rfind("{\"type\":\"Feature\"", 0) != 0) continue;
+    Feature f{property(line, "kind"), property(line, "range"), property(line, "from_range"),
+              property(line, "to_range"), {}, line};
+    const std::string coordinates = line.substr(0, line.find("\"properties\""));
+    const std::regex pair("\\[(-?[0-9.]+),(-?[0-9.]+)\\]");
+    for (auto it = std::sregex_iterator(coordinates.begin(), coordinates.end(), pair);
+         it != std::sregex_iterator(); ++it) {
+      f.positions.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    out.push_back(f);
+  }
+  return out;
+}
+
+std::vector<Feature> of_kind(const std::vector<Feature>& all, const std::string& kind) {
+  std::vector<Feature> out;
+  for (const Feature& f : all) {
+    if (f.kind == kind) out.push_back(f);
+  }
+  return out;
+}
+
+struct Site {
+  const char* range;
+  double easting, northing, azimuth_deg;
+};
+
+// Longitude and latitude of the point x_ft along the site's profile line.
+std::pair<double, double> by_hand(const Site& s, double x_ft) {
+  const double a = s.azimuth_deg * 3.14159265358979323846 / 180.0;
+  const double d = x_ft * kMetresPerFoot;
+  return {(s.easting + d * std::sin(a)) / kMetresPerDegree,
+          (s.northing + d * std::cos(a)) / kMetresPerDegree};
+}
+
+// Three profiles whose lines run east, north-east and south: each monument
+// where its easting and northing put it, each erosion limit at the distance
+// profiles.csv gives along its line, and the erosion-limit line through the
+// three in range order.
+TEST(MapRunTest, ErosionLimitsPlacedAlongEachProfileLine) {
+  const Site sites[] = {{"R-1", 111319.5, 222639.0, 90.0},
+                        {"R-2", 111319.5, 222000.0, 45.0},
+                        {"R-3", 111319.5, 221000.0, 180.0}};
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-1", plain_beach()) + profile_record("R-2", plain_beach(16.0)) +
+                 profile_record("R-3", plain_beach(12.0, 30.0)));
+  std::string csv = "range,easting,northing,azimuth\n";
+  for (const Site& s : sites) {
+    csv += std::string(s.range) + "," + std::to_string(s.easting) + "," +
+           std::to_string(s.northing) + "," + std::to_string(s.azimuth_deg) + "\n";
+  }
+  c.write("monuments.csv", csv);
+  RunOptions options{.csv = true};
+  options.map = MapOptions{true, kEquidistant, false};
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_EQ(c.err(), "");
+
+  const auto rows = records(c.read("profiles.csv"), kProfilesHeader);
+  const std::vector<Feature> all = features(c.read("map.geojson"));
+  const auto monuments = of_kind(all, "monument");
+  const auto limits = of_kind(all, "erosion_limit");
+  ASSERT_EQ(monuments.size(), 3u);
+  ASSERT_EQ(limits.size(), 3u);
+  ASSERT_EQ(rows.size(), 3u);
+  std::vector<std::pair<double, double>> line;
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(sites[k].range);
+    const double x = std::strtod(rows[k].at("erosion_limit_ft").c_str(), nullptr);
+    ASSERT_LT(x, 100.0);  // the dune's face, landward of the monument's line end
+    const auto m = by_hand(sites[k], 0.0), l = by_hand(sites[k], x);
+    EXPECT_EQ(monuments[k].range, sites[k].range);
+    EXPECT_NEAR(monuments[k].positions.at(0).first, m.first, kWritten);
+    EXPECT_NEAR(monuments[k].positions.at(0).second, m.second, kWritten);
+    EXPECT_EQ(limits[k].range, sites[k].range);
+    EXPECT_NEAR(limits[k].positions.at(0).first, l.first, kWritten);
+    EXPECT_NEAR(limits[k].positions.at(0).second, l.second, kWritten);
+    EXPECT_EQ(property(limits[k].line, "distance_ft"), rows[k].at("erosion_limit_ft"));
+    line.push_back(l);
+  }
+  const auto limit_lines = of_kind(all, "erosion_limit_line");
+  ASSERT_EQ(limit_lines.size(), 1u);
+  ASSERT_EQ(limit_lines[0].positions.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(limit_lines[0].positions[k].first, line[k].first, kWritten);
+    EXPECT_NEAR(limit_lines[0].positions[k].second, line[k].second, kWritten);
+  }
+}
+
+// A profile without a monument, one whose row cannot be read, and a row
+// for a range the survey lacks are each a warning; the lines along the
+// county break at the profiles off the map, and a profile alone between two
+// breaks is a point but no line.
+TEST(MapRunTest, LinesBreakWhereAProfileIsOffTheMap) {
+  ScratchCounty c;
+  std::string survey = "ABC\n";
+  for (const char* r : {"R-1", "R-2", "R-3", "R-4", "R-5", "R-6"}) survey += profile_record(r, plain_beach());
+  c.write_inputs(survey);
+  c.write("monuments.csv",
+          "range,easting,northing,azimuth\n"
+          "R-1,100000,200000,90\n"
+          "R-3,100000,199000,90\n"
+          "R-4,100000,198500,east\n"
+          "R-5,100000,198000,90\n"
+          "R-6,100000,197500,90\n"
+          "R-7,100000,197000,90\n");
+  RunOptions options;
+  options.map = MapOptions{true, kEquidistant, false};
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  const std::string in = c.name("COUNTY.IN"), csv = c.name("monuments.csv");
+  EXPECT_EQ(c.err(),
+            "dune-erosion: " + in + ":8: warning: profile \"R-2\": no row of " + csv +
+                " gives its monument: it is not on the map\n"
+                "dune-erosion: " + in + ":20: warning: profile \"R-4\": no row of " + csv +
+                " gives its monument: it is not on the map\n"
+                "dune-erosion: " + csv + ":4: warning: the easting, northing and azimuth must be "
+                "numbers, found \"100000\", \"198500\", \"east\": the row is not used\n"
+                "dune-erosion: " + csv + ":7: warning: range \"R-7\" is not in the survey: the "
+                "row is not used\n");
+  const std::vector<Feature> all = features(c.read("map.geojson"));
+  EXPECT_EQ(of_kind(all, "monument").size(), 4u);
+  EXPECT_EQ(of_kind(all, "erosion_limit").size(), 4u);
+  for (const char* kind : {"erosion_limit_line", "contour_line"}) {
+    SCOPED_TRACE(kind);
+    for (const Feature& f : of_kind(all, kind)) {
+      EXPECT_EQ(f.from_range, "R-5");
+      EXPECT_EQ(f.to_range, "R-6");
+      EXPECT_EQ(f.positions.size(), 2u);
+    }
+  }
+  EXPECT_EQ(of_kind(all, "erosion_limit_line").size(), 1u);
+  EXPECT_EQ(of_kind(all, "contour_line").size(), 4u);  // +8 ft and datum, before and after
+}
+
+// The three real fields of header line 1 as the monument; a header line
+// that holds zeros there keeps its profile off the map, with a warning.
+TEST(MapRunTest, MonumentsFromTheHeaderLines) {
+  ScratchCounty c;
+  std::string second = profile_record("R-2", plain_beach());
+  const std::string fields = "  500123.250   61234.500  12.50";
+  second.replace(second.find(fields), fields.size(), "       0.000       0.000   0.00");
+  c.write_inputs("ABC\n" + profile_record("R-1", plain_beach()) + second);
+  RunOptions options;
+  options.map = MapOptions{true, kEquidistant, true};
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
+                         ":8: warning: profile \"R-2\": the easting and northing are both 0: no "
+                         "position is given on header line 1: it is not on the map\n");
+  const auto monuments = of_kind(features(c.read("map.geojson")), "monument");
+  ASSERT_EQ(monuments.size(), 1u);
+  EXPECT_NEAR(monuments[0].positions.at(0).first, 500123.25 / kMetresPerDegree, kWritten);
+  EXPECT_NEAR(monuments[0].positions.at(0).second, 61234.5 / kMetresPerDegree, kWritten);
+  EXPECT_EQ(property(monuments[0].line, "azimuth_deg"), "12.5");
+}
+
+// Without --map a monuments.csv is not read (its mistakes are not warned
+// about) and no map is written; with it, the eight files are byte for
+// byte those of a plain run.
+TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
+  const char* const eight[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
+                               "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-1", plain_beach()) + profile_record("R-2", plain_beach(15.0)));
+  c.write("monuments.csv", "not a monuments table\n");
+  ASSERT_EQ(c.run(), 0) << c.err();
+  EXPECT_EQ(c.err(), "");
+  EXPECT_FALSE(c.exists("map.geojson"));
+  std::map<std::string, std::string> plain;
+  for (const char* f : eight) plain[f] = c.read(f);
+
+  c.write("monuments.csv", "range,easting,northing,azimuth\nR-1,100000,200000,90\n");
+  RunOptions options;
+  options.map = MapOptions{true, kEquidistant, false};
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_TRUE(c.exists("map.geojson"));
+  for (const char* f : eight) EXPECT_EQ(c.read(f), plain[f]) << f;
+}
+
+}  // namespace
+}  // namespace dune::testing
