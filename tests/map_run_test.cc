@@ -197,7 +197,7 @@ TEST(MapRunTest, MonumentsFromTheHeaderLines) {
 
 // Without --map a monuments.csv is not read (its mistakes are not warned
 // about) and no map is written; with it, the eight files are byte for
-// byte those of a plain run.
+// byte those of a plain run, and the run record lists the map.
 TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
   const char* const eight[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
@@ -216,6 +216,12 @@ TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
   ASSERT_EQ(c.run(options), 0) << c.err();
   EXPECT_TRUE(c.exists("map.geojson"));
   for (const char* f : eight) EXPECT_EQ(c.read(f), plain[f]) << f;
+  // The run record names the map, its options and the monuments it read.
+  const std::string record = c.read("run-record.json");
+  for (const char* held : {"\"--map\"", "\"--crs=EPSG:4087\"", "\"map.geojson\"",
+                           "\"monuments.csv\": {\"bytes\": 52"}) {
+    EXPECT_NE(record.find(held), std::string::npos) << held << " in\n" << record;
+  }
 }
 
 }  // namespace

@@ -32,31 +32,6 @@ std::string hex(const unsigned char* bytes, unsigned size) {
   return s;
 }
 
-// The length of the UTF-8 sequence at the start of `s`, or 0 when it is not one.
-std::size_t utf8_length(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char b = byte(0);
-  std::size_t n = 0;
-  unsigned min = 0;
-  unsigned code = 0;
-  if (b >= 0xc2 && b <= 0xdf) {
-    n = 2, min = 0x80, code = b & 0x1f;
-  } else if (b >= 0xe0 && b <= 0xef) {
-    n = 3, min = 0x800, code = b & 0x0f;
-  } else if (b >= 0xf0 && b <= 0xf4) {
-    n = 4, min = 0x10000, code = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < n) return 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-    code = (code << 6) | (byte(i) & 0x3f);
-  }
-  const bool surrogate = code >= 0xd800 && code <= 0xdfff;
-  return code < min || code > 0x10ffff || surrogate ? 0 : n;
-}
-
 // "[", the items one a line, "]".
 std::string json_list(const std::vector<std::string>& items) {
   if (items.empty()) return "[]";
@@ -117,34 +92,6 @@ InputDigest digest_of(const std::string& path, std::string file) {
   EVP_DigestFinal_ex(ctx.get(), sum, &size);
   digest.sha256 = hex(sum, size);
   return digest;
-}
-
-std::string json_string(std::string_view text) {
-  std::string s = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      s += escape;
-    } else if (c >= 0x80) {
-      const std::size_t n = utf8_length(text.substr(i));
-      if (n == 0) {
-        s += "\\ufffd";
-      } else {
-        s.append(text.substr(i, n));
-        i += n;
-        continue;
-      }
-    } else {
-      s += static_cast<char>(c);
-    }
-    ++i;
-  }
-  return s + "\"";
 }
 
 std::string run_record_json(const RunRecord& record) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/county_run.h"
+#include "extras/markup.h"  // json_string
 
 namespace dune {
 
@@ -52,9 +53,5 @@ struct StoredRecord {
   // Whether the record lists `file` among the files written.
   bool lists(std::string_view file) const;
 };
-
-// A JSON string: quotes, backslashes and control characters escaped, bytes
-// that are not UTF-8 replaced by U+FFFD.
-std::string json_string(std::string_view text);
 
 }  // namespace dune

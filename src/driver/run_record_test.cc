@@ -34,27 +34,6 @@ TEST(RunRecordTest, DigestOfAFile) {
   EXPECT_THROW(digest_of(path, "COUNTY.IN"), Error);
 }
 
-TEST(RunRecordTest, JsonStringsAreValidUtf8) {
-  struct Case {
-    std::string text;
-    std::string json;
-  };
-  const Case cases[] = {
-      {"COUNTY.IN:12: warning: \"R-4\"", "\"COUNTY.IN:12: warning: \\\"R-4\\\"\""},
-      {"a\\b", "\"a\\\\b\""},
-      {std::string("\n\t\x01\x7f\0", 5), "\"\\u000a\\u0009\\u0001\\u007f\\u0000\""},
-      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\x8A", "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\x8A\""},
-      // A byte of another code page, a lone continuation byte, an overlong
-      // form, a surrogate and a sequence cut short.
-      {"R-7\xE9", "\"R-7\\ufffd\""},
-      {"\x80", "\"\\ufffd\""},
-      {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
-      {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
-      {"\xE2\x82", "\"\\ufffd\\ufffd\""},
-  };
-  for (const Case& k : cases) EXPECT_EQ(json_string(k.text), k.json) << k.json;
-}
-
 TEST(RunRecordTest, AStoredRecordReadsBack) {
   RunRecord record;
   record.options = {"--placement=legacy", "--csv"};

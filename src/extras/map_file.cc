@@ -21,25 +21,6 @@ std::string_view trimmed_range(std::string_view range) {
   return first == std::string_view::npos ? std::string_view() : range.substr(first);
 }
 
-// A JSON string of `bytes` made valid UTF-8 (markup.h).
-std::string json_string(std::string_view bytes) {
-  std::string out = "\"";
-  for (const char c : as_utf8(bytes)) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 // A value of the run: its shortest single-precision decimal, null when it is
 // not a number.
 std::string json_number(double v) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace dune {
 namespace {
@@ -47,12 +48,29 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string as_utf8(std::string_view bytes) {
+std::string escaped(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   for (std::size_t i = 0; i < bytes.size();) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
-    const std::size_t n = c < 0x80 ? 1 : utf8_length(bytes, i);
+    if (c < 0x80) {
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default:
+          if (c < 0x20 || c == 0x7F) {
+            append_code_point(out, 0xFFFD);
+          } else {
+            out += static_cast<char>(c);
+          }
+      }
+      ++i;
+      continue;
+    }
+    const std::size_t n = utf8_length(bytes, i);
     if (n > 0) {
       out.append(bytes.substr(i, n));
       i += n;
@@ -64,26 +82,32 @@ std::string as_utf8(std::string_view bytes) {
   return out;
 }
 
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char ch : as_utf8(bytes)) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          append_code_point(out, 0xFFFD);
-        } else {
-          out += ch;
-        }
+std::string json_string(std::string_view text) {
+  std::string s = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      s += '\\';
+      s += static_cast<char>(c);
+    } else if (c < 0x20 || c == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      s += escape;
+    } else if (c >= 0x80) {
+      const std::size_t n = utf8_length(text, i);
+      if (n == 0) {
+        s += "\\ufffd";
+      } else {
+        s.append(text.substr(i, n));
+        i += n;
+        continue;
+      }
+    } else {
+      s += static_cast<char>(c);
     }
+    ++i;
   }
-  return out;
+  return s + "\"";
 }
 
 std::string fixed(double v, int decimals, std::string_view minus) {

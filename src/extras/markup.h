@@ -13,9 +13,9 @@ namespace dune {
 // whatever the survey file held.
 std::string escaped(std::string_view bytes);
 
-// `bytes` as valid UTF-8: valid sequences pass through, any other byte
-// above 127 is taken as Latin-1.
-std::string as_utf8(std::string_view bytes);
+// A JSON string: quotes, backslashes and control characters escaped, bytes
+// that are not UTF-8 replaced by U+FFFD.
+std::string json_string(std::string_view text);
 
 // `v` with `decimals` decimals ("-0.0" written "0.0"), with a true minus
 // sign when `minus` is given; "NaN", "inf", "-inf" for those.
