@@ -38,6 +38,7 @@ const char kUsage[] =
     "  --csv      also write profiles.csv and contours.csv into each folder\n"
     "  --plot     also write plots/ into each folder: an SVG of every profile\n"
     "             before and after the storm, and index.html summarising the county\n"
+    "             (with either, run-record.json says what they were made from)\n"
     "  --exaggeration Z[,W]\n"
     "             the plots' vertical exaggeration: Z for the zone of change (default\n"
     "             10), W for the whole profile (default 5), the same on every plot\n"
@@ -58,7 +59,9 @@ const char kUsage[] =
     "Warnings (dune-erosion: FILE:LINE: warning: ...) say where a result may not be\n"
     "what the input meant; they leave the exit status 0 unless --strict is given.\n"
     "A failed county prints its error naming the file and line, and makes the\n"
-    "exit status 1; the other counties still run.\n";
+    "exit status 1; the other counties still run. Its earlier files are kept:\n"
+    "a run's files replace them only when it completes, and a failed run's\n"
+    "records are left as FILE.partial.\n";
 
 namespace {
 
