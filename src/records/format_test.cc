@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
@@ -279,6 +282,35 @@ TEST(ReadFieldTest, Integer) {
     EXPECT_EQ(read_integer(c.field, value), c.status) << '"' << c.field << '"';
     if (c.status == FieldStatus::Ok) {
       EXPECT_EQ(value, c.value) << '"' << c.field << '"';
+    }
+  }
+}
+
+TEST(ReadFieldTest, EveryCoordinateFieldIsTheDecimalValueRoundedOnce) {
+  // Every F7.1 field from -9999.9 to 99999.9 and every F7.2 field from
+  // -999.99 to 9999.99, with and without a leading zero, against the C
+  // library's conversion of the same digits.
+  for (const int decimals : {1, 2}) {
+    for (long units = -99999; units <= 999999; ++units) {
+      char text[16];
+      const long scale = decimals == 1 ? 10 : 100;
+      const long whole = std::labs(units) / scale, part = std::labs(units) % scale;
+      for (const bool zero : {true, false}) {
+        if (!zero && whole != 0) continue;
+        const char* sign = units < 0 ? "-" : "";
+        if (zero) {
+          std::snprintf(text, sizeof text, "%s%ld.%0*ld", sign, whole, decimals, part);
+        } else {
+          std::snprintf(text, sizeof text, "%s.%0*ld", sign, decimals, part);
+        }
+        char field[16];
+        std::snprintf(field, sizeof field, "%7s", text);
+        float value = 1.0f;
+        ASSERT_EQ(read_real(field, decimals, value), FieldStatus::Ok) << field;
+        const float expected = std::strtof(text, nullptr);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(expected))
+            << field;
+      }
     }
   }
 }
