@@ -174,6 +174,20 @@ TEST(PlotsRunTest, ExampleCounty) {
                            "<select id=\"flag-filter\">"}) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
+  // The footer: the run record's options, inputs and warnings.
+  const std::string footer = page.substr(page.find("<footer id=\"run-record\">"));
+  const std::string record = c.read("run-record.json");
+  for (const char* input : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) {
+    const std::size_t at = record.find("\"sha256\": \"", record.find(std::string("\"") + input + "\""));
+    ASSERT_NE(at, std::string::npos) << input;
+    EXPECT_NE(footer.find(std::string(input) + " <code>" + record.substr(at + 11, 64) + "</code>"),
+              std::string::npos)
+        << input;
+  }
+  EXPECT_NE(footer.find("<code>--plot</code>"), std::string::npos);
+  EXPECT_NE(footer.find("<li>COUNTY.IN:2: warning: profile &quot;R-1&quot;: the erosion reaches"),
+            std::string::npos);
+
   // efact5.dat's 21 rows: an elevation and a factor each.
   const std::size_t factors = page.find("<table id=\"erosion-factors\">");
   int cells = 0;

@@ -134,6 +134,8 @@ class CountyRun {
         results_(diagnostics, in_.survey_name()),
         diagnostics_(diagnostics),
         placement_(options.placement),
+        dir_(dir),
+        options_(options),
         purpose_(purpose),
         s_(std::make_unique<RunState>()),
         extra_(std::move(extra)),
@@ -159,7 +161,12 @@ class CountyRun {
       write_totals(out_.report, s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_.tout);
     }
-    for (auto& w : extra_) w->finish(RunResult{s_->par, s_->totals, s_->factors, placement_});
+    if (!extra_.empty()) {
+      const RunRecordSummary record = record_summary(dir_, options_, diagnostics_);
+      for (auto& w : extra_) {
+        w->finish(RunResult{s_->par, s_->totals, s_->factors, placement_, &record});
+      }
+    }
     in_.close();
     out_.close();
     clock_.lap(times_->writing);
@@ -401,6 +408,8 @@ class CountyRun {
   ResultWarnings results_;
   Diagnostics& diagnostics_;
   PlacementRule placement_;
+  std::string dir_;      // the county's folder, for the run record
+  RunOptions options_;
   Purpose purpose_;
   std::unique_ptr<RunState> s_;
   std::vector<std::unique_ptr<ResultWriter>> extra_;

@@ -218,6 +218,14 @@ void keep_failed_outputs(const std::string& dir, const RunOptions& options, Outp
   remove_stale_partials(dir, outputs);
 }
 
+RunRecordSummary record_summary(const std::string& dir, const RunOptions& options,
+                                const Diagnostics& diagnostics) {
+  RunRecordSummary summary{option_words(options), {},
+                           relative_lines(dir, diagnostics.warning_lines())};
+  for (const InputDigest& in : input_digests(dir, true)) summary.inputs.emplace_back(in.file, in.sha256);
+  return summary;
+}
+
 void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
                                Diagnostics& diagnostics) {
   Inputs inputs(dir, options);

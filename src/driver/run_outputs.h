@@ -8,6 +8,7 @@
 #include <string>
 
 #include "driver/county_run.h"
+#include "extras/results.h"
 #include "records/diagnostics.h"
 #include "records/output_file.h"
 
@@ -38,6 +39,10 @@ void keep_failed_outputs(const std::string& dir, const RunOptions& options, Outp
 // replace and that may not belong to its results.
 void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
                                Diagnostics& diagnostics);
+
+// The run record as it stands when the extras are finished, for the page.
+RunRecordSummary record_summary(const std::string& dir, const RunOptions& options,
+                                const Diagnostics& diagnostics);
 
 // Why a run could not create its files in `dir` ("DIR: ..."), or "" when
 // it could. A folder that does not exist is left to the inputs' messages.

@@ -71,6 +71,9 @@ h2 { font-size: 19px; margin: 24px 0 8px 0; }
 #erosion-factors td.unused { color: #888888; }
 footer { margin-top: 28px; padding-top: 8px; border-top: 1px solid #cccccc; color: #444;
          font-size: 13px; }
+footer p { margin: 2px 0; }
+footer code { font-size: 12px; word-break: break-all; }
+footer ul.warnings { margin: 2px 0; padding-left: 20px; }
 .print-plots { display: none; }
 @page { size: letter; margin: 0.5in; }
 @media print {
@@ -418,6 +421,30 @@ class Chart {
   std::string s_;
 };
 
+// The program, and the run record as it stands: options, inputs and
+// warnings, as run-record.json beside the county's files holds them.
+std::string footer(const RunResult& run) {
+  std::string s = std::string("<footer id=\"run-record\">\n<p>dune-erosion ") +
+                  DUNE_EROSION_VERSION + " \u00b7 " + std::string(placement_name(run.placement)) +
+                  " placement";
+  if (run.record == nullptr) return s + "</p>\n</footer>\n";
+  const RunRecordSummary& r = *run.record;
+  s += " \u00b7 run record: <a href=\"../run-record.json\">run-record.json</a></p>\n<p>Options:";
+  for (const std::string& o : r.options) s += " <code>" + escaped(o) + "</code>";
+  s += "</p>\n<p>Inputs (SHA-256):";
+  for (std::size_t i = 0; i < r.inputs.size(); ++i) {
+    s += (i == 0 ? " " : "; ") + escaped(r.inputs[i].first) + " <code>" +
+         escaped(r.inputs[i].second) + "</code>";
+  }
+  s += "</p>\n<p>Warnings: " + std::to_string(r.warnings.size()) + "</p>\n";
+  if (!r.warnings.empty()) {
+    s += "<ul class=\"warnings\">\n";
+    for (const std::string& w : r.warnings) s += "<li>" + escaped(w) + "</li>\n";
+    s += "</ul>\n";
+  }
+  return s + "</footer>\n";
+}
+
 }  // namespace
 
 IndexRow index_row(const ProfileResult& r, std::string plot) {
@@ -539,8 +566,7 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows) 
          "\"></figure>\n";
   }
   s += "</section>\n";
-  s += std::string("<footer>dune-erosion ") + DUNE_EROSION_VERSION + " \u00b7 " +
-       std::string(placement_name(run.placement)) + " placement</footer>\n";
+  s += footer(run);
   s += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   return s;
 }

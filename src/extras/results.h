@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "profile/grid.h"
 #include "profile/storm_setup.h"
@@ -31,11 +33,22 @@ struct ProfileResult {
   PlacementRule placement = PlacementRule::Legacy;  // the run's equilibrium placement
 };
 
+// What the run record (run-record.json, beside the county's files) says of
+// the run when its extras are finished, for the page's footer: the options,
+// each input file's SHA-256, and the warnings so far, from the county's
+// folder.
+struct RunRecordSummary {
+  std::vector<std::string> options;                           // "--placement=legacy", "--plot"
+  std::vector<std::pair<std::string, std::string>> inputs;    // ("COUNTY.IN", its SHA-256)
+  std::vector<std::string> warnings;                          // "COUNTY.IN:2: warning: ..."
+};
+
 struct RunResult {
   const StormParameters& parameters;
   const RunTotals& totals;  // NPROF, TOTVOL (the sums are means once the totals are written)
   const ErosionFactorTable& factors;  // the erosion factors by contour elevation, as read
   PlacementRule placement = PlacementRule::Legacy;
+  const RunRecordSummary* record = nullptr;  // none outside a run that writes its record
 };
 
 class ResultWriter {
