@@ -222,7 +222,9 @@ RunRecordSummary record_summary(const std::string& dir, const RunOptions& option
                                 const Diagnostics& diagnostics) {
   RunRecordSummary summary{option_words(options), {},
                            relative_lines(dir, diagnostics.warning_lines())};
-  for (const InputDigest& in : input_digests(dir, true)) summary.inputs.emplace_back(in.file, in.sha256);
+  for (const InputDigest& in : input_digests(dir, options, true)) {
+    summary.inputs.emplace_back(in.file, in.sha256);
+  }
   return summary;
 }
 
