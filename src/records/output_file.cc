@@ -25,19 +25,17 @@ bool is_folder(const std::string& path) {
 }  // namespace
 
 void OutputSet::created(const std::string& path) {
-  paths_.push_back(path);
-  closed_.push_back(false);
-}
-
-void OutputSet::closed(const std::string& path) {
-  for (std::size_t i = 0; i < paths_.size(); ++i) {
-    if (paths_[i] == path) closed_[i] = true;
+  if (at_.emplace(path, paths_.size()).second) {
+    paths_.push_back(path);
+    closed_.push_back(false);
+  } else {
+    closed_[at_.at(path)] = false;  // created again
   }
 }
 
-bool OutputSet::holds(std::string_view path) const {
-  return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
-}
+void OutputSet::closed(const std::string& path) { closed_[at_.at(path)] = true; }
+
+bool OutputSet::holds(std::string_view path) const { return at_.count(std::string(path)) != 0; }
 
 void OutputSet::commit() {
   for (std::size_t i = 0; i < paths_.size(); ++i) {

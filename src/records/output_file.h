@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace dune {
@@ -41,7 +42,8 @@ class OutputSet {
 
  private:
   std::vector<std::string> paths_;
-  std::vector<bool> closed_;  // by index in paths_
+  std::vector<bool> closed_;                          // by index in paths_
+  std::unordered_map<std::string, std::size_t> at_;  // index in paths_ of each path
 };
 
 class OutputFile {
