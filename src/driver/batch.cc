@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <thread>
@@ -31,22 +33,62 @@ std::string flag_summary(const FlagCounts& f) {
   return s;
 }
 
+// The last part of a folder's name: "tampa" for "data/tampa/", the working
+// folder's own name for ".".
+std::string folder_name(const std::string& dir) {
+  std::filesystem::path p = std::filesystem::path(dir).lexically_normal();
+  if (p.filename().empty()) p = p.parent_path();
+  if (p.filename().empty() || p.filename() == "." || p.filename() == "..") {
+    std::error_code ec;
+    p = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
+  }
+  return p.filename().string();
+}
+
+// Each county's options: with --out and several folders, its own folder
+// out/NAME. Empty when two folders would write to the same place.
+std::vector<RunOptions> options_of(const std::vector<std::string>& dirs, const BatchOptions& options,
+                                   std::string& clash) {
+  std::vector<RunOptions> each(dirs.size(), options.run);
+  if (options.out.empty()) return each;
+  std::map<std::string, std::size_t> seen;
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    if (dirs.size() == 1) {
+      each[i].out = options.out;
+      break;
+    }
+    const std::string name = folder_name(dirs[i]);
+    each[i].out = (std::filesystem::path(options.out) / name).string();
+    const auto [at, fresh] = seen.emplace(name, i);
+    if (!fresh) {
+      clash = "--out: " + dirs[at->second] + " and " + dirs[i] + " would both write to " + each[i].out;
+      return {};
+    }
+  }
+  return each;
+}
+
 std::string warnings_counted(int n) { return std::to_string(n) + (n == 1 ? " warning" : " warnings"); }
 
 }  // namespace
 
 int run_counties(const std::vector<std::string>& dirs, const BatchOptions& options,
                  std::ostream& out, std::ostream& err) {
+  std::string clash;
+  std::vector<RunOptions> each = options_of(dirs, options, clash);
+  if (!clash.empty()) {
+    err << "dune-erosion: " << clash << "\n";
+    return 1;
+  }
   std::vector<CountyOutcome> outcomes(dirs.size());
   std::atomic<std::size_t> next{0};
   const std::size_t threads =
       std::min<std::size_t>(dirs.size(), static_cast<std::size_t>(std::max(options.jobs, 1)));
   // Each county its writing thread too when the jobs leave a core for it.
-  RunOptions run = options.run;
-  run.pipelined = static_cast<std::size_t>(std::max(options.jobs, 1)) >= 2 * threads;
+  for (RunOptions& run : each) run.pipelined = static_cast<std::size_t>(std::max(options.jobs, 1)) >= 2 * threads;
   const auto worker = [&] {
     for (std::size_t i = next++; i < dirs.size(); i = next++) {
-      outcomes[i] = options.check ? check_county(dirs[i], run) : run_county(dirs[i], run);
+      outcomes[i] = options.check ? check_county(dirs[i], each[i]) : run_county(dirs[i], each[i]);
     }
   };
   if (threads <= 1) {

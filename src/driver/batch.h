@@ -17,6 +17,7 @@ struct BatchOptions {
   bool check = false;    // check the inputs, write nothing
   bool strict = false;   // a warning fails the county (exit status 1)
   RunOptions run;        // what each county writes besides its eight files
+  std::string out{};     // --out: the files of one folder to it, of several to out/NAME
 };
 
 // Returns the exit status: 0 when every county ran, 1 when any failed.

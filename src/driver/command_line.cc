@@ -39,6 +39,16 @@ const char kUsage[] =
     "  --plot     also write plots/ into each folder: an SVG of every profile\n"
     "             before and after the storm, and index.html summarising the county\n"
     "             (with either, run-record.json says what they were made from)\n"
+    "  --out DIR  write the files to DIR instead of the county's folder, which is\n"
+    "             then only read; with several folders, to DIR/NAME for each\n"
+    "  --storm-tide-offset FT\n"
+    "             raise the water level of every storm step, and the peak storm\n"
+    "             tide reported, by FT feet for every range (a sea-level rise;\n"
+    "             the survey and its datum stay as surveyed)\n"
+    "  --set NAME=VALUE\n"
+    "             use VALUE for one of A, K, XMD, EFACT, IAFIT, HBW, DT in place of\n"
+    "             COUNTY.100's, checked as the file's value is; may be repeated.\n"
+    "             The report's heading names every offset and setting\n"
     "  --exaggeration Z[,W]\n"
     "             the plots' vertical exaggeration: Z for the zone of change (default\n"
     "             10), W for the whole profile (default 5), the same on every plot\n"
@@ -126,6 +136,28 @@ const std::vector<Option>& options() {
          const std::optional<PlacementRule> rule = placement_named(v);
          if (!rule) return "--placement is legacy or conserving, found '" + v + "'";
          c.options.run.placement = *rule;
+         return {};
+       }},
+      {"--out", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         if (v.empty()) return std::string("--out needs a folder");
+         c.options.out = v;
+         return {};
+       }},
+      {"--storm-tide-offset", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         const std::optional<float> ft = scenario_number(v);
+         if (!ft) return "--storm-tide-offset needs a number of feet, found '" + v + "'";
+         c.options.run.scenario.storm_tide_offset = *ft;
+         return {};
+       }},
+      {"--set", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         const std::size_t eq = v.find('=');
+         if (eq == std::string::npos) return "--set needs NAME=VALUE (K=0.5), found '" + v + "'";
+         const std::optional<std::string> error =
+             add_setting(c.options.run.scenario, v.substr(0, eq), v.substr(eq + 1), "--set " + v);
+         if (error) return "--set: " + *error;
          return {};
        }},
       {"--exaggeration", true,

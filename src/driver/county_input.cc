@@ -15,23 +15,13 @@
 namespace dune {
 namespace {
 
-constexpr float kHighestStormTide = 30.0f;  // ft: above any storm tide on record
-
 // Each kind of survey warning is shown for a few profiles, then counted.
-const RepeatedKind kDecreasing{"decreasing", "profiles whose distances decrease"};
 const RepeatedKind kBlankPoints{"blank-points", "profiles counting more points than their lines hold"};
 const RepeatedKind kExtraPoints{"extra-points", "profiles whose last line holds more points than their count"};
 const RepeatedKind kFollowing{"following", "profiles followed by a coordinate line beyond their count"};
 // In a check that reads on, a field that cannot be read is an error; the
 // first few of a file are shown.
 const RepeatedKind kBadField{"bad-field", "fields that cannot be read", 10};
-const RepeatedKind kNoPoints{"no-points", "profiles without points"};
-const RepeatedKind kDatum{"datum", "profiles wholly above or below the datum"};
-const RepeatedKind kRangeName{"range-name", "range names whose range number is not the number they show"};
-const RepeatedKind kNoGroup{"no-group", "profiles outside every range group"};
-const RepeatedKind kNoSurge{"no-surge", "profiles whose range number has no SURGE value"};
-const RepeatedKind kStormTide{"storm-tide", "profiles whose peak storm tide lies outside the plausible band"};
-const RepeatedKind kDuplicate{"duplicate", "range names used twice"};
 const RepeatedKind kBlankHeader{"blank-header", "blank lines where a profile's first header line should stand"};
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
@@ -44,12 +34,6 @@ bool looks_like_coordinates(std::string_view line) {
   float v;
   return !blank(x) && !blank(z) && read_real(x, 1, v) == FieldStatus::Ok &&
          read_real(z, 2, v) == FieldStatus::Ok;
-}
-
-std::string one_decimal(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-  return buf;
 }
 
 std::string profiles_counted(long n) {
@@ -87,32 +71,20 @@ bool folder_usable(const std::string& dir, Diagnostics& d) {
   return true;
 }
 
-// The digits of a range name that its range number is not made of: "R17"
-// gives range 7, "R-1234" range 123.
-bool digits_beside_range_number(std::string_view name) {
-  std::size_t used_end = 2;
-  while (used_end < name.size() && used_end < 5 && name[used_end] >= '0' && name[used_end] <= '9') {
-    ++used_end;
-  }
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const bool digit = name[i] >= '0' && name[i] <= '9';
-    if (digit && (i < 2 || i >= used_end)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 struct CountyInput::Files {
+  std::string dir;
   std::string survey_name, parameters_name;
   std::unique_ptr<RecordReader> survey, parameters, factors;
   std::unique_ptr<SurveyReader> survey_reader;
 };
 
 CountyInput::CountyInput(const std::string& dir, Diagnostics& diagnostics, OnError on_error)
-    : diagnostics_(diagnostics), on_error_(on_error), files_(std::make_unique<Files>()) {
+    : CountySource(diagnostics, on_error), files_(std::make_unique<Files>()) {
   // Messages name the files in the order they are read.
   for (const char* f : {"efact5.dat", "COUNTY.100", "COUNTY.IN"}) diagnostics_.name_file(county_file(dir, f));
+  files_->dir = dir;
   files_->survey_name = county_file(dir, "COUNTY.IN");
   files_->parameters_name = county_file(dir, "COUNTY.100");
   bool opened = folder_usable(dir, diagnostics_);
@@ -141,6 +113,7 @@ CountyInput::CountyInput(const std::string& dir, Diagnostics& diagnostics, OnErr
 
 CountyInput::~CountyInput() = default;
 
+const std::string* CountyInput::folder() const { return &files_->dir; }
 const std::string& CountyInput::survey_name() const { return files_->survey_name; }
 const std::string& CountyInput::parameters_name() const { return files_->parameters_name; }
 
@@ -269,17 +242,8 @@ void CountyInput::count_past_its_lines(const SurveyedProfile& p, const RecordRea
                    ") is likely more than the profile's lines hold");
 }
 
-void CountyInput::warn_profile(const SurveyedProfile& p, long line, const RepeatedKind& kind,
-                               const std::string& text) {
-  const std::string what = "profile \"" + std::string(without_trailing_blanks(p.header.RNG)) + "\": " + text;
-  diagnostics_.warning(survey_name(), line, kind, what);
-  if (notes_.cause.empty()) notes_.cause = text + " (line " + std::to_string(line) + ")";
-}
-
 void CountyInput::look_over(const SurveyedProfile& p, RecordReader& in) {
   const int NPA = p.header.NPA;
-  const long first_coordinates = p.first_line + 3;
-  const std::string name(without_trailing_blanks(p.header.RNG));
 
   // The count against the points the last coordinate line holds: counted
   // points left blank, points beyond the count, and a coordinate line after it.
@@ -299,14 +263,7 @@ void CountyInput::look_over(const SurveyedProfile& p, RecordReader& in) {
                      std::to_string(first_blank) + " is blank and reads as 0.0 ft at 0.00 ft");
   }
   // Among the points the lines hold: a blank point has been warned about.
-  for (int I = 2; I <= NPA - blank_points; ++I) {
-    if (p.XIN(I) < p.XIN(I - 1)) {
-      warn_profile(p, first_coordinates + (I - 1) / 5, kDecreasing,
-                   "the distance decreases from " + one_decimal(p.XIN(I - 1)) + " to " +
-                       one_decimal(p.XIN(I)) + " ft at point " + std::to_string(I));
-      break;
-    }
-  }
+  look_over_distances(p, NPA - blank_points);
 
   if (on_last_line < 5 && last.size() > static_cast<std::size_t>(15 * on_last_line) &&
       !blank(last.substr(static_cast<std::size_t>(15 * on_last_line)))) {
@@ -320,72 +277,14 @@ void CountyInput::look_over(const SurveyedProfile& p, RecordReader& in) {
                      " points of its count; it is read as the next profile's header");
   }
 
-  if (NPA <= 0) {
-    warn_profile(p, p.first_line + 1, kNoPoints,
-                 "the count of points is " + std::to_string(NPA) + ": the profile has no survey");
-  } else {
-    bool above = true, below = true;
-    for (int I = 1; I <= NPA; ++I) {
-      above = above && p.HIN(I) > 0.0f;
-      below = below && p.HIN(I) < 0.0f;
-    }
-    if (above || below) {
-      warn_profile(p, p.first_line, kDatum,
-                   std::string("every surveyed point lies ") + (above ? "above" : "below") +
-                       " the datum: the profile has no mean-sea-level contour to measure its "
-                       "erosion from");
-    }
-  }
-
-  const std::int32_t IRNG = rangec(p.header.RNG);
-  if (digits_beside_range_number(name)) {
-    warn_profile(p, p.first_line, kRangeName,
-                 "the range name gives range number " + std::to_string(IRNG) +
-                     ": the number is read from the third character on, at most three digits "
-                     "(\"R-17\" is range 17)");
-  }
-  // A profile without a name has been warned about as a blank line.
-  if (tables_ != nullptr && !name.empty()) look_over_storm(p, IRNG);
-
-  const auto [seen, fresh] = first_lines_.try_emplace(name, p.first_line);
-  if (!fresh) {
-    warn_profile(p, p.first_line, kNoGroup,
-                 "the range name also names the profile at line " + std::to_string(seen->second));
-  }
+  look_over_rest(p);
 }
 
-void CountyInput::look_over_storm(const SurveyedProfile& p, std::int32_t IRNG) {
-  const StormParameters& par = *tables_;
-  bool grouped = false;
-  for (int J = 1; J <= par.NHYD && !grouped; ++J) {
-    grouped = par.ITAB(J) <= IRNG && IRNG < par.ITAB(J + 1);
-  }
-  if (!grouped) {
-    warn_profile(p, p.first_line, kNoSurge,
-                 "range number " + std::to_string(IRNG) +
-                     " lies outside every range group: the profile gets no storm");
-  }
-  if (IRNG < 1 || IRNG > par.NSURGE) {
-    warn_profile(p, p.first_line, kStormTide,
-                 "range number " + std::to_string(IRNG) +
-                     " has no SURGE value: its peak storm tide is 0");
-    return;
-  }
-  // Where the range's SURGE value stands in COUNTY.100: ten to a line from line 14.
-  const float S = par.SURGE(IRNG);
-  if (S > 0.0f && S <= kHighestStormTide) return;
+// Where the range's SURGE value stands in COUNTY.100: ten to a line from line 14.
+std::string CountyInput::surge_place(std::int32_t IRNG) const {
   const int column = 7 * ((IRNG - 1) % 10);
-  std::string text = "the peak storm tide of range number " + std::to_string(IRNG) + " is " +
-                     shortest_decimal(S) + " ft (" +
-                     at_line(parameters_name(), 14 + (IRNG - 1) / 10, "") + "columns " +
-                     std::to_string(column + 1) + "-" + std::to_string(column + 7) + ")";
-  if (!(S > 0.0f)) {
-    text += ": the profile gets no storm above the datum";
-  } else {
-    text += ", higher than the " + one_decimal(kHighestStormTide) + " ft of any storm tide on record";
-    if (S >= 99.95f) text += ", and the report prints it as ****";
-  }
-  warn_profile(p, p.first_line, kStormTide, text);
+  return at_line(parameters_name(), 14 + (IRNG - 1) / 10, "") + "columns " + std::to_string(column + 1) +
+         "-" + std::to_string(column + 7);
 }
 
 void CountyInput::close() {

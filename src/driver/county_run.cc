@@ -1,11 +1,13 @@
 #include "driver/county_run.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "driver/county_in_memory.h"
 #include "driver/county_input.h"
 #include "driver/record_queue.h"
 #include "driver/slot_ring.h"
@@ -121,21 +123,22 @@ class Stopwatch {
 
 class CountyRun {
  public:
-  // `stop`: a run repeated for its messages stops there.
-  CountyRun(const std::string& dir, const RunOptions& options, Purpose purpose,
+  // The county from `in`, its files written to `out_dir` (staged, or held
+  // in memory, in `staged`). `stop`: a run repeated for its messages stops there.
+  CountyRun(CountySource& in, const std::string& out_dir, const RunOptions& options, Purpose purpose,
             Diagnostics& diagnostics, OutputSet* staged,
             std::vector<std::unique_ptr<ResultWriter>> extra,
             std::optional<StopAt> stop = std::nullopt)
-      : in_(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn),
-        out_(dir, staged),
+      : in_(in),
+        out_(out_dir, staged),
         pipelined_(options.pipelined && purpose == Purpose::Run && staged != nullptr &&
                    extra.empty() && !options.timed),
         stop_(stop),
-        results_(diagnostics, in_.survey_name()),
+        results_(diagnostics, in),
         diagnostics_(diagnostics),
         placement_(options.placement),
-        dir_(dir),
         options_(options),
+        scenario_(options.scenario),
         purpose_(purpose),
         s_(std::make_unique<RunState>()),
         extra_(std::move(extra)),
@@ -162,9 +165,11 @@ class CountyRun {
       write_tout_separator(out_.tout);
     }
     if (!extra_.empty()) {
-      const RunRecordSummary record = record_summary(dir_, options_, diagnostics_);
+      // A county in memory has no input files to record.
+      const std::optional<RunRecordSummary> record =
+          in_.folder() ? std::optional(record_summary(*in_.folder(), options_, diagnostics_)) : std::nullopt;
       for (auto& w : extra_) {
-        w->finish(RunResult{s_->par, s_->totals, s_->factors, placement_, &record});
+        w->finish(RunResult{s_->par, s_->totals, s_->factors, placement_, record ? &*record : nullptr});
       }
     }
     in_.close();
@@ -183,17 +188,21 @@ class CountyRun {
     in_.read_titles(s.par);
     write_tout_heading(out_.tout, s.par.TITLE1);
     in_.read_coefficients(s.par);
+    apply_settings(scenario_, false, s.par, diagnostics_, on_error());
     write_fort2_heading(out_.fort2, s.par.HBW, placement_);
     in_.read_tables(s.par);
+    apply_settings(scenario_, true, s.par, diagnostics_, on_error());
     if (purpose_ == Purpose::Check) advise_on_response();
     s.A = s.par.A;
     s.efact = s.par.efact;
 
     write_profile_file_titles(out_.survey, out_.initial, out_.eroded);
-    write_report_heading(out_.report, s.par, placement_);
+    write_report_heading(out_.report, s.par, placement_, scenario_.description());
     in_.read_county_code();
     clock_.lap(times_->reading);
   }
+
+  OnError on_error() const { return purpose_ == Purpose::Run ? OnError::Stop : OnError::ReadOn; }
 
   // Advice of a check, not a problem of the input: where the placement in
   // use responds too slowly to the storm, on the line of K.
@@ -211,7 +220,7 @@ class CountyRun {
   // the writing failed first), for its messages to be found again.
   void run_pipelined() {
     written_diagnostics_ = std::make_unique<Diagnostics>();
-    written_results_ = std::make_unique<ResultWarnings>(*written_diagnostics_, in_.survey_name());
+    written_results_ = std::make_unique<ResultWarnings>(*written_diagnostics_, in_);
     queue_ = std::make_unique<RecordQueue>([this](const ProfileRecords& r, RecordStage stage) {
       write_stage(stage, r);
       if (stage == RecordStage::Results) {
@@ -295,7 +304,7 @@ class CountyRun {
     records(RecordStage::Initial, copy, [&](ProfileCopy& c) { c.take_initial(g); });
     clock_.lap(times_->writing);
     if (s.par.IAFIT == 1) s.A = calca(g, g.NELM, s.par.A);
-    set_up_storm(s.par, h, g, s.series);
+    set_up_storm(s.par, h, g, s.series, scenario_.storm_tide_offset);
     clock_.lap(times_->preparation);
 
     const EquilibriumShape shape =
@@ -388,7 +397,7 @@ class CountyRun {
     if (failure) throw WritingFailed{*failure};
   }
 
-  CountyInput in_;
+  CountySource& in_;
   OutputFiles out_;
   bool pipelined_;
   std::optional<StopAt> stop_;
@@ -408,8 +417,8 @@ class CountyRun {
   ResultWarnings results_;
   Diagnostics& diagnostics_;
   PlacementRule placement_;
-  std::string dir_;      // the county's folder, for the run record
   RunOptions options_;
+  const Scenario& scenario_;
   Purpose purpose_;
   std::unique_ptr<RunState> s_;
   std::vector<std::unique_ptr<ResultWriter>> extra_;
@@ -417,6 +426,26 @@ class CountyRun {
   PhaseTimes* times_ = nullptr;
   FlagCounts flag_counts_;
 };
+
+// Where a run writes: --out, or the county's own folder.
+const std::string& output_folder(const std::string& dir, const RunOptions& options) {
+  return options.out.empty() ? dir : options.out;
+}
+
+// The folder of --out, made when it is not there yet.
+void make_folder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw Error(dir + ": cannot create the folder: " + ec.message());
+}
+
+// The end of every run: the messages and the status.
+void conclude(const Diagnostics& diagnostics, CountyOutcome& outcome) {
+  outcome.status = diagnostics.errors() > 0 ? 1 : 0;
+  outcome.warnings = diagnostics.warnings();
+  outcome.warning_lines = diagnostics.warning_lines();
+  outcome.messages = diagnostics.render();
+}
 
 // The messages of a run on one thread that fails where a pipelined run did,
 // whose reading and model may have gone on a few profiles further: the run
@@ -429,7 +458,8 @@ Diagnostics messages_until(const std::string& dir, const RunOptions& options,
   sequential.pipelined = false;
   CountyOutcome ignored;
   try {
-    CountyRun run(dir, sequential, Purpose::Run, diagnostics, nullptr, {}, stop);
+    CountyInput in(dir, diagnostics, OnError::Stop);
+    CountyRun run(in, output_folder(dir, options), sequential, Purpose::Run, diagnostics, nullptr, {}, stop);
     run.execute(ignored);
   } catch (const Stopped&) {
   } catch (const Reported&) {
@@ -451,12 +481,15 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
   Diagnostics diagnostics;
   OutputSet outputs;
   OutputSet* const staged = purpose == Purpose::Run ? &outputs : nullptr;
+  const std::string& out = output_folder(dir, options);
   try {
     {
+      CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
+      if (staged != nullptr && !options.out.empty()) make_folder(out);
       std::vector<std::unique_ptr<ResultWriter>> extra;
       if (staged != nullptr && options.csv) {
-        extra.push_back(std::make_unique<CsvTables>(county_file(dir, kProfilesTable),
-                                                    county_file(dir, kContoursTable), staged));
+        extra.push_back(std::make_unique<CsvTables>(county_file(out, kProfilesTable),
+                                                    county_file(out, kContoursTable), staged));
       }
       // Before the plots: the page's plan view draws the profiles it placed.
       if (options.map.on) {
@@ -468,16 +501,16 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
             diagnostics, std::make_shared<MapSites>(), staged));
       }
       if (staged != nullptr && options.plot) {
-        extra.push_back(std::make_unique<PlotWriter>(county_file(dir, kPlotsFolder),
+        extra.push_back(std::make_unique<PlotWriter>(county_file(out, kPlotsFolder),
                                                      options.exaggeration, staged));
       }
-      CountyRun run(dir, options, purpose, diagnostics, staged, std::move(extra));
+      CountyRun run(in, out, options, purpose, diagnostics, staged, std::move(extra));
       run.execute(outcome);
     }  // every file of the run closed
     if (staged != nullptr) {
-      complete_outputs(dir, options, outputs, diagnostics);
+      complete_outputs(dir, out, options, outputs, diagnostics);
     } else if (diagnostics.errors() == 0) {
-      warn_about_earlier_extras(dir, options, diagnostics);  // as the run would
+      warn_about_earlier_extras(dir, out, options, diagnostics);  // as the run would
     }
   } catch (const WritingFailed& f) {
     diagnostics = messages_until(dir, options, StopAt{f.failure.profile, f.failure.stage});
@@ -489,13 +522,31 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
     diagnostics.error(e.what());
   }
   if (staged != nullptr && diagnostics.errors() > 0) {
-    keep_failed_outputs(dir, options, outputs, diagnostics);
+    keep_failed_outputs(dir, out, options, outputs, diagnostics);
     diagnostics.end_errors_with(outputs.kept_note());
   }
-  outcome.status = diagnostics.errors() > 0 ? 1 : 0;
-  outcome.warnings = diagnostics.warnings();
-  outcome.warning_lines = diagnostics.warning_lines();
-  outcome.messages = diagnostics.render();
+  conclude(diagnostics, outcome);
+  return outcome;
+}
+
+CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files) {
+  CountyOutcome outcome;
+  Diagnostics diagnostics;
+  diagnostics.name_file(kMemoryParameters);
+  diagnostics.name_file(kMemorySurvey);
+  OutputSet held(files);
+  RunOptions sequential = options;  // a writing that cannot fail needs no run repeated for its messages
+  sequential.pipelined = false;
+  try {
+    std::vector<std::unique_ptr<ResultWriter>> extra;
+    if (options.csv) extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, &held));
+    CountyFromMemory in(county, diagnostics);
+    CountyRun run(in, "", sequential, Purpose::Run, diagnostics, &held, std::move(extra));
+    run.execute(outcome);
+  } catch (const Error& e) {
+    diagnostics.error(e.what());
+  }
+  conclude(diagnostics, outcome);
   return outcome;
 }
 

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "driver/county_in_memory.h"
+#include "driver/scenario.h"
 #include "extras/exaggeration.h"
 #include "extras/map_file.h"
 #include "extras/profile_figures.h"
+#include "records/output_file.h"
 #include "storm/placement.h"
 
 namespace dune {
@@ -27,6 +30,8 @@ struct RunOptions {
   // behind the model: the same bytes and messages, sooner. Not with csv or
   // plot, nor timed, nor for a check.
   bool pipelined = false;
+  Scenario scenario{};  // --storm-tide-offset, --set
+  std::string out{};    // --out: the folder the files are written to ("": the county's own)
 };
 
 // Where a run's time went, in seconds.
@@ -61,5 +66,11 @@ std::string county_file(const std::string& dir, const char* file);
 // Runs, or checks, the county in `dir` ("." for the working directory).
 CountyOutcome run_county(const std::string& dir, const RunOptions& options = {},
                          Purpose purpose = Purpose::Run);
+
+// Runs a county held in memory. Its files, the same bytes a run on its
+// folder writes, are kept in `files` by name (COUNTY.dn1, ..., and with
+// options.csv profiles.csv and contours.csv); options.plot and options.out
+// are not used.
+CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files);
 
 }  // namespace dune

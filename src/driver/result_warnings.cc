@@ -18,7 +18,7 @@ void ResultWarnings::volume(const SurveyedProfile& p, const ProfileNotes& notes,
   if (std::isnan(VOLE)) {
     text += "NaN";
     if (first_nan_.empty()) {
-      first_nan_ = "\"" + name + "\" (line " + std::to_string(p.first_line) + ")";
+      first_nan_ = "\"" + name + "\" (" + source_.place(p.first_line) + ")";
       first_nan_line_ = p.first_line;
     }
   } else {
@@ -28,7 +28,7 @@ void ResultWarnings::volume(const SurveyedProfile& p, const ProfileNotes& notes,
   }
   text += notes.cause.empty() ? ": the profile's results cannot be used"
                               : ": the profile's results cannot be used; its survey: " + notes.cause;
-  diagnostics_.warning(survey_, p.first_line, kVolume, text);
+  diagnostics_.warning(source_.survey_name(), p.first_line, kVolume, text);
 }
 
 void ResultWarnings::flags(const SurveyedProfile& p, const ProfileNotes& notes,
@@ -36,17 +36,17 @@ void ResultWarnings::flags(const SurveyedProfile& p, const ProfileNotes& notes,
   if (!notes.cause.empty()) return;  // the survey's own warning comes first
   const std::string profile = "profile \"" + std::string(without_trailing_blanks(p.header.RNG)) + "\": ";
   for (const std::string& text : severe_flag_texts(figures)) {
-    diagnostics_.warning(survey_, p.first_line, kFlags, profile + text);
+    diagnostics_.warning(source_.survey_name(), p.first_line, kFlags, profile + text);
   }
 }
 
 void ResultWarnings::county(double NPROF, double TOTVOL) {
   if (NPROF == 0.0) {
-    diagnostics_.warning(survey_, 1,
+    diagnostics_.warning(source_.survey_name(), 1,
                          "the survey holds no profile after its county-code line: the report "
                          "has no results");
   } else if (std::isnan(TOTVOL)) {
-    diagnostics_.warning(survey_, first_nan_line_,
+    diagnostics_.warning(source_.survey_name(), first_nan_line_,
                          "the total volume of all profiles is NaN, from profile " + first_nan_ +
                              ": the county's totals cannot be used");
   }

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "driver/county_input.h"
+#include "driver/county_source.h"
 #include "extras/profile_figures.h"
 #include "records/diagnostics.h"
 #include "records/survey.h"
@@ -16,8 +16,9 @@ namespace dune {
 // in the survey's file, at the first header line of the profile concerned.
 class ResultWarnings {
  public:
-  ResultWarnings(Diagnostics& diagnostics, std::string survey_name)
-      : diagnostics_(diagnostics), survey_(std::move(survey_name)) {}
+  // The warnings name the survey and the place of a profile as `source` does.
+  ResultWarnings(Diagnostics& diagnostics, const CountySource& source)
+      : diagnostics_(diagnostics), source_(source) {}
 
   // The eroded volume VOLE of profile `p`; `notes` say what its reading noticed.
   void volume(const SurveyedProfile& p, const ProfileNotes& notes, double VOLE);
@@ -29,7 +30,7 @@ class ResultWarnings {
 
  private:
   Diagnostics& diagnostics_;
-  std::string survey_;
+  const CountySource& source_;
   std::string first_nan_;  // the first profile whose volume is NaN, as "\"R-3\" (line 12)"
   long first_nan_line_ = 0;
 };

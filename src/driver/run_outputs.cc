@@ -187,27 +187,27 @@ void remove_undrawn_plots(const std::string& dir, const OutputSet& outputs) {
 
 }  // namespace
 
-void complete_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
-                      Diagnostics& diagnostics) {
-  Inputs inputs(dir, options);
+void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
+                      OutputSet& outputs, Diagnostics& diagnostics) {
+  Inputs inputs(inputs_dir, options);
   warn_about_earlier_extras(dir, options, inputs, diagnostics);
   if (writes_extras(options)) {
     write_record(dir, outputs,
                  RunRecord{option_words(options), inputs.digests(), relative_files(dir, outputs, ""),
-                           relative_lines(dir, diagnostics.warning_lines()), {}});
+                           relative_lines(inputs_dir, diagnostics.warning_lines()), {}});
   }
   outputs.commit();
   if (options.plot) remove_undrawn_plots(dir, outputs);
   remove_stale_partials(dir, outputs);
 }
 
-void keep_failed_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
-                         const Diagnostics& diagnostics) {
+void keep_failed_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
+                         OutputSet& outputs, const Diagnostics& diagnostics) {
   if (writes_extras(options) && !outputs.paths().empty()) {
-    const RunRecord record{option_words(options), input_digests(dir, options, true),
+    const RunRecord record{option_words(options), input_digests(inputs_dir, options, true),
                            relative_files(dir, outputs, ".partial"),
-                           relative_lines(dir, diagnostics.warning_lines()),
-                           relative_lines(dir, diagnostics.error_lines())};
+                           relative_lines(inputs_dir, diagnostics.warning_lines()),
+                           relative_lines(inputs_dir, diagnostics.error_lines())};
     try {
       write_record(dir, outputs, record);
     } catch (const Error&) {
@@ -228,9 +228,9 @@ RunRecordSummary record_summary(const std::string& dir, const RunOptions& option
   return summary;
 }
 
-void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
-                               Diagnostics& diagnostics) {
-  Inputs inputs(dir, options);
+void warn_about_earlier_extras(const std::string& inputs_dir, const std::string& dir,
+                               const RunOptions& options, Diagnostics& diagnostics) {
+  Inputs inputs(inputs_dir, options);
   warn_about_earlier_extras(dir, options, inputs, diagnostics);
 }
 

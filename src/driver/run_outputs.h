@@ -25,20 +25,21 @@ inline constexpr char kMonumentsTable[] = "monuments.csv";  // an input of the m
 // record when the run wrote extras; puts every file in place; removes the
 // plots it did not draw (when it drew plots) and partial files of earlier
 // runs. Throws Error when a file cannot be written or put in place.
-void complete_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
-                      Diagnostics& diagnostics);
+// `inputs_dir` holds the inputs, `dir` the files (they differ with --out).
+void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
+                      OutputSet& outputs, Diagnostics& diagnostics);
 
 // The end of a run that failed: writes its record as a partial file when
 // the run was to write extras and wrote anything, and removes the partial
 // files of earlier runs, keeping this run's.
-void keep_failed_outputs(const std::string& dir, const RunOptions& options, OutputSet& outputs,
-                         const Diagnostics& diagnostics);
+void keep_failed_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
+                         OutputSet& outputs, const Diagnostics& diagnostics);
 
 // What a run that completes warns about (see complete_outputs), for a check:
 // the tables and plots in `dir` that a run with `options` would not
 // replace and that may not belong to its results.
-void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
-                               Diagnostics& diagnostics);
+void warn_about_earlier_extras(const std::string& inputs_dir, const std::string& dir,
+                               const RunOptions& options, Diagnostics& diagnostics);
 
 // The run record as it stands when the extras are finished, for the page.
 RunRecordSummary record_summary(const std::string& dir, const RunOptions& options,

@@ -57,6 +57,7 @@ std::size_t value_of(std::string_view text, std::string_view key, std::size_t fr
 
 std::vector<std::string> option_words(const RunOptions& options) {
   std::vector<std::string> words{"--placement=" + std::string(placement_name(options.placement))};
+  for (std::string& w : options.scenario.words()) words.push_back(std::move(w));
   if (options.csv) words.emplace_back("--csv");
   if (options.plot) {
     words.emplace_back("--plot");

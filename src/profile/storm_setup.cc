@@ -5,7 +5,7 @@
 namespace dune {
 
 void set_up_storm(const StormParameters& par, const ProfileHeader& h, WorkingGrid& g,
-                  StormSeries& s) {
+                  StormSeries& s, float offset) {
   s.IRNG = rangec(h.RNG);
   s.NT = 0;
   s.WTL = 0.0;
@@ -26,7 +26,8 @@ void set_up_storm(const StormParameters& par, const ProfileHeader& h, WorkingGri
         s.IRNG >= 1 && s.IRNG <= StormParameters::kRanges ? par.SURGE(s.IRNG) : 0.0;
     const double SMULT = surge / par.SMAX(IHYDRO);
     for (int N = 1; N <= s.NT; ++N) {
-      const double P = SMULT * par.HYD(IHYDRO)(N);
+      double P = SMULT * par.HYD(IHYDRO)(N);
+      if (offset != 0.0f) P += offset;
       s.STIDE(N) = static_cast<float>(P);
       if (P > s.WTL) s.WTL = P;
     }

@@ -21,7 +21,8 @@ struct StormSeries {
 // Picks the group and hydrograph of the profile's range, scales the series
 // and saves the pre-storm positions XSAVE. A range outside every group, and
 // a first group without a positive ordinate, give no storm step.
+// `offset` (ft) raises the water level of every step, and so the peak.
 void set_up_storm(const StormParameters& par, const ProfileHeader& h, WorkingGrid& g,
-                  StormSeries& s);
+                  StormSeries& s, float offset = 0.0f);
 
 }  // namespace dune

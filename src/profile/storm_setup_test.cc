@@ -32,13 +32,26 @@ StormParameters two_groups(const std::vector<float>& first, const std::vector<fl
   return par;
 }
 
-StormSeries storm_of(const StormParameters& par, const char* RNG) {
+StormSeries storm_of(const StormParameters& par, const char* RNG, float offset = 0.0f) {
   ProfileHeader h;
   h.RNG = RNG;
   WorkingGrid g;
   StormSeries s;
-  set_up_storm(par, h, g, s);
+  set_up_storm(par, h, g, s, offset);
   return s;
+}
+
+// A raised storm tide lifts every step by the offset, the peak with them; a
+// range with no storm step stays without one.
+TEST(StormSetupTest, OffsetRaisesEveryStepAndThePeak) {
+  const StormParameters par = two_groups({1, 2, 1}, {1, 3, 2, 1});
+  const StormSeries s = storm_of(par, "R-25    ", 1.5f);
+  ASSERT_EQ(s.NT, 4);
+  const float expected[] = {4.5f, 10.5f, 7.5f, 4.5f};
+  for (int N = 1; N <= 4; ++N) EXPECT_EQ(s.STIDE(N), expected[N - 1]) << N;
+  EXPECT_EQ(s.WTL, 10.5);
+  EXPECT_EQ(storm_of(par, "R-45    ", 1.5f).NT, 0);
+  EXPECT_EQ(storm_of(par, "R-45    ", 1.5f).WTL, 0.0);
 }
 
 TEST(StormSetupTest, HydrographScaledToTheRangesPeak) {

@@ -41,6 +41,7 @@ void OutputSet::commit() {
   for (std::size_t i = 0; i < paths_.size(); ++i) {
     if (!closed_[i]) throw std::logic_error(paths_[i] + ": commit before close");
   }
+  if (memory_ != nullptr) return;
   for (const std::string& path : paths_) {
     if (std::rename(partial(path).c_str(), path.c_str()) != 0) {
       throw Error(path + ": cannot replace: " + std::strerror(errno));
@@ -75,6 +76,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       name_(std::move(other.name_)),
       set_(other.set_),
       file_(std::exchange(other.file_, nullptr)),
+      text_(std::exchange(other.text_, nullptr)),
       buffer_(std::move(other.buffer_)),
       in_file_(other.in_file_),
       failed_(other.failed_),
@@ -84,12 +86,19 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 }
 
 OutputFile::~OutputFile() {
+  if (text_ != nullptr) text_->append(buffer_);
   if (file_ == nullptr) return;
   if (!failed_ && !buffer_.empty()) write_buffer();
   std::fclose(file_);
 }
 
 void OutputFile::open_file() {
+  if (set_ != nullptr && set_->memory() != nullptr) {
+    text_ = &(*set_->memory())[path_];
+    text_->clear();
+    set_->created(path_);
+    return;
+  }
   // A folder in the file's place would only be found when the run is over.
   if (set_ != nullptr && is_folder(path_)) {
     throw Error(name_ + ": cannot create: " + std::strerror(EISDIR));
@@ -106,11 +115,16 @@ void OutputFile::open_file() {
 
 std::string& OutputFile::buffer() {
   if (closed_) throw std::logic_error(name_ + ": write after close");
-  if (file_ == nullptr && !failed_ && !discard_) open_file();
+  if (!is_open() && !failed_ && !discard_) open_file();
   return buffer_;
 }
 
 int OutputFile::write_buffer() {
+  if (text_ != nullptr) {
+    text_->append(buffer_);
+    in_file_ += buffer_.size();
+    return 0;
+  }
   errno = 0;
   std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
   int error = 0;
@@ -140,7 +154,7 @@ void OutputFile::record_done() {
 }
 
 void OutputFile::flush() {
-  if (failed_ || file_ == nullptr) {
+  if (failed_ || !is_open()) {
     buffer_.clear();
     return;
   }
@@ -156,6 +170,12 @@ void OutputFile::flush() {
 void OutputFile::close() {
   if (closed_) return;
   closed_ = true;
+  if (text_ != nullptr) {
+    flush();
+    text_ = nullptr;
+    set_->closed(path_);
+    return;
+  }
   if (file_ == nullptr) return;
   try {
     flush();

@@ -6,9 +6,12 @@
 // The files of a run are staged in an OutputSet: each is written as
 // PATH.partial and takes the place of PATH only when the whole run has
 // completed, so that a run that fails leaves the earlier PATH as it was.
+// A set can also hold its files in memory, for a run whose results stay in
+// the process: the same records, the same bytes, kept by path.
 #pragma once
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,10 +19,19 @@
 
 namespace dune {
 
+// Output files held in memory: the text of each by its path, an entry for
+// every file created.
+using MemoryFiles = std::map<std::string, std::string>;
+
 // The files of one run, each written beside the file it is to replace.
 // Its files are opened and closed by one thread at a time.
 class OutputSet {
  public:
+  OutputSet() = default;
+  // The files held in `memory` (which must outlive the set), not written.
+  explicit OutputSet(MemoryFiles& memory) : memory_(&memory) {}
+  MemoryFiles* memory() const { return memory_; }
+
   // Where the file for `path` is written until the run completes.
   static std::string partial(const std::string& path) { return path + ".partial"; }
 
@@ -27,7 +39,8 @@ class OutputSet {
   void created(const std::string& path);
   void closed(const std::string& path);
 
-  // Renames every PATH.partial to PATH, in the order they were created.
+  // Renames every PATH.partial to PATH, in the order they were created
+  // (nothing to rename in memory).
   // Throws std::logic_error when a file is still open, Error("PATH: cannot
   // replace: reason") when a rename fails.
   void commit();
@@ -41,6 +54,7 @@ class OutputSet {
   std::string kept_note() const;
 
  private:
+  MemoryFiles* memory_ = nullptr;
   std::vector<std::string> paths_;
   std::vector<bool> closed_;                          // by index in paths_
   std::unordered_map<std::string, std::size_t> at_;  // index in paths_ of each path
@@ -56,7 +70,8 @@ class OutputFile {
   // `name` is how messages name the file. Throws Error("NAME: cannot
   // create: reason") when the file is to be created now and cannot be, or
   // when `path` is a folder. With a set, the file is written as
-  // `path`.partial and `set` renames it when the run completes.
+  // `path`.partial and `set` renames it when the run completes; with a set
+  // in memory, the file is its entry there.
   OutputFile(std::string path, std::string name, Open when = Open::Now,
              OutputSet* set = nullptr);
   OutputFile(OutputFile&& other) noexcept;
@@ -92,8 +107,11 @@ class OutputFile {
 
   std::string path_;
   std::string name_;
+  bool is_open() const { return file_ != nullptr || text_ != nullptr; }
+
   OutputSet* set_;
   std::FILE* file_ = nullptr;
+  std::string* text_ = nullptr;  // the file's entry in the set's memory, once created
   std::string buffer_;
   std::size_t in_file_ = 0;  // bytes handed to the file so far, whole lines
   bool failed_ = false;      // a write failed and was reported; what follows is dropped

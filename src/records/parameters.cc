@@ -1,5 +1,6 @@
 #include "records/parameters.h"
 
+#include <iterator>
 #include <string>
 
 namespace dune {
@@ -69,8 +70,71 @@ void look_over_hydrograph(RecordReader& in, const StormParameters& p, int J, lon
                                     std::to_string(J - 1) + (p.SMAX(J - 1) > 0.0f ? "" : ", which has none either, and its storm tide is not a number")));
   }
 }
+// The file's coefficients: each on its own line of (20X,F10.4) or (20X,I10),
+// lines 3 to 9, its value in columns 21-30. A value is rejected as the line
+// that gives it is read.
+class FileReport : public CoefficientReport {
+ public:
+  explicit FileReport(RecordReader& in) : in_(in) {}
+  void reject(std::string_view, const std::string& text) override { in_.reject(kColumns + text); }
+  void warn(std::string_view coefficient, const std::string& text) override {
+    in_.warn(line_of(coefficient), kColumns + text);
+  }
+
+ private:
+  static constexpr const char* kColumns = "columns 21-30: ";
+  static long line_of(std::string_view coefficient) {
+    for (std::size_t i = 0; i < std::size(kCoefficientNames); ++i) {
+      if (kCoefficientNames[i] == coefficient) return 3 + static_cast<long>(i);
+    }
+    return 0;
+  }
+  RecordReader& in_;
+};
 
 }  // namespace
+
+const std::string_view kCoefficientNames[7] = {"A", "K", "XMD", "EFACT", "IAFIT", "HBW", "DT"};
+
+void check_coefficient(std::string_view name, const StormParameters& p, CoefficientReport& report) {
+  if (name == "K") {
+    // A negative rate moves every contour away from its equilibrium.
+    if (p.K < 0.0f) report.reject(name, "the rate K must not be below 0, found " + shortest_decimal(p.K));
+    if (p.K == 0.0f) report.warn(name, "the rate K is 0: no contour moves in the storm");
+  } else if (name == "XMD") {
+    if (p.XMD == 0.0f) report.reject(name, "the beach-face slope XMD must not be 0");
+    if (p.XMD < 0.0f) {
+      report.warn(name, "the beach-face slope XMD is " + shortest_decimal(p.XMD) + ": a slope below 0 faces the land");
+    }
+  } else if (name == "IAFIT") {
+    if (p.IAFIT != 0 && p.IAFIT != 1) {
+      report.warn(name, "IAFIT is " + std::to_string(p.IAFIT) +
+                            ": 1 fits A to each profile and 0 takes the A of line 3; any other value "
+                            "takes line 3's A and leaves the report's heading without its notes");
+    }
+  } else if (name == "A") {
+    if (p.IAFIT != 1 && !(p.A > 0.0f)) {
+      report.warn("A", "A is " + shortest_decimal(p.A) + ", and with IAFIT " + std::to_string(p.IAFIT) +
+                           " every profile uses it: the Dean profile needs an A above 0");
+    }
+  } else if (name == "HBW") {
+    if (!(p.HBW > 0.0f)) {
+      report.warn(name, "the breaking wave height HBW is " + shortest_decimal(p.HBW) +
+                            ": the waves break at no depth and the surf zone vanishes");
+    }
+  } else if (name == "DT") {
+    // A step of no length, or a negative one, gives no erosion or reversed erosion.
+    if (!(p.DT > 0.0f)) report.reject(name, "the storm step DT must be above 0, found " + shortest_decimal(p.DT));
+  }
+}
+
+float hydrograph_peak(const StormParameters& p, int J) {
+  float peak = 0.0f;
+  for (int I = 1; I <= p.NH(J); ++I) {
+    if (p.HYD(J)(I) > peak) peak = p.HYD(J)(I);
+  }
+  return peak;
+}
 
 void read_titles(RecordReader& in, StormParameters& p) {
   in.read(kTitle, "title line 1", p.TITLE1);
@@ -78,44 +142,21 @@ void read_titles(RecordReader& in, StormParameters& p) {
 }
 
 void read_coefficients(RecordReader& in, StormParameters& p) {
+  FileReport report(in);
   const bool A_read = read_value(in, kReal, "the A value (line 3)", p.A);
-  const long line_of_A = in.line_number();
-  if (read_value(in, kReal, "the K value (line 4)", p.K)) {
-    // A negative rate moves every contour away from its equilibrium.
-    if (p.K < 0.0f) in.reject("columns 21-30: the rate K must not be below 0, found " + shortest_decimal(p.K));
-    if (p.K == 0.0f) in.warn(in.line_number(), "columns 21-30: the rate K is 0: no contour moves in the storm");
-  }
+  if (read_value(in, kReal, "the K value (line 4)", p.K)) check_coefficient("K", p, report);
   in.read(kReal, "the beach-face slope XMD (line 5)", p.XMD);
-  if (p.XMD == 0.0f) in.reject("columns 21-30: the beach-face slope XMD must not be 0");
-  if (p.XMD < 0.0f) {
-    in.warn(in.line_number(), "columns 21-30: the beach-face slope XMD is " +
-                                  shortest_decimal(p.XMD) + ": a slope below 0 faces the land");
-  }
+  check_coefficient("XMD", p, report);
   in.read(kReal, "the erosion factor (line 6)", p.efact);
   const bool IAFIT_read = read_value(in, kInteger, "the A-fit switch IAFIT (line 7)", p.IAFIT);
-  if (IAFIT_read && p.IAFIT != 0 && p.IAFIT != 1) {
-    in.warn(in.line_number(), "columns 21-30: IAFIT is " + std::to_string(p.IAFIT) +
-                                  ": 1 fits A to each profile and 0 takes the A of line 3; any "
-                                  "other value takes line 3's A and leaves the report's heading "
-                                  "without its notes");
-  }
-  if (A_read && IAFIT_read && p.IAFIT != 1 && !(p.A > 0.0f)) {
-    in.warn(line_of_A, "columns 21-30: A is " + shortest_decimal(p.A) + ", and with IAFIT " +
-                           std::to_string(p.IAFIT) +
-                           " every profile uses it: the Dean profile needs an A above 0");
-  }
-  if (read_value(in, kReal, "the breaking wave height HBW (line 8)", p.HBW) && !(p.HBW > 0.0f)) {
-    in.warn(in.line_number(), "columns 21-30: the breaking wave height HBW is " +
-                                  shortest_decimal(p.HBW) +
-                                  ": the waves break at no depth and the surf zone vanishes");
-  }
+  if (IAFIT_read) check_coefficient("IAFIT", p, report);
+  if (A_read && IAFIT_read) check_coefficient("A", p, report);
+  if (read_value(in, kReal, "the breaking wave height HBW (line 8)", p.HBW)) check_coefficient("HBW", p, report);
 }
 
 void read_tables(RecordReader& in, StormParameters& p) {
-  // A step of no length, or a negative one, gives no erosion or reversed erosion.
-  if (read_value(in, kReal, "the storm step DT (line 9)", p.DT) && !(p.DT > 0.0f)) {
-    in.reject("columns 21-30: the storm step DT must be above 0, found " + shortest_decimal(p.DT));
-  }
+  FileReport report(in);
+  if (read_value(in, kReal, "the storm step DT (line 9)", p.DT)) check_coefficient("DT", p, report);
   in.read(kReal, "the spare value (line 10)", p.SPARE);
   in.read(kInteger, "the number of SURGE values NSURGE (line 11)", p.NSURGE);
   check_capacity(in, "columns 21-30: NSURGE", p.NSURGE, StormParameters::kRanges);
@@ -143,12 +184,11 @@ void read_tables(RecordReader& in, StormParameters& p) {
     check_capacity(in, "columns 1-3: the ordinate count", p.NH(J), StormParameters::kOrdinates);
     const long line_of_count = in.line_number();
     bad = in.bad_fields();
-    p.SMAX(J) = 0.0f;
     for (int I = 1; I <= p.NH(J); ++I) {
       what = "ordinate " + std::to_string(I) + " of hydrograph " + std::to_string(J);
       in.read(kOrdinate, what, p.HYD(J)(I));
-      if (p.HYD(J)(I) > p.SMAX(J)) p.SMAX(J) = p.HYD(J)(I);
     }
+    p.SMAX(J) = hydrograph_peak(p, J);
     if (counted && in.bad_fields() == bad) look_over_hydrograph(in, p, J, line_of_count);
   }
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "records/one_based.h"
 #include "records/record_file.h"
@@ -54,5 +55,28 @@ struct StormParameters {
 void read_titles(RecordReader& in, StormParameters& p);        // lines 1-2
 void read_coefficients(RecordReader& in, StormParameters& p);  // lines 3-8, up to HBW
 void read_tables(RecordReader& in, StormParameters& p);        // line 9 to the end
+
+// The highest ordinate of hydrograph J, 0 when none is above 0: SMAX(J).
+float hydrograph_peak(const StormParameters& p, int J);
+
+// What the checks of a coefficient find, each about the coefficient it
+// names: a value that must not be used (reject) or one that makes no sense
+// for a beach (warn). The file reports at the coefficient's line; a value
+// given otherwise (a setting, a county built in memory) reports where it
+// came from.
+class CoefficientReport {
+ public:
+  virtual ~CoefficientReport() = default;
+  virtual void reject(std::string_view coefficient, const std::string& text) = 0;
+  virtual void warn(std::string_view coefficient, const std::string& text) = 0;
+};
+
+// The scalar coefficients a value can be given for, by name: A, K, XMD,
+// EFACT, IAFIT, HBW, DT.
+extern const std::string_view kCoefficientNames[7];
+
+// The checks of coefficient `name` of `p`, the same whatever gave the value.
+// The check of A is of A with IAFIT: a profile that takes A needs one above 0.
+void check_coefficient(std::string_view name, const StormParameters& p, CoefficientReport& report);
 
 }  // namespace dune

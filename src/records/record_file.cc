@@ -348,4 +348,11 @@ void RecordWriter::write_list(double value) {
   out_.record_done();
 }
 
+void RecordWriter::write_line(std::string_view text) {
+  std::string& buffer = out_.buffer();
+  buffer += text;
+  buffer += '\n';
+  out_.record_done();
+}
+
 }  // namespace dune

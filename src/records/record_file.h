@@ -199,6 +199,10 @@ class RecordWriter {
   // One list-directed line holding a real.
   void write_list(double value);
 
+  // One line of text as it stands (a line feed is added): for a record
+  // whose length follows its text.
+  void write_line(std::string_view text);
+
   // Hands everything buffered to the file and closes it; throws
   // Error("NAME: reason") when a write or the close fails. The destructor
   // hands what is buffered to the file, ignoring errors.

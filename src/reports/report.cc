@@ -23,6 +23,8 @@ constexpr Layout<
 constexpr Layout<"(1H ,'      -EROSION MULTIPLIED BY A VARIABLE FACTOR ',/)"> kMultiplied;
 constexpr Layout<"(1H ,'      -CONSERVING EQUILIBRIUM PLACEMENT (--placement=conserving)')">
     kConserving;
+// Followed by the scenario's options, as long as they are.
+constexpr std::string_view kScenario = "       -SCENARIO: ";
 constexpr Layout<"(1H ,'      -THIS IS THE ORIGINAL EROSION - NO ADDITIONS')"> kOriginal;
 constexpr Layout<"(1X,25X)"> kSpacing;
 constexpr Layout<
@@ -51,7 +53,7 @@ void write_erosion_note(RecordWriter& report, float efact) {
 }  // namespace
 
 void write_report_heading(RecordWriter& report, const StormParameters& par,
-                          PlacementRule placement) {
+                          PlacementRule placement, std::string_view scenario) {
   report.write(kTitle, par.TITLE1);
   if (par.IAFIT == 1) {
     report.write(kNoteFitted, par.XMD, par.K);
@@ -59,6 +61,7 @@ void write_report_heading(RecordWriter& report, const StormParameters& par,
     report.write(kNoteGiven, par.XMD, par.K, par.A);
   }
   if (placement == PlacementRule::Conserving) report.write(kConserving);
+  if (!scenario.empty()) report.write_line(std::string(kScenario) + std::string(scenario));
   write_erosion_note(report, par.efact);
 }
 

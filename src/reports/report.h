@@ -25,10 +25,12 @@ struct RunTotals {
   OneBased<int, kElevations> NSUM;    // how many were summed
 };
 
-// The heading; its notes follow the file's IAFIT and efact, and a
-// conserving placement adds a note naming it (a legacy heading has none).
+// The heading; its notes follow the file's IAFIT and efact, a conserving
+// placement adds a note naming it (a legacy heading has none), and a
+// scenario a note naming its offset and settings (`scenario`, "" for none).
 void write_report_heading(RecordWriter& report, const StormParameters& par,
-                          PlacementRule placement = PlacementRule::Legacy);
+                          PlacementRule placement = PlacementRule::Legacy,
+                          std::string_view scenario = {});
 
 // An empty line before the 5th, 10th, 15th ... profile; NPROF is the number
 // of profiles read before this one.

@@ -1,0 +1,75 @@
+// A county held in memory: the storm parameters, the erosion factors and
+// the surveyed profiles as values, for a run that reads no file (the Python
+// package builds them from arrays). A run takes it through the same source
+// interface as the files, with the same checks of every value and the same
+// look-over of every profile; messages name the parameters by the
+// coefficient and a profile by its place in the survey, counted from 1:
+//
+//   parameters: K: the rate K must not be below 0, found -1
+//   profiles:3: warning: profile "R-3": the distance decreases from ...
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/county_source.h"
+
+namespace dune {
+
+// A surveyed profile: its header as the survey's header lines hold it
+// (NPA is the number of points) and its points.
+struct ProfileInMemory {
+  ProfileHeader header;
+  std::vector<float> x;  // distance from the monument, ft, seaward positive
+  std::vector<float> z;  // elevation, ft above the datum
+};
+
+struct CountyInMemory {
+  StormParameters parameters;  // SMAX is worked out from HYD when the county is run
+  ErosionFactorTable factors;
+  std::vector<ProfileInMemory> profiles;
+};
+
+// The county in the folder `dir`, read by the path of a run (every check and
+// warning of a run's reading goes to `diagnostics`). Throws Error at the
+// first error, or Reported when it is in the diagnostics already.
+CountyInMemory read_county_files(const std::string& dir, Diagnostics& diagnostics);
+
+// The names messages give the parts of a county in memory.
+inline constexpr const char* kMemoryParameters = "parameters";
+inline constexpr const char* kMemorySurvey = "profiles";
+
+class CountyFromMemory : public CountySource {
+ public:
+  // `county` must outlive the source. The first error ends the reading
+  // (Error is thrown): a county in memory is run, not checked.
+  CountyFromMemory(const CountyInMemory& county, Diagnostics& diagnostics)
+      : CountySource(diagnostics, OnError::Stop), county_(county) {}
+
+  void read_erosion_factors(ErosionFactorTable& t) override;
+  void read_titles(StormParameters& p) override;
+  void read_coefficients(StormParameters& p) override;
+  void read_tables(StormParameters& p) override;
+  void read_county_code() override { county_code_read_ = true; }
+  bool next_profile(SurveyedProfile& p) override;
+  void close() override {}
+
+  const std::string* folder() const override { return nullptr; }
+  const std::string& survey_name() const override { return survey_name_; }
+  const std::string& parameters_name() const override { return parameters_name_; }
+  std::string place(long first_line) const override { return "profile " + std::to_string(first_line); }
+
+ private:
+  std::string surge_place(std::int32_t IRNG) const override;
+  long line_of_count(const SurveyedProfile& p) const override { return p.first_line; }
+  long line_of_point(const SurveyedProfile& p, int) const override { return p.first_line; }
+  // Throws when profile `m`, at `place`, cannot be taken at all.
+  void check_points(const ProfileInMemory& m, long place) const;
+
+  const CountyInMemory& county_;
+  std::string survey_name_ = kMemorySurvey;
+  std::string parameters_name_ = kMemoryParameters;
+  std::size_t next_ = 0;
+};
+
+}  // namespace dune

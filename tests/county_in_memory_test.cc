@@ -1,0 +1,113 @@
+// A county held in memory runs as its files do: read from a folder into
+// memory and run there, it gives the same bytes in every file and the same
+// warnings in the same words; a value the files could never hold is refused
+// with a message naming it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "driver/county_in_memory.h"
+#include "driver/county_run.h"
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kSource(DUNE_SOURCE_DIR);
+
+// The text of each warning after its place ("FILE:LINE: warning: "), and
+// without the place of another profile it names.
+std::vector<std::string> warning_words(const std::vector<std::string>& lines) {
+  std::vector<std::string> words;
+  for (const std::string& l : lines) {
+    const std::string w = l.substr(l.find("warning: "));
+    words.push_back(w.substr(0, w.find(" at line ")).substr(0, w.find(" at profile ")));
+  }
+  return words;
+}
+
+CountyInMemory read_or_fail(const std::string& dir) {
+  Diagnostics d;
+  CountyInMemory county = read_county_files(dir, d);
+  EXPECT_EQ(d.errors(), 0) << d.render();
+  return county;
+}
+
+TEST(CountyInMemoryTest, RunsToTheBytesOfItsFiles) {
+  const fs::path counties[] = {kSource / "examples" / "county", kSource / "tests" / "golden" / "dunes",
+                               kSource / "tests" / "golden" / "offshore"};
+  for (const fs::path& from : counties) {
+    SCOPED_TRACE(from.string());
+    ScratchCounty c;
+    c.write_inputs(slurp(from / "COUNTY.IN"), slurp(from / "COUNTY.100"), slurp(from / "efact5.dat"));
+    ASSERT_EQ(c.run(RunOptions{.csv = true}), 0) << c.err();
+    MemoryFiles files;
+    const CountyOutcome o = run_county(read_or_fail(c.dir()), RunOptions{.csv = true}, files);
+    ASSERT_EQ(o.status, 0) << o.messages;
+    ASSERT_EQ(files.size(), 10u);
+    for (const auto& [name, text] : files) EXPECT_TRUE(text == c.read(name)) << name;
+  }
+}
+
+// A survey with a decreasing distance, a profile wholly above the datum, a
+// range name used twice and a range without a storm.
+TEST(CountyInMemoryTest, WarnsAsTheFilesDoNamingEachProfileByItsPlace) {
+  std::vector<Point> decreasing = plain_beach();
+  std::swap(decreasing[3], decreasing[4]);
+  std::vector<Point> above = plain_beach();
+  for (Point& p : above) p.second = std::abs(p.second) + 1.0;
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", decreasing) + profile_record("R-4", above) +
+                 profile_record("R-3", plain_beach()) + profile_record("R-250", plain_beach()));
+  ASSERT_EQ(c.run(), 0);
+  const CountyOutcome files = run_county(c.dir());
+  MemoryFiles kept;
+  const CountyOutcome memory = run_county(read_or_fail(c.dir()), RunOptions{}, kept);
+  ASSERT_GE(files.warning_lines.size(), 4u);
+  EXPECT_EQ(warning_words(memory.warning_lines), warning_words(files.warning_lines)) << memory.messages;
+  EXPECT_NE(memory.messages.find("dune-erosion: profiles:2: warning: profile \"R-4\": every surveyed point"),
+            std::string::npos)
+      << memory.messages;
+  EXPECT_NE(memory.messages.find("also names the profile at profile 1"), std::string::npos) << memory.messages;
+}
+
+TEST(CountyInMemoryTest, RefusesWhatNoSurveyOrParameterFileCouldHold) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) + profile_record("R-4", plain_beach()));
+  const CountyInMemory base = read_or_fail(c.dir());
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    void (*edit)(CountyInMemory&, float nan);
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NaN distance", [](CountyInMemory& m, float n) { m.profiles[1].x[2] = n; },
+       "profiles:2: profile \"R-4\": point 3: the distance is NaN: a point must be two finite numbers"},
+      {"lengths differ", [](CountyInMemory& m, float) { m.profiles[0].z.pop_back(); },
+       "profiles:1: profile \"R-3\": 11 distances but 10 elevations"},
+      {"too many points", [](CountyInMemory& m, float) { m.profiles[0].x.resize(1000), m.profiles[0].z.resize(1000); },
+       "profiles:1: profile \"R-3\": 1000 points; a profile holds at most 999"},
+      {"negative K", [](CountyInMemory& m, float) { m.parameters.K = -1.0f; },
+       "parameters: K: the rate K must not be below 0, found -1.0"},
+      {"NaN surge", [](CountyInMemory& m, float n) { m.parameters.SURGE(7) = n; },
+       "parameters: a peak storm tide (surge): is NaN: a value must be a finite number"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    CountyInMemory county = base;
+    k.edit(county, nan);
+    MemoryFiles files;
+    const CountyOutcome o = run_county(county, RunOptions{}, files);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(without_warnings(o.messages), std::string("dune-erosion: ") + k.message + "\n");
+  }
+}
+
+}  // namespace
+}  // namespace dune::testing
