@@ -223,9 +223,44 @@ LineInspector::LineInspector() : buffers_(std::make_unique<Buffers>()) {}
 LineInspector::~LineInspector() = default;
 LineInspector::LineInspector(LineInspector&&) noexcept = default;
 
+namespace {
+
+// A line with nothing to warn about, as most are: blanks wherever no field
+// was read, and every number read without blanks inside it, not blank, and
+// with its point where implied decimals would change it. (A line with a
+// field that could not be read is not looked at either.)
+bool nothing_to_warn_about(std::string_view line, const std::vector<FieldRead>& fields) {
+  std::size_t at = 0;
+  const auto blank_up_to = [&](std::size_t end) {
+    for (; at < end && at < line.size(); ++at) {
+      if (line[at] != ' ') return false;
+    }
+    return true;
+  };
+  for (const FieldRead& f : fields) {
+    if (f.bad) return true;
+    const Descriptor& d = *f.descriptor;
+    const std::size_t end = f.start + static_cast<std::size_t>(d.width);
+    if (!blank_up_to(f.start) || end > line.size()) return false;
+    at = end;
+    if (!numeric(d)) continue;
+    const std::string_view text = line.substr(f.start, end - f.start);
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    if (text.find(' ', first) < text.find_last_not_of(' ')) return false;
+    if (d.kind == Descriptor::Kind::Real && d.decimals != 0 && f.real != 0.0f &&
+        text.find('.') == std::string_view::npos) {
+      return false;
+    }
+  }
+  return blank_up_to(line.size());
+}
+
+}  // namespace
+
 void LineInspector::inspect(std::string_view line, const Format& format, std::size_t first_item,
                             const std::vector<FieldRead>& fields, const LineReport& report) {
-  if (fields.empty()) return;
+  if (fields.empty() || nothing_to_warn_about(line, fields)) return;
   LineInspection(line, format, first_item, fields, report, buffers_->columns, buffers_->cited).run();
 }
 
