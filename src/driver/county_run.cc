@@ -44,14 +44,14 @@ struct OutputFiles {
   // Staged in the run's set (see run_outputs.h); a check, without a set,
   // writes nothing: its records are dropped.
   OutputFiles(const std::string& dir, OutputSet* staged)
-      : report(create(dir, "COUNTY.dn1", staged)),
-        survey(create(dir, "SURVEY.DAT", staged)),
-        initial(create(dir, "INITIAL.DAT", staged)),
-        eroded(create(dir, "ERODED.DAT", staged)),
-        avalue(create(dir, "AVALUE.OUT", staged)),
-        volume(create(dir, "VOLUME.OUT", staged)),
-        tout(create(dir, "t.out", staged)),
-        fort2(create(dir, "fort.2", staged, RecordWriter::Open::AtFirstWrite)) {}
+      : report(create(dir, kEightFiles[0], staged)),
+        survey(create(dir, kEightFiles[1], staged)),
+        initial(create(dir, kEightFiles[2], staged)),
+        eroded(create(dir, kEightFiles[3], staged)),
+        avalue(create(dir, kEightFiles[4], staged)),
+        volume(create(dir, kEightFiles[5], staged)),
+        tout(create(dir, kEightFiles[6], staged)),
+        fort2(create(dir, kEightFiles[7], staged, RecordWriter::Open::AtFirstWrite)) {}
   static RecordWriter create(const std::string& dir, const char* file, OutputSet* staged,
                              RecordWriter::Open when = RecordWriter::Open::Now) {
     const std::string path = county_file(dir, file);

@@ -59,6 +59,11 @@ enum class Purpose {
   Check,  // read and run as a run would, write nothing, report every problem
 };
 
+// The eight files of a run, in the order it opens them.
+inline constexpr const char* kEightFiles[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT",
+                                              "ERODED.DAT", "AVALUE.OUT", "VOLUME.OUT",
+                                              "t.out",      "fort.2"};
+
 // The path of one of a county's files, as messages name it: the file's name
 // alone for the working directory.
 std::string county_file(const std::string& dir, const char* file);

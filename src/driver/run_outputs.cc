@@ -20,10 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file a run may write in the county's folder itself.
-constexpr const char* kRunFiles[] = {"COUNTY.dn1", "SURVEY.DAT",     "INITIAL.DAT",    "ERODED.DAT",
-                                     "AVALUE.OUT", "VOLUME.OUT",     "t.out",          "fort.2",
-                                     kProfilesTable, kContoursTable, kMapFile, kRunRecordFile};
+// The files a run may write in the county's folder itself besides its eight.
+constexpr const char* kExtraFiles[] = {kProfilesTable, kContoursTable, kMapFile, kRunRecordFile};
 constexpr char kPlotsPage[] = "plots/index.html";
 
 bool writes_extras(const RunOptions& options) {
@@ -163,7 +161,8 @@ void remove_stale_partial(const std::string& path, const OutputSet& outputs) {
 }
 
 void remove_stale_partials(const std::string& dir, const OutputSet& outputs) {
-  for (const char* file : kRunFiles) remove_stale_partial(county_file(dir, file), outputs);
+  for (const char* file : kEightFiles) remove_stale_partial(county_file(dir, file), outputs);
+  for (const char* file : kExtraFiles) remove_stale_partial(county_file(dir, file), outputs);
   remove_stale_partial(county_file(dir, kPlotsPage), outputs);
   const std::string folder = county_file(dir, kPlotsFolder) + "/";
   constexpr std::string_view kPartial = ".partial";
