@@ -102,6 +102,18 @@ TEST(TimeSteppingTest, SearchFindsTheContoursTheScanFinds) {
   EXPECT_FALSE(regular_grid(g));
 }
 
+// Contours of a crest some 16.8 million ft high: in single precision the
+// elevations 16777217 and 16777216 are one, so one step reads as one foot
+// and its slice is not one foot thick. Such a grid is scanned.
+TEST(TimeSteppingTest, ContoursSinglePrecisionCannotTellApartAreScanned) {
+  WorkingGrid g = grid(0, {100, 110, 120, 130});
+  const float depths[] = {16777214.0f, 16777215.0f, 16777216.0f, 16777217.0f};
+  for (int J = 1; J <= 4; ++J) g.HA(J) = depths[J - 1];
+  ASSERT_EQ(g.HA(4), g.HA(3));
+  slice_thicknesses(g);
+  EXPECT_FALSE(regular_grid(g));
+}
+
 TEST(TimeSteppingTest, NoStormStepLeavesTheProfileAlone) {
   WorkingGrid g = grid(3, {10, 20, 30, 40, 50, 60});
   StormSeries s;

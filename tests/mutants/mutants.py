@@ -14,6 +14,7 @@ equivalent survives, or when a mutant no longer matches its file.
     tests/mutants/mutants.py 3 17       mutants 3 and 17 only
 """
 
+import fcntl
 import os
 import pathlib
 import re
@@ -100,6 +101,16 @@ MUTANTS = [
       "if (std::fabs(shape.HSTAR - g.DPTC(I)) <= 0.5 * g.DHA(I)) ISTAR = I;",
       "if (std::fabs(shape.HSTAR - g.DPTC(I)) < 0.5 * g.DHA(I)) ISTAR = I;",
       "a slice whose boundary falls on HSTAR holds it"),
+    M("src/storm/time_stepping.cc", "while (IB < g.NELM && from_HB(IB + 1) <= from_HB(IB)) ++IB;",
+      "while (IB < g.NELM && from_HB(IB + 1) < from_HB(IB)) ++IB;",
+      "the search: of contours equally near the breaking depth the deeper is IB"),
+    M("src/storm/time_stepping.cc", "if (!(from_HB(IB) <= kFarthest)) IB = 1;", ";",
+      "the search: IB is 1 when no contour lies within 100 ft of the breaking depth"),
+    M("src/storm/time_stepping.cc", "while (ISTAR < g.NELM && holds_HSTAR(ISTAR + 1)) ++ISTAR;", ";",
+      "the search: of the slices that hold HSTAR the deepest gives ISTAR"),
+    M("src/storm/time_stepping.cc", "if (!(g.HA(I) == g.HA(I - 1) + 1.0f && g.DHA(I) == 1.0f)) return false;",
+      "if (!(g.HA(I) == g.HA(I - 1) + 1.0f)) return false;",
+      "only a grid of one-foot slices is searched; any other is scanned"),
     M("src/storm/time_stepping.cc", "g.DHA(1) = 1.0f;", "g.DHA(1) = 2.0f;",
       "the first slice is one foot thick"),
     M("src/storm/time_stepping.cc", "if (c.ISTAR < I && I <= IB) {", "if (c.ISTAR <= I && I <= IB) {",
@@ -249,15 +260,15 @@ MUTANTS = [
       "if (p.HYD(J)(I) >= p.SMAX(J)) p.SMAX(J) = p.HYD(J)(I);",
       "SMAX is the largest ordinate",
       equivalent="an equal ordinate sets SMAX to the value it already holds"),
-    M("src/records/survey.cc", 'const Format kHeader1("(A8,A8,I2,2F12.3,F7.2)");',
-      'const Format kHeader1("(A8,A8,I2,2F12.2,F7.2)");',
+    M("src/records/survey.cc", 'constexpr Layout<"(A8,A8,I2,2F12.3,F7.2)"> kHeader1;',
+      'constexpr Layout<"(A8,A8,I2,2F12.2,F7.2)"> kHeader1;',
       "the header's coordinates have three decimals"),
     M("src/records/survey.cc", "out.write(kHeader2, h.text3, h.text4, h.text5, N, 0, N, 0);",
       "out.write(kHeader2, h.text3, h.text4, h.text5, N, 0, 0, 0);",
       "a written profile header holds the counts N, 0, N, 0"),
     M("src/records/format.cc", "up = !rest_zero || (last % 2 == 1);", "up = true;",
       "a dropped part of exactly one half rounds to an even digit"),
-    M("src/records/format.cc", "const bool lead_zero = int_digits == 0 && length < width;",
+    M("src/records/field_edit.h", "const bool lead_zero = int_digits == 0 && length < width;",
       "const bool lead_zero = int_digits == 0;",
       "the zero before the point is written only where there is room"),
     M("src/records/format.cc", "exponent -= point ? fraction : decimals;",
@@ -266,7 +277,8 @@ MUTANTS = [
     M("src/records/format.cc", "if (exponent >= -1 && exponent < kDigits) {",
       "if (exponent >= 0 && exponent < kDigits) {",
       "list-directed values from 0.1 are written in fixed notation"),
-    M("src/records/format.cc", "if (value.size() >= w) {", "if (value.size() > w) {",
+    M("src/records/field_edit.h", "if (value.size() >= static_cast<std::size_t>(width)) {",
+      "if (value.size() > static_cast<std::size_t>(width)) {",
       "a text as long as its field fills it",
       equivalent="both branches then write the text itself"),
     M("src/records/record_file.cc", "if (length > 0 && buffer_[length - 1] == '\\r') --length;", ";",
@@ -288,8 +300,14 @@ def sources():
 
 def refresh_tree():
     """Copies into the scratch tree the files that differ, so that the build
-    there recompiles only what changed."""
-    for rel in sources():
+    there recompiles only what changed, and removes the files the
+    repository no longer has."""
+    wanted = set(sources())
+    if TREE.is_dir():
+        for path in TREE.rglob("*"):
+            if path.is_file() and str(path.relative_to(TREE)) not in wanted:
+                path.unlink()
+    for rel in sorted(wanted):
         src, dst = ROOT / rel, TREE / rel
         data = src.read_bytes()
         if dst.is_file() and dst.read_bytes() == data:
@@ -315,16 +333,26 @@ def failing_tests():
 def main(argv):
     chosen = [int(a) for a in argv] or list(range(1, len(MUTANTS) + 1))
     WORK.mkdir(parents=True, exist_ok=True)
+    lock = open(WORK / "lock", "w")
+    try:
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    except BlockingIOError:
+        print("mutants: another check is running in " + str(WORK))
+        return 1
     refresh_tree()
     r = run(["cmake", "-S", str(TREE), "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Debug"])
     if r.returncode != 0:
         print(r.stdout)
         return 1
     ok, log = build()
-    if not ok or failing_tests() is not None:
+    if not ok:
         print(log)
-        print("mutants: the unchanged tree does not build or pass its tests")
+        print("mutants: the unchanged tree does not build")
         return 1
+    # A test that already fails on the unchanged tree kills nothing.
+    broken = set(failing_tests() or [])
+    if broken:
+        print("mutants: failing on the unchanged tree, left out: " + ", ".join(sorted(broken)))
 
     start = time.time()
     killed = survived = equivalent = stale = 0
@@ -340,7 +368,7 @@ def main(argv):
         path.write_text(original.replace(m.line, m.changed))
         try:
             ok, log = build()
-            failed = failing_tests() if ok else None
+            failed = [t for t in failing_tests() or [] if t not in broken] if ok else None
         finally:
             path.write_text(original)
         if not ok:
