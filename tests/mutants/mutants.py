@@ -3,8 +3,9 @@
 record layer, each breaking one rule, must each make a test fail.
 
 Every mutant is applied in turn to a scratch copy of the source tree
-(build/mutants/tree), built incrementally there in Debug (so that an index
-outside an array stops the test that makes it) and run with ctest. The
+(build/mutants/tree-N, a few of them side by side), built incrementally
+there, optimised but with the index checks of the arrays on (so that an
+index outside an array stops the test that makes it), and run with ctest. The
 check prints, per mutant, "killed" with the tests that failed, or
 "SURVIVED"; a mutant marked equivalent cannot change any result, and the
 reason is printed instead. The exit status is 1 when a mutant that is not
@@ -21,14 +22,16 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 import time
+from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 WORK = ROOT / "build" / "mutants"
-TREE = WORK / "tree"
-BUILD = WORK / "build"
-JOBS = str(os.cpu_count() or 2)
+CPUS = os.cpu_count() or 2
+WORKERS = max(1, min(4, CPUS // 4))  # scratch trees checked side by side
+JOBS = str(max(2, CPUS // WORKERS))  # build and test jobs of each
 
 
 @dataclass
@@ -298,36 +301,70 @@ def sources():
     return [p for p in out.stdout.splitlines() if (ROOT / p).is_file()]
 
 
-def refresh_tree():
-    """Copies into the scratch tree the files that differ, so that the build
-    there recompiles only what changed, and removes the files the
-    repository no longer has."""
-    wanted = set(sources())
-    if TREE.is_dir():
-        for path in TREE.rglob("*"):
-            if path.is_file() and str(path.relative_to(TREE)) not in wanted:
-                path.unlink()
-    for rel in sorted(wanted):
-        src, dst = ROOT / rel, TREE / rel
-        data = src.read_bytes()
-        if dst.is_file() and dst.read_bytes() == data:
-            continue
-        dst.parent.mkdir(parents=True, exist_ok=True)
-        dst.write_bytes(data)
+class Scratch:
+    """One scratch copy of the tree and its Debug build."""
 
+    def __init__(self, n, files):
+        self.tree = WORK / f"tree-{n}"
+        self.build_dir = WORK / f"build-{n}"
+        self.refresh(files)
 
-def build():
-    r = run(["cmake", "--build", str(BUILD), "-j", JOBS, "--target", "dune_tests", "dune-erosion"])
-    return r.returncode == 0, r.stdout
+    def refresh(self, files):
+        """Copies in the files that differ, so that the build recompiles only
+        what changed, and removes the files the repository no longer has."""
+        wanted = set(files)
+        if self.tree.is_dir():
+            for path in self.tree.rglob("*"):
+                if path.is_file() and str(path.relative_to(self.tree)) not in wanted:
+                    path.unlink()
+        for rel in sorted(wanted):
+            src, dst = ROOT / rel, self.tree / rel
+            data = src.read_bytes()
+            if dst.is_file() and dst.read_bytes() == data:
+                continue
+            dst.parent.mkdir(parents=True, exist_ok=True)
+            dst.write_bytes(data)
 
+    def configure(self):
+        # Optimised, but without NDEBUG: the index checks of the arrays stay on.
+        r = run(["cmake", "-S", str(self.tree), "-B", str(self.build_dir),
+                 "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_CXX_FLAGS_RELEASE=-O1"])
+        return r.returncode == 0, r.stdout
 
-def failing_tests():
-    """The tests that fail, or None when every test passes."""
-    r = run(["ctest", "--test-dir", str(BUILD), "-j", JOBS, "--timeout", "60"])
-    if r.returncode == 0:
-        return None
-    failed = re.findall(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
-    return failed or ["(ctest failed: " + r.stdout.strip().splitlines()[-1] + ")"]
+    def build(self):
+        r = run(["cmake", "--build", str(self.build_dir), "-j", JOBS, "--target", "dune_tests",
+                 "dune-erosion"])
+        return r.returncode == 0, r.stdout
+
+    def failing_tests(self):
+        """The tests that fail, or None when every test passes."""
+        r = run(["ctest", "--test-dir", str(self.build_dir), "-j", JOBS, "--timeout", "120"])
+        if r.returncode == 0:
+            return None
+        failed = re.findall(r"^\s*\d+ - (\S+) \(", r.stdout, re.M)
+        return failed or ["(ctest failed: " + r.stdout.strip().splitlines()[-1] + ")"]
+
+    def check(self, n, broken):
+        """Mutant n on this tree: its verdict as (kind, text)."""
+        m = MUTANTS[n - 1]
+        path = self.tree / m.file
+        original = path.read_text()
+        if original.count(m.line) != 1:
+            return "stale", "STALE: the line is not found once in the file"
+        path.write_text(original.replace(m.line, m.changed))
+        try:
+            ok, _ = self.build()
+            failed = [t for t in self.failing_tests() or [] if t not in broken] if ok else None
+        finally:
+            path.write_text(original)
+        if not ok:
+            return "stale", "STALE: the changed line does not build"
+        if failed:
+            more = f" and {len(failed) - 1} more" if len(failed) > 1 else ""
+            return "killed", f"killed by {failed[0]}{more}"
+        if m.equivalent:
+            return "equivalent", "equivalent: " + m.equivalent
+        return "survived", "SURVIVED"
 
 
 def main(argv):
@@ -339,55 +376,45 @@ def main(argv):
     except BlockingIOError:
         print("mutants: another check is running in " + str(WORK))
         return 1
-    refresh_tree()
-    r = run(["cmake", "-S", str(TREE), "-B", str(BUILD), "-DCMAKE_BUILD_TYPE=Debug"])
-    if r.returncode != 0:
-        print(r.stdout)
-        return 1
-    ok, log = build()
-    if not ok:
-        print(log)
+    files = sources()
+    scratches = [Scratch(i + 1, files) for i in range(min(WORKERS, len(chosen)))]
+    with ThreadPoolExecutor(len(scratches)) as pool:
+        ready = list(pool.map(lambda s: s.configure()[0] and s.build()[0], scratches))
+    if not all(ready):
+        print(scratches[0].configure()[1] + scratches[0].build()[1])
         print("mutants: the unchanged tree does not build")
         return 1
     # A test that already fails on the unchanged tree kills nothing.
-    broken = set(failing_tests() or [])
+    broken = set(scratches[0].failing_tests() or [])
     if broken:
         print("mutants: failing on the unchanged tree, left out: " + ", ".join(sorted(broken)))
 
     start = time.time()
-    killed = survived = equivalent = stale = 0
-    for n in chosen:
-        m = MUTANTS[n - 1]
-        path = TREE / m.file
-        original = path.read_text()
-        label = f"{n:3d} {m.file}: {m.rule}"
-        if original.count(m.line) != 1:
-            print(f"{label}\n      STALE: the line is not found once in the file")
-            stale += 1
-            continue
-        path.write_text(original.replace(m.line, m.changed))
-        try:
-            ok, log = build()
-            failed = [t for t in failing_tests() or [] if t not in broken] if ok else None
-        finally:
-            path.write_text(original)
-        if not ok:
-            stale += 1
-            print(f"{label}\n      STALE: the changed line does not build")
-        elif failed:
-            killed += 1
-            more = f" and {len(failed) - 1} more" if len(failed) > 1 else ""
-            print(f"{label}\n      killed by {failed[0]}{more}")
-        elif m.equivalent:
-            equivalent += 1
-            print(f"{label}\n      equivalent: {m.equivalent}")
-        else:
-            survived += 1
-            print(f"{label}\n      SURVIVED")
-    build()  # the objects of the unchanged tree again
-    print(f"{len(chosen)} mutants: {killed} killed, {equivalent} equivalent, {survived} survived"
-          + (f", {stale} stale" if stale else "") + f" ({time.time() - start:.0f} s)")
-    return 1 if survived or stale else 0
+    verdicts = {}
+    shown = [0]
+    printing = threading.Lock()
+
+    def work(scratch, numbers):
+        for n in numbers:
+            verdicts[n] = scratch.check(n, broken)
+            with printing:  # in the list's order, as far as it has come
+                while shown[0] < len(chosen) and chosen[shown[0]] in verdicts:
+                    k = chosen[shown[0]]
+                    print(f"{k:3d} {MUTANTS[k - 1].file}: {MUTANTS[k - 1].rule}\n"
+                          f"      {verdicts[k][1]}", flush=True)
+                    shown[0] += 1
+
+    with ThreadPoolExecutor(len(scratches)) as pool:
+        for i, scratch in enumerate(scratches):
+            pool.submit(work, scratch, chosen[i::len(scratches)])
+    for scratch in scratches:
+        scratch.build()  # the objects of the unchanged tree again
+    count = {k: sum(1 for v in verdicts.values() if v[0] == k)
+             for k in ("killed", "equivalent", "survived", "stale")}
+    print(f"{len(chosen)} mutants: {count['killed']} killed, {count['equivalent']} equivalent, "
+          f"{count['survived']} survived" + (f", {count['stale']} stale" if count["stale"] else "")
+          + f" ({time.time() - start:.0f} s)")
+    return 1 if count["survived"] or count["stale"] or len(verdicts) != len(chosen) else 0
 
 
 if __name__ == "__main__":
