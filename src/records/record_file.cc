@@ -53,7 +53,7 @@ RecordReader::RecordReader(RecordReader&& other) noexcept
       peeked_(std::move(other.peeked_)),
       has_peeked_(std::exchange(other.has_peeked_, false)),
       diagnostics_(other.diagnostics_),
-      inspector_(std::move(other.inspector_)),
+      checker_(std::move(other.checker_)),
       fields_(std::move(other.fields_)) {}
 
 RecordReader::~RecordReader() {
@@ -107,7 +107,7 @@ bool RecordReader::read_line() {
   if (length > 0 && buffer_[length - 1] == '\r') --length;
   line_ = std::string_view(buffer_, length);
   ++line_number_;
-  inspect_raw_line();
+  check_raw_line();
   return true;
 }
 
@@ -124,7 +124,7 @@ bool holds_only_blanks(const char* line, ssize_t n) {
 
 }  // namespace
 
-void RecordReader::inspect_raw_line() {
+void RecordReader::check_raw_line() {
   // Editors that write a byte-order mark put it before the first field.
   if (line_number_ == 1 && line_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     line_.remove_prefix(kByteOrderMark.size());
@@ -191,7 +191,7 @@ ReadStatement::ReadStatement(RecordReader& reader, const Format& format, std::st
 
 void ReadStatement::leave_line() {
   if (reader_.diagnostics_ != nullptr && !reader_.fields_.empty()) {
-    reader_.inspector_.inspect(reader_.line_, format_, line_item_, reader_.fields_,
+    reader_.checker_.check(reader_.line_, format_, line_item_, reader_.fields_,
                                LineReport{*reader_.diagnostics_, reader_.name_, reader_.line_number_});
   }
   reader_.fields_.clear();

@@ -23,7 +23,7 @@
 #include "records/error.h"
 #include "records/format.h"
 #include "records/layout.h"
-#include "records/line_inspection.h"
+#include "records/line_checks.h"
 #include "records/output_file.h"
 
 namespace dune {
@@ -54,7 +54,7 @@ class ReadStatement {
   // at the final parenthesis; returns the descriptor taken.
   const Descriptor& next_data();
   void next_line();
-  // Hands the fields read from the current line to the reader's inspection.
+  // Hands the fields read from the current line to the reader's checks.
   void leave_line();
   std::string_view field(int width);
   // Throws BadField, or hands the message to the reader's problems.
@@ -106,7 +106,7 @@ class RecordReader {
   // file whole; nullptr restores the default.
   void collect_bad_fields(std::vector<std::string>* problems) { problems_ = problems; }
 
-  // From now on every line read is inspected for what its record does not
+  // From now on every line read is checked for what its record does not
   // read as meant (TAB characters, values out of their columns, implied
   // decimals), and the warnings go to `diagnostics`; nullptr stops it.
   void report_to(Diagnostics* diagnostics) { diagnostics_ = diagnostics; }
@@ -148,7 +148,7 @@ class RecordReader {
   // return before it); false at the end of the file.
   bool read_line();
   // Warnings about the raw line: a byte-order mark, TAB characters.
-  void inspect_raw_line();
+  void check_raw_line();
   // Counts the lines left, then comes back to where reading stood.
   template <class Count>
   long look_ahead(Count count);
@@ -163,7 +163,7 @@ class RecordReader {
   std::string peeked_;
   bool has_peeked_ = false;
   Diagnostics* diagnostics_ = nullptr;
-  LineInspector inspector_;
+  LineChecker checker_;
   std::vector<FieldRead> fields_;  // read from the current line so far
   long bad_fields_ = 0;
   long first_bad_line_ = 0;

@@ -31,15 +31,15 @@ struct LineReport {
 };
 
 // Inspects the lines of one file, reusing its buffers from line to line.
-class LineInspector {
+class LineChecker {
  public:
-  LineInspector();
-  ~LineInspector();
-  LineInspector(LineInspector&&) noexcept;
+  LineChecker();
+  ~LineChecker();
+  LineChecker(LineChecker&&) noexcept;
 
   // One line read with `format` from its item `first_item` (the descriptor
   // at which the line began), given the fields read from it.
-  void inspect(std::string_view line, const Format& format, std::size_t first_item,
+  void check(std::string_view line, const Format& format, std::size_t first_item,
                const std::vector<FieldRead>& fields, const LineReport& report);
 
  private:
@@ -47,7 +47,7 @@ class LineInspector {
   std::unique_ptr<Buffers> buffers_;
 };
 
-// The kinds of warning the inspection gives, each repeated at most a few
+// The kinds of warning the checks give, each repeated at most a few
 // times per file.
 extern const RepeatedKind kTabKind;
 

@@ -1,4 +1,4 @@
-#include "records/line_inspection.h"
+#include "records/line_checks.h"
 
 #include <memory>
 #include <string>
@@ -95,9 +95,9 @@ std::pair<std::size_t, std::size_t> touching(std::string_view line, const Layout
   return {end, b};
 }
 
-class LineInspection {
+class LineCheck {
  public:
-  LineInspection(std::string_view line, const Format& format, std::size_t first_item,
+  LineCheck(std::string_view line, const Format& format, std::size_t first_item,
                  const std::vector<FieldRead>& fields, const LineReport& report,
                  std::vector<Column>& columns, std::vector<bool>& cited)
       : line_(line),
@@ -214,14 +214,14 @@ class LineInspection {
 
 }  // namespace
 
-struct LineInspector::Buffers {
+struct LineChecker::Buffers {
   std::vector<Column> columns;
   std::vector<bool> cited;
 };
 
-LineInspector::LineInspector() : buffers_(std::make_unique<Buffers>()) {}
-LineInspector::~LineInspector() = default;
-LineInspector::LineInspector(LineInspector&&) noexcept = default;
+LineChecker::LineChecker() : buffers_(std::make_unique<Buffers>()) {}
+LineChecker::~LineChecker() = default;
+LineChecker::LineChecker(LineChecker&&) noexcept = default;
 
 namespace {
 
@@ -258,10 +258,10 @@ bool nothing_to_warn_about(std::string_view line, const std::vector<FieldRead>& 
 
 }  // namespace
 
-void LineInspector::inspect(std::string_view line, const Format& format, std::size_t first_item,
+void LineChecker::check(std::string_view line, const Format& format, std::size_t first_item,
                             const std::vector<FieldRead>& fields, const LineReport& report) {
   if (fields.empty() || nothing_to_warn_about(line, fields)) return;
-  LineInspection(line, format, first_item, fields, report, buffers_->columns, buffers_->cited).run();
+  LineCheck(line, format, first_item, fields, report, buffers_->columns, buffers_->cited).run();
 }
 
 }  // namespace dune

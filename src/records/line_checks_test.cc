@@ -1,6 +1,6 @@
 // What a read line holds that its record does not read as meant, line by
 // line through the reader, with the exact warnings.
-#include "records/line_inspection.h"
+#include "records/line_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 // Reads `text` with one statement of `format` taking `values` reals (or
 // integers, for an I format), reporting to a list; returns what it says.
-std::string inspected(const char* format, const std::string& text, int values) {
+std::string checked(const char* format, const std::string& text, int values) {
   Diagnostics d;
   std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
   RecordReader in("F", f);
@@ -34,7 +34,7 @@ std::string inspected(const char* format, const std::string& text, int values) {
   return d.render();
 }
 
-TEST(LineInspectionTest, WhatALineHoldsBesideItsFields) {
+TEST(LineChecksTest, WhatALineHoldsBesideItsFields) {
   struct Case {
     const char* format;
     std::string line;
@@ -82,23 +82,23 @@ TEST(LineInspectionTest, WhatALineHoldsBesideItsFields) {
       EXPECT_EQ(d.render(), "");
       continue;
     }
-    EXPECT_EQ(inspected(k.format, line, k.values),
+    EXPECT_EQ(checked(k.format, line, k.values),
               k.warning.empty() ? "" : "dune-erosion: F:1: warning: " + k.warning + "\n");
   }
 }
 
-TEST(LineInspectionTest, RawBytesOfALine) {
+TEST(LineChecksTest, RawBytesOfALine) {
   // A TAB anywhere, and a byte-order mark skipped before the first column.
-  EXPECT_EQ(inspected("(20X,F10.4)", "K\t                      0.1000\n", 1),
+  EXPECT_EQ(checked("(20X,F10.4)", "K\t                      0.1000\n", 1),
             "dune-erosion: F:1: warning: a TAB character in column 2: a TAB is one column here, "
             "not a move to the next field, so what follows it is read from other columns than it "
             "shows in\n");
-  EXPECT_EQ(inspected("(I4)", "\xEF\xBB\xBF  21\n", 1),
+  EXPECT_EQ(checked("(I4)", "\xEF\xBB\xBF  21\n", 1),
             "dune-erosion: F:1: warning: the file starts with a UTF-8 byte-order mark; it is "
             "skipped, and the columns counted from the character after it\n");
 }
 
-TEST(LineInspectionTest, ABadFieldIsNotLookedAtAgain) {
+TEST(LineChecksTest, ABadFieldIsNotLookedAtAgain) {
   Diagnostics d;
   std::string text = "K                       0 1x00\n";  // blanks inside, and a letter
   std::FILE* f = fmemopen(text.data(), text.size(), "r");
