@@ -492,17 +492,20 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
                                                     county_file(out, kContoursTable), staged));
       }
       // Before the plots: the page's plan view draws the profiles it placed.
+      const auto sites = std::make_shared<MapSites>();
       if (options.map.on) {
         extra.push_back(std::make_unique<MapWriter>(
             options.map,
             MapWriter::Files{county_file(dir, kMonumentsTable),
-                             staged != nullptr ? county_file(dir, kMapFile) : "",
-                             county_file(dir, "COUNTY.IN"), staged != nullptr && options.plot},
-            diagnostics, std::make_shared<MapSites>(), staged));
+                             staged != nullptr ? county_file(out, kMapFile) : "",
+                             in.survey_name(), staged != nullptr && options.plot},
+            diagnostics, sites, staged));
       }
       if (staged != nullptr && options.plot) {
-        extra.push_back(std::make_unique<PlotWriter>(county_file(out, kPlotsFolder),
-                                                     options.exaggeration, staged));
+        auto plots = std::make_unique<PlotWriter>(county_file(out, kPlotsFolder),
+                                                  options.exaggeration, staged);
+        if (options.map.on) plots->show_plan_view(sites);
+        extra.push_back(std::move(plots));
       }
       CountyRun run(in, out, options, purpose, diagnostics, staged, std::move(extra));
       run.execute(outcome);

@@ -460,7 +460,8 @@ IndexRow index_row(const ProfileResult& r, std::string plot) {
   return row;
 }
 
-std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows) {
+std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
+                       const std::string& plan_view) {
   const StormParameters& par = run.parameters;
   const std::string title = escaped(without_trailing_blanks(par.TITLE1));
   const std::string subtitle = escaped(without_trailing_blanks(par.TITLE2));
@@ -506,6 +507,7 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows) 
 
   s += "<section class=\"chart\">\n<h2>Along the shore</h2>\n" + Chart(rows).svg() +
        "<p class=\"hint\">A point opens its profile's plot.</p>\n</section>\n";
+  s += plan_view;
 
   s += "<h2>Profiles</h2>\n<div class=\"filter\"><label for=\"flag-filter\">Show </label>"
        "<select id=\"flag-filter\"><option value=\"\">every profile</option>"

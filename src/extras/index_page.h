@@ -29,6 +29,8 @@ struct IndexRow {
 
 IndexRow index_row(const ProfileResult& r, std::string plot);
 
-std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows);
+// `plan_view`: the plan view's section (plan_view.h), "" for none.
+std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
+                       const std::string& plan_view = "");
 
 }  // namespace dune

@@ -11,6 +11,7 @@
 #include "records/format.h"
 #include "records/output_file.h"
 #include "extras/index_page.h"
+#include "extras/plan_view.h"
 #include "extras/profile_svg.h"
 
 namespace dune {
@@ -72,7 +73,7 @@ void PlotWriter::finish(const RunResult& r) {
   if (!made_) make_folder();
   const std::string path = folder_ + "/index.html";
   OutputFile page(path, path, OutputFile::Open::Now, set_);
-  page.write(index_page(r, rows_));
+  page.write(index_page(r, rows_, sites_ ? plan_view_section(*sites_) : ""));
   page.close();
 }
 

@@ -7,11 +7,13 @@
 // a run without profiles).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "extras/exaggeration.h"
 #include "extras/index_page.h"
+#include "extras/map_sites.h"
 #include "extras/results.h"
 #include "records/output_file.h"
 
@@ -27,6 +29,9 @@ class PlotWriter : public ResultWriter {
   // `folder`: the path of the plots folder, as messages name it; with a
   // set, every file is staged there.
   PlotWriter(std::string folder, const Exaggeration& exaggeration, OutputSet* set = nullptr);
+  // The page gets a plan view of the profiles the map placed (the map's
+  // writer places each before this one sees it).
+  void show_plan_view(std::shared_ptr<const MapSites> sites) { sites_ = std::move(sites); }
   void profile(const ProfileResult& r) override;
   void finish(const RunResult& r) override;
 
@@ -38,6 +43,7 @@ class PlotWriter : public ResultWriter {
   OutputSet* set_;
   bool made_ = false;
   std::vector<IndexRow> rows_;
+  std::shared_ptr<const MapSites> sites_;  // null: no plan view
 };
 
 }  // namespace dune

@@ -7,8 +7,9 @@ RUN_DIR holds the run (its VOLUME.OUT, profiles.csv and plots/); SHOTS_DIR
 holds what the browser wrote: index.dom (the page after its script ran),
 sorted.dom (the page opened as index.html#sort=volume-desc), filtered.dom
 (opened as index.html#flag=overtopped), index.png and profile.png
-(screenshots of the page and of the first profile's plot), and index.pdf
-(the page printed).
+(screenshots of the page and of the first profile's plot), tall.png (the
+page down to its plan view), and index.pdf (the page printed). The plan
+view's checks are in plan_view.py.
 
 Prints one line per check and a closing "N passed, N failed" line; the exit
 status is 1 when any check failed.
@@ -19,6 +20,8 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 import zlib
+
+import plan_view
 
 SVG = "{http://www.w3.org/2000/svg}"
 
@@ -231,6 +234,8 @@ def main():
     c.check(len(names) + 1 <= pages <= len(names) + 4,
             "the page prints with every plot on a page of its own",
             "%d pages for %d plots" % (pages, len(names)))
+
+    plan_view.check(c, run_dir, shots, ink)
 
     print("browser: %d passed, %d failed" % (c.passed, c.failed))
     return 1 if c.failed else 0
