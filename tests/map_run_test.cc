@@ -224,5 +224,20 @@ TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
   }
 }
 
+// With --out the map goes where the other outputs go; its monuments are
+// still read beside the inputs.
+TEST(MapRunTest, TheMapGoesWhereTheOutputsGo) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-1", plain_beach()));
+  c.write("monuments.csv", "range,easting,northing,azimuth\nR-1,100000,200000,90\n");
+  const std::string out = c.name("results");
+  RunOptions options;
+  options.map = MapOptions{true, kEquidistant, false};
+  options.out = out;
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_FALSE(c.exists("map.geojson"));
+  EXPECT_EQ(of_kind(features(slurp(out + "/map.geojson")), "monument").size(), 1u);
+}
+
 }  // namespace
 }  // namespace dune::testing
