@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/check.h"
 #include "tests/csv_reader.h"
 #include "tests/scratch_county.h"
 
@@ -222,6 +223,24 @@ TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
                            "\"monuments.csv\": {\"bytes\": 52"}) {
     EXPECT_NE(record.find(held), std::string::npos) << held << " in\n" << record;
   }
+}
+
+// --check --map reads the monuments and gives a run's warnings about them,
+// and writes no map.
+TEST(MapRunTest, ACheckWarnsAboutTheMonumentsAsARunDoes) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-1", plain_beach()) + profile_record("R-2", plain_beach()));
+  c.write("monuments.csv", "range,easting,northing,azimuth\nR-1,100000,200000,400\n");
+  RunOptions options;
+  options.map = MapOptions{true, kEquidistant, false};
+  const CountyOutcome checked = check_county(c.dir(), options);
+  EXPECT_EQ(checked.status, 0) << checked.messages;
+  EXPECT_FALSE(c.exists("map.geojson"));
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  // A check also gives its advice on K and DT, before them.
+  ASSERT_GE(checked.messages.size(), c.err().size());
+  EXPECT_EQ(checked.messages.substr(checked.messages.size() - c.err().size()), c.err());
+  EXPECT_NE(c.err().find("monuments.csv:2: warning: the azimuth 400.00"), std::string::npos);
 }
 
 // With --out the map goes where the other outputs go; its monuments are
