@@ -16,26 +16,10 @@ BUILD=${BUILD:-$root/build/Release}
 COUNT=${COUNT:-20}
 PROFILES=${PROFILES:-1000}
 JOBS=${JOBS:-2}
-if [ -z "${RELEASE:-}" ]; then
-  if git -C "$root" rev-parse -q --verify refs/tags/v1.0.0 >/dev/null; then RELEASE=v1.0.0; else RELEASE=48f4c52; fi
-fi
-if [ -n "${SCRATCH:-}" ]; then
-  mkdir -p "$SCRATCH"
-else
-  SCRATCH=$(mktemp -d)
-  trap 'rm -rf "$SCRATCH"' EXIT
-fi
 
 cmake -S "$root" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target dune-erosion >/dev/null
-release_src="$root/build/release-$RELEASE"
-release_build="$release_src/build"
-if [ ! -x "$release_build/dune-erosion" ]; then
-  rm -rf "$release_src" && mkdir -p "$release_src"
-  git -C "$root" archive "$RELEASE" | tar -x -C "$release_src"
-  cmake -S "$release_src" -B "$release_build" -DCMAKE_BUILD_TYPE=Release -DDUNE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$release_build" -j "$JOBS" --target dune-erosion >/dev/null
-fi
+. "$here/common.sh"
 
 outputs="COUNTY.dn1 SURVEY.DAT INITIAL.DAT ERODED.DAT AVALUE.OUT VOLUME.OUT t.out fort.2"
 # Runs both programs on the inputs in $1 and compares what they write.
@@ -47,7 +31,7 @@ compare() {
   done
   local status_this=0 status_release=0
   "$BUILD/dune-erosion" "$SCRATCH/$name-this" >"$SCRATCH/$name-this.err" 2>&1 || status_this=$?
-  "$release_build/dune-erosion" "$SCRATCH/$name-release" >"$SCRATCH/$name-release.err" 2>&1 || status_release=$?
+  "$release_program" "$SCRATCH/$name-release" >"$SCRATCH/$name-release.err" 2>&1 || status_release=$?
   [ "$status_this" = "$status_release" ] || { echo "$name: exit status $status_this, the release's $status_release"; return 1; }
   # The errors must be the same; warnings may have been added since the release.
   # A failed run now keeps its records as FILE.partial and says so after its error.

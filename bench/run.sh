@@ -23,29 +23,12 @@ SIZES=${SIZES:-"1000 10000"}
 REPEAT=${REPEAT:-3}
 SEED=${SEED:-1}
 JOBS=${JOBS:-2}
-if [ -z "${RELEASE:-}" ]; then
-  if git -C "$root" rev-parse -q --verify refs/tags/v1.0.0 >/dev/null; then RELEASE=v1.0.0; else RELEASE=48f4c52; fi
-fi
-if [ -n "${SCRATCH:-}" ]; then
-  mkdir -p "$SCRATCH"
-else
-  SCRATCH=$(mktemp -d)
-  trap 'rm -rf "$SCRATCH"' EXIT
-fi
 
 echo "building in $BUILD"
 cmake -S "$root" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target dune-erosion dune_bench >/dev/null
 
-release_src="$root/build/release-$RELEASE"
-release_build="$release_src/build"
-if [ ! -x "$release_build/dune-erosion" ]; then
-  echo "building the release $RELEASE in $release_build"
-  rm -rf "$release_src" && mkdir -p "$release_src"
-  git -C "$root" archive "$RELEASE" | tar -x -C "$release_src"
-  cmake -S "$release_src" -B "$release_build" -DCMAKE_BUILD_TYPE=Release -DDUNE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$release_build" -j "$JOBS" --target dune-erosion >/dev/null
-fi
+. "$here/common.sh"
 
 dirs=()
 for n in $SIZES; do
@@ -61,4 +44,4 @@ done
 
 echo
 "$BUILD/dune_bench" --repeat "$REPEAT" --program "$BUILD/dune-erosion" \
-  --release "$release_build/dune-erosion" "${dirs[@]}"
+  --release "$release_program" "${dirs[@]}"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/file_size_limit.h"
 #include "tests/scratch_county.h"
 #include "tests/unprivileged.h"
 
@@ -155,29 +156,6 @@ TEST(FailingFilesTest, ProgramOnAFullDeviceExitsWithStatus1) {
                        c.partial_note() + "\n");
   }
 }
-
-// Room for only so many bytes in a file, as on a disk that fills up during
-// the run; writes beyond it fail with EFBIG instead of a signal.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-  bool ok_ = false;
-};
 
 // The disk fills up in the middle of a long run, at a byte that is not the
 // end of a line: the partial file that could not be written holds whole

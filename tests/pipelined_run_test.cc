@@ -4,12 +4,12 @@
 // cannot read or cannot model, or on a disk that fills up while the model
 // has gone on ahead.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
+#include <filesystem>
 #include <map>
 #include <string>
 
+#include "tests/file_size_limit.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -30,28 +30,6 @@ std::string survey_of(int profiles) {
   }
   return s;
 }
-
-// The limit of the size of a file this process writes, for a while.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    previous_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previous_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit saved_{};
-  void (*previous_)(int) = nullptr;
-  bool ok_ = false;
-};
 
 struct Outcome {
   int status = 0;

@@ -67,34 +67,28 @@ TEST(TimeSteppingTest, SearchFindsTheContoursTheScanFinds) {
   WorkingGrid g = grid(12, std::vector<float>(40, 100.0f));
   slice_thicknesses(g);
   ASSERT_TRUE(regular_grid(g));
+  const auto same_contours = [&](double SLEV, double HB, double HSTAR, int carried) {
+    EquilibriumShape shape;
+    shape.HB = HB;
+    shape.HSTAR = HSTAR;
+    for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
+    int scanned_star = carried, searched_star = carried;
+    EXPECT_EQ(reference_contours_searched(g, shape, searched_star),
+              reference_contours(g, shape, scanned_star))
+        << "SLEV " << SLEV << " HB " << HB;
+    EXPECT_EQ(searched_star, scanned_star) << "SLEV " << SLEV << " HSTAR " << HSTAR;
+  };
   for (const double HB : {0.5, 3.25, 7.5, 12.0, 30.0}) {
     for (const double HSTAR : {0.25, 0.5, 1.0, 2.875}) {
-      EquilibriumShape shape;
-      shape.HB = HB;
-      shape.HSTAR = HSTAR;
       for (double SLEV = -140.0; SLEV <= 140.0; SLEV += 0.125) {
-        for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
-        for (const int carried : {1, 17}) {
-          int scanned_star = carried, searched_star = carried;
-          EXPECT_EQ(reference_contours_searched(g, shape, searched_star),
-                    reference_contours(g, shape, scanned_star))
-              << "SLEV " << SLEV << " HB " << HB;
-          EXPECT_EQ(searched_star, scanned_star) << "SLEV " << SLEV << " HSTAR " << HSTAR;
-        }
+        for (const int carried : {1, 17}) same_contours(SLEV, HB, HSTAR, carried);
       }
     }
   }
   // Depths too large for single precision to tell contours one foot apart:
   // several contours are equally near, and the deepest of them is taken.
   for (const double SLEV : {1.0e9, 1.0e9 + 20.0, 1.0e9 + 64.0, 1.0e9 + 100.0}) {
-    EquilibriumShape shape;
-    shape.HB = shape.HSTAR = 1.0e9 + 64.0;
-    for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
-    int scanned_star = 1, searched_star = 1;
-    EXPECT_EQ(reference_contours_searched(g, shape, searched_star),
-              reference_contours(g, shape, scanned_star))
-        << "SLEV " << SLEV;
-    EXPECT_EQ(searched_star, scanned_star) << "SLEV " << SLEV;
+    same_contours(SLEV, 1.0e9 + 64.0, 1.0e9 + 64.0, 1);
   }
   // Contours not one foot apart are scanned.
   g.HA(5) += 0.5f;

@@ -1,0 +1,26 @@
+# Sourced by run.sh and compare.sh, with $root set to the repository.
+#
+# The scratch folder: SCRATCH when given (kept), else a temporary one
+# removed at the end.
+if [ -n "${SCRATCH:-}" ]; then
+  mkdir -p "$SCRATCH"
+else
+  SCRATCH=$(mktemp -d)
+  trap 'rm -rf "$SCRATCH"' EXIT
+fi
+
+# The previous release of the program, built once from the git ref RELEASE
+# (the tag v1.0.0 when there is one, else commit 48f4c52), its sources taken
+# out with git archive into build/release-REF: $release_program.
+if [ -z "${RELEASE:-}" ]; then
+  if git -C "$root" rev-parse -q --verify refs/tags/v1.0.0 >/dev/null; then RELEASE=v1.0.0; else RELEASE=48f4c52; fi
+fi
+release_src="$root/build/release-$RELEASE"
+release_program="$release_src/build/dune-erosion"
+if [ ! -x "$release_program" ]; then
+  echo "building the release $RELEASE in $release_src/build"
+  rm -rf "$release_src" && mkdir -p "$release_src"
+  git -C "$root" archive "$RELEASE" | tar -x -C "$release_src"
+  cmake -S "$release_src" -B "$release_src/build" -DCMAKE_BUILD_TYPE=Release -DDUNE_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$release_src/build" -j "${JOBS:-2}" --target dune-erosion >/dev/null
+fi
