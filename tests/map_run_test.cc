@@ -225,6 +225,36 @@ TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
   }
 }
 
+// A monument PROJ cannot transform is left off the map; one outside the
+// area where its system is used is placed, and each is a warning.
+TEST(MapRunTest, MonumentsThatTheSystemCannotPlaceWell) {
+  struct Case {
+    const char* row;
+    const char* warning;  // after the profile's name
+    std::size_t placed;
+  };
+  const Case cases[] = {
+      {"R-1,1e30,1e30,90", "its monument (1e+30, 1e+30) cannot be transformed from NAD27 / "
+                           "Florida East: it is not on the map", 0},
+      {"R-1,1,1,90", "its monument (1, 1) lies outside the area where NAD27 / Florida East "
+                     "is used: are the coordinates and --crs right?", 1},
+      {"R-1,704512.375,1183420.25,98.5", nullptr, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.row);
+    ScratchCounty c;
+    c.write_inputs("ABC\n" + profile_record("R-1", plain_beach()));
+    c.write("monuments.csv", std::string("range,easting,northing,azimuth\n") + k.row + "\n");
+    RunOptions options;
+    options.map = MapOptions{true, "EPSG:26758", false};
+    ASSERT_EQ(c.run(options), 0) << c.err();
+    EXPECT_EQ(c.err(), k.warning ? "dune-erosion: " + c.name("COUNTY.IN") +
+                                       ":2: warning: profile \"R-1\": " + k.warning + "\n"
+                                 : "");
+    EXPECT_EQ(of_kind(features(c.read("map.geojson")), "monument").size(), k.placed);
+  }
+}
+
 // --check --map reads the monuments and gives a run's warnings about them,
 // and writes no map.
 TEST(MapRunTest, ACheckWarnsAboutTheMonumentsAsARunDoes) {

@@ -281,13 +281,13 @@ void MapWriter::profile(const ProfileResult& r) {
   if (p.monument) {
     const auto at = projection_.to_lon_lat(p.monument->easting, p.monument->northing);
     if (!at) {
-      warn(r, kNotPlaced, "its monument (" + fixed(p.monument->easting, 3) + ", " +
-                              fixed(p.monument->northing, 3) + ") cannot be transformed from " +
+      warn(r, kNotPlaced, "its monument (" + json_double(p.monument->easting) + ", " +
+                              json_double(p.monument->northing) + ") cannot be transformed from " +
                               projection_.name() + ": it is not on the map");
       p.monument.reset();
     } else if (projection_.area_of_use() && !projection_.area_of_use()->contains(*at)) {
-      warn(r, kOutside, "its monument (" + fixed(p.monument->easting, 3) + ", " +
-                            fixed(p.monument->northing, 3) + ") lies outside the area where " +
+      warn(r, kOutside, "its monument (" + json_double(p.monument->easting) + ", " +
+                            json_double(p.monument->northing) + ") lies outside the area where " +
                             projection_.name() + " is used: are the coordinates and --crs right?");
     }
   }
