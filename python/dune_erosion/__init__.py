@@ -1,0 +1,343 @@
+"""The dune-erosion storm model as a Python library.
+
+A county is read from its folder (``read_county``) or built from arrays
+(``Profile``, ``County``); its parameters, erosion factors and profiles are
+plain Python values and numpy arrays that can be changed before a run.
+``run`` runs it in memory, as the program would run its files, and returns
+the results as pandas DataFrames with the columns of profiles.csv and
+contours.csv; ``write`` gives the eight files of the program, byte for byte.
+``sweep`` and ``ensemble`` run many scenarios (a raised storm tide, other
+coefficients) into one tidy DataFrame, on this machine or on a Dask cluster.
+
+Every check, record and number is the program's own: the package holds no
+second implementation of the model.
+"""
+
+from __future__ import annotations
+
+import concurrent.futures
+import io
+import itertools
+import math
+import os
+import warnings
+
+import numpy as np
+import pandas as pd
+
+from . import _dune_erosion as _model
+
+__version__ = _model.version
+
+#: The scalar coefficients of COUNTY.100 a run can be given in place of the county's.
+SETTINGS = ("A", "K", "XMD", "EFACT", "IAFIT", "HBW", "DT")
+#: The eight files of a run.
+FILES = ("COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT", "VOLUME.OUT", "t.out", "fort.2")
+#: What a scenario may give besides the settings.
+SCENARIO_KEYS = ("placement", "storm_tide_offset") + SETTINGS
+
+_TEXT_COLUMNS = ("range", "survey_date", "placement")
+
+
+class DuneErosionError(Exception):
+    """An error that ends a run: the program's own message, ``FILE:LINE: ...``."""
+
+
+class DuneErosionWarning(UserWarning):
+    """A warning of a run: the program's own message, ``FILE:LINE: warning: ...``."""
+
+
+def _points(values, what, name):
+    """The coordinates of a profile as single-precision numbers, as a survey holds them."""
+    a = np.asarray(values)
+    if a.dtype.kind not in "iuf":
+        raise TypeError(f"profile {name!r}: {what} must be numbers, found dtype {a.dtype}")
+    if a.ndim != 1:
+        raise ValueError(f"profile {name!r}: {what} must be one row of numbers, found shape {a.shape}")
+    a = a.astype(np.float32)
+    bad = ~np.isfinite(a)
+    if bad.any():
+        i = int(np.argmax(bad))
+        raise ValueError(f"profile {name!r}: {what}[{i}] is {a[i]}: a point must be two finite numbers")
+    return a
+
+
+class Profile:
+    """A surveyed profile: distances ``x`` from the monument (ft, seaward positive)
+    and elevations ``z`` (ft above the datum), with the survey's header fields,
+    which pass to the profile files unchanged."""
+
+    def __init__(self, x, z, name="", *, date="", code=0, easting=0.0, northing=0.0, azimuth=0.0,
+                 line2=("", "", "")):
+        self.name = name
+        self.x = _points(x, "x", name)
+        self.z = _points(z, "z", name)
+        if len(self.x) != len(self.z):
+            raise ValueError(f"profile {name!r}: {len(self.x)} distances but {len(self.z)} elevations")
+        if len(self.x) == 0:
+            raise ValueError(f"profile {name!r}: no point: a profile needs its surveyed points")
+        self.date = date
+        self.code = code
+        self.easting = easting
+        self.northing = northing
+        self.azimuth = azimuth
+        self.line2 = tuple(line2)
+
+    def __repr__(self):
+        return f"Profile({self.name!r}, {len(self.x)} points)"
+
+
+class County:
+    """A county: its profiles, the storm parameters and the erosion factors.
+
+    ``parameters`` holds A, K, XMD, EFACT, IAFIT, HBW, DT and SPARE as in
+    COUNTY.100; ``surge`` the peak storm tide of each range number (ft, range
+    number 1 first); ``bounds`` the range numbers where the range groups
+    begin, and the end of the last; ``hydrographs`` the ordinates of each
+    group's storm; ``erosion_factors`` a DataFrame of ``elevation_ft`` and
+    ``factor``.
+    """
+
+    def __init__(self, profiles=(), *, surge, bounds, hydrographs, erosion_factors=None,
+                 titles=("", ""), A, K, XMD, HBW, EFACT=1.0, IAFIT=0, DT=1.0, SPARE=0.0):
+        self.profiles = list(profiles)
+        self.titles = tuple(titles)
+        self.parameters = {"A": A, "K": K, "XMD": XMD, "EFACT": EFACT, "IAFIT": IAFIT, "HBW": HBW,
+                           "DT": DT, "SPARE": SPARE}
+        self.surge = np.asarray(surge, dtype=np.float32)
+        self.bounds = [int(b) for b in bounds]
+        self.hydrographs = [np.asarray(h, dtype=np.float32) for h in hydrographs]
+        if erosion_factors is None:
+            erosion_factors = pd.DataFrame({"elevation_ft": [0.0], "factor": [1.0]})
+        self.erosion_factors = pd.DataFrame(erosion_factors)
+
+    def __repr__(self):
+        return f"County({self.titles[0]!r}, {len(self.profiles)} profiles)"
+
+
+def _bytes(text):
+    return str(text).encode("latin-1")
+
+
+def _text(b):
+    return b.decode("latin-1")
+
+
+def _number(value, what):
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, (int, float, np.integer, np.floating)):
+        raise TypeError(f"{what} must be a number, found {value!r}")
+    return value
+
+
+def _values(county):
+    """The county as the extension takes it, every value checked."""
+    p = county.parameters
+    unknown = set(p) - set(SETTINGS) - {"SPARE"}
+    if unknown:
+        raise ValueError(f"parameters: {sorted(unknown)} are not parameters of a county; they are {SETTINGS + ('SPARE',)}")
+    values = {name: _number(p[name], name) for name in SETTINGS + ("SPARE",)}
+    if int(values["IAFIT"]) != values["IAFIT"]:
+        raise ValueError(f"IAFIT must be a whole number, found {values['IAFIT']!r}")
+    values["IAFIT"] = int(values["IAFIT"])
+    values["titles"] = tuple(_bytes(t) for t in county.titles)
+    values["surge"] = _points(county.surge, "surge", "(parameters)")
+    values["bounds"] = [int(b) for b in county.bounds]
+    values["hydrographs"] = [_points(h, f"hydrograph {j + 1}", "(parameters)")
+                             for j, h in enumerate(county.hydrographs)]
+    factors = pd.DataFrame(county.erosion_factors)
+    values["factor_elevations"] = _points(factors["elevation_ft"].to_numpy(), "elevation_ft", "(erosion factors)")
+    values["factors"] = _points(factors["factor"].to_numpy(), "factor", "(erosion factors)")
+    profiles = []
+    for k, pr in enumerate(county.profiles):
+        if not isinstance(pr, Profile):
+            raise TypeError(f"profiles[{k}] is a {type(pr).__name__}, not a Profile")
+        x, z = _points(pr.x, "x", pr.name), _points(pr.z, "z", pr.name)
+        header = {"date": _bytes(pr.date), "code": int(pr.code), "easting": float(pr.easting),
+                  "northing": float(pr.northing), "azimuth": float(pr.azimuth),
+                  "text3": _bytes(pr.line2[0]), "text4": _bytes(pr.line2[1]), "text5": _bytes(pr.line2[2])}
+        profiles.append((_bytes(pr.name), x, z, header))
+    values["profiles"] = profiles
+    return values
+
+
+def _plain(v):
+    """A single-precision value as the shortest decimal that reads back to it: 0.12, not 0.11999999731779099."""
+    return float(repr(np.float32(v))) if isinstance(v, float) else v
+
+
+def _county_of(values):
+    profiles = []
+    for name, x, z, h in values["profiles"]:
+        p = Profile.__new__(Profile)  # as read: a survey may hold a profile without points
+        p.name, p.x, p.z = _text(name), x, z
+        p.date, p.code = _text(h["date"]), h["code"]
+        p.easting, p.northing, p.azimuth = _plain(h["easting"]), _plain(h["northing"]), _plain(h["azimuth"])
+        p.line2 = (_text(h["text3"]), _text(h["text4"]), _text(h["text5"]))
+        profiles.append(p)
+    return County(profiles, titles=tuple(_text(t) for t in values["titles"]), surge=values["surge"],
+                  bounds=values["bounds"], hydrographs=values["hydrographs"],
+                  erosion_factors=pd.DataFrame({"elevation_ft": values["factor_elevations"],
+                                                "factor": values["factors"]}),
+                  **{name: _plain(values[name]) for name in SETTINGS + ("SPARE",)})
+
+
+def _issue(lines, stacklevel):
+    for line in lines:
+        warnings.warn(line, DuneErosionWarning, stacklevel=stacklevel + 1)
+
+
+def _errors(messages):
+    return "\n".join(m for m in messages if ": warning: " not in m)
+
+
+def read_county(dir):
+    """The county in folder ``dir`` (COUNTY.IN, COUNTY.100, efact5.dat), read as
+    a run reads it: its warnings are issued as DuneErosionWarning, an error
+    raises DuneErosionError with the program's message."""
+    values, messages = _model.read_county(os.fspath(dir))
+    if values is None:
+        raise DuneErosionError(_errors(messages))
+    _issue([m for m in messages if ": warning: " in m], 2)
+    return _county_of(values)
+
+
+def _table(text):
+    frame = pd.read_csv(io.BytesIO(text), keep_default_na=False, na_values=[""],
+                        dtype={c: str for c in _TEXT_COLUMNS})
+    for c in _TEXT_COLUMNS:
+        if c in frame:
+            frame[c] = frame[c].fillna("")
+    return frame
+
+
+class Results:
+    """What a run made: ``profiles`` and ``contours`` (the CSV tables as
+    DataFrames), ``flags`` (profiles with each flag), ``total_volume``
+    (cubic yards per foot), ``warnings`` (the messages), ``files`` (the eight
+    files' bytes by name)."""
+
+    def __init__(self, outcome, tables):
+        files = outcome["files"]
+        self.files = {name: files[name] for name in FILES if name in files}
+        self.warnings = list(outcome["warnings"])
+        self.flags = dict(outcome["flags"])
+        self.total_volume = outcome["total_volume"]
+        self.profile_count = outcome["profiles"]
+        self.profiles = _table(files["profiles.csv"]) if tables else None
+        self.contours = _table(files["contours.csv"]) if tables else None
+
+    def write(self, dir):
+        """Writes the eight files into folder ``dir`` (made when missing): the
+        same bytes the program writes for the same county and options."""
+        os.makedirs(dir, exist_ok=True)
+        for name, data in self.files.items():
+            with open(os.path.join(dir, name), "wb") as f:
+                f.write(data)
+
+    def __repr__(self):
+        return f"Results({self.profile_count} profiles, total volume {self.total_volume:.2f})"
+
+
+def _setting_text(name, value):
+    _number(value, name)
+    if name == "IAFIT":
+        if int(value) != value:
+            raise ValueError(f"IAFIT must be a whole number, found {value!r}")
+        return str(int(value))
+    return repr(float(value))
+
+
+def _run(county, placement, storm_tide_offset, settings, tables):
+    unknown = sorted(set(settings) - set(SETTINGS))
+    if unknown:
+        raise TypeError(f"{unknown[0]!r} is not a setting; the settings are {', '.join(SETTINGS)}")
+    pairs = [(name, _setting_text(name, settings[name])) for name in SETTINGS if name in settings]
+    offset = repr(float(_number(storm_tide_offset, "storm_tide_offset")))
+    outcome = _model.run_county(_values(county), str(placement), offset, pairs, tables)
+    if outcome["status"] == 2:
+        raise ValueError(outcome["messages"][0])
+    if outcome["status"] != 0:
+        raise DuneErosionError(_errors(outcome["messages"]))
+    return outcome
+
+
+def run(county, placement="legacy", storm_tide_offset=0.0, tables=True, **settings):
+    """Runs ``county`` in memory and returns its Results.
+
+    ``placement`` is "legacy" or "conserving"; ``storm_tide_offset`` (ft)
+    raises the water level of every storm step of every range, as
+    ``--storm-tide-offset`` does; ``settings`` (A=, K=, XMD=, EFACT=, IAFIT=,
+    HBW=, DT=) replace the county's coefficients, as ``--set`` does, and are
+    checked as the file's values are. ``tables=False`` leaves the DataFrames
+    out (a faster run that keeps the eight files). Warnings are issued as
+    DuneErosionWarning; an error raises DuneErosionError.
+    """
+    outcome = _run(county, placement, storm_tide_offset, settings, tables)
+    _issue(outcome["warnings"], 2)
+    return Results(outcome, tables)
+
+
+def _scenario_table(county, scenario):
+    """One scenario's profiles table, with a column for each of its keys, and
+    its warnings: the unit of work of an ensemble, wherever it runs."""
+    unknown = sorted(set(scenario) - set(SCENARIO_KEYS))
+    if unknown:
+        raise TypeError(f"{unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
+    settings = {k: v for k, v in scenario.items() if k in SETTINGS}
+    outcome = _run(county, scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0),
+                   settings, True)
+    return _table(outcome["files"]["profiles.csv"]), outcome["warnings"]
+
+
+def _tidy(scenarios, tables):
+    keys = [k for k in SCENARIO_KEYS if any(k in s for s in scenarios)]
+    frames = []
+    for i, (scenario, table) in enumerate(zip(scenarios, tables)):
+        front = pd.DataFrame({"scenario": i, **{k: scenario.get(k, np.nan) for k in keys}}, index=table.index)
+        frames.append(pd.concat([front, table], axis=1))
+    if not frames:
+        return pd.DataFrame(columns=["scenario"] + keys)
+    return pd.concat(frames, ignore_index=True)
+
+
+def ensemble(county, scenarios, client=None, threads=None):
+    """Runs every scenario of ``scenarios`` (dicts of placement,
+    storm_tide_offset and settings) on ``county`` and returns one tidy
+    DataFrame: a row per profile and scenario, the scenario's number and a
+    column per scenario key first, then the columns of profiles.csv.
+
+    With a ``dask.distributed`` Client the scenarios run on its cluster (the
+    county is sent to every worker once; the workers need this package);
+    without one, on ``threads`` threads of this process (default: the
+    number of cores), the model releasing the GIL while it runs.
+    """
+    scenarios = [dict(s) for s in scenarios]
+    if client is not None:
+        shared = client.scatter(county, broadcast=True)
+        futures = client.map(_scenario_table, [shared] * len(scenarios), scenarios, pure=False)
+        done = client.gather(futures)
+    else:
+        workers = threads or os.cpu_count() or 1
+        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
+            done = list(pool.map(_scenario_table, [county] * len(scenarios), scenarios))
+    seen = set()
+    for _, lines in done:
+        _issue([line for line in lines if not (line in seen or seen.add(line))], 2)
+    return _tidy(scenarios, [table for table, _ in done])
+
+
+def sweep(county, client=None, threads=None, **axes):
+    """Every combination of the values given for each scenario key, e.g.
+    ``sweep(county, storm_tide_offset=[0, 1, 2], K=[0.05, 0.1])``, as one tidy
+    DataFrame (see ensemble). A single value is an axis of one."""
+    unknown = sorted(set(axes) - set(SCENARIO_KEYS))
+    if unknown:
+        raise TypeError(f"{unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
+    keys = [k for k in SCENARIO_KEYS if k in axes]
+    values = [axes[k] if isinstance(axes[k], (list, tuple, np.ndarray, range)) else [axes[k]] for k in keys]
+    scenarios = [dict(zip(keys, combo)) for combo in itertools.product(*values)]
+    return ensemble(county, scenarios, client=client, threads=threads)
+
+
+__all__ = ["County", "Profile", "Results", "DuneErosionError", "DuneErosionWarning", "read_county", "run",
+           "sweep", "ensemble", "SETTINGS", "FILES"]

@@ -1,0 +1,269 @@
+// The model as a Python extension, _dune_erosion: a county read from its
+// folder into plain values, and a county of plain values run in memory.
+// The Python package dune_erosion (python/dune_erosion) builds on these two
+// calls; every check, every record and every number is the program's own.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/county_in_memory.h"
+#include "driver/county_run.h"
+#include "driver/scenario.h"
+#include "records/format.h"
+
+namespace py = pybind11;
+
+namespace dune {
+namespace {
+
+using Floats = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+// The scalar coefficients by the names a setting gives them.
+const char* const kScalars[] = {"A", "K", "XMD", "EFACT", "IAFIT", "HBW", "DT", "SPARE"};
+
+Floats floats(const std::vector<float>& v) {
+  Floats a(static_cast<py::ssize_t>(v.size()));
+  std::copy(v.begin(), v.end(), a.mutable_data());
+  return a;
+}
+
+template <class Table>
+std::vector<float> first(const Table& t, int n) {
+  std::vector<float> v;
+  for (int i = 1; i <= n; ++i) v.push_back(static_cast<float>(t(i)));
+  return v;
+}
+
+std::vector<float> values_of(const Floats& a) { return std::vector<float>(a.data(), a.data() + a.size()); }
+
+// A text field of the records as bytes, blanks that pad it on the right left out.
+py::bytes text(const std::string& s) { return py::bytes(std::string(without_trailing_blanks(s))); }
+
+// A text field of `width` bytes: padded with blanks; an error when longer.
+std::string field(const std::string& s, std::size_t width, const char* what) {
+  if (s.size() > width) {
+    throw py::value_error(std::string(what) + " '" + s + "' is longer than its " + std::to_string(width) +
+                          " characters");
+  }
+  return s + std::string(width - s.size(), ' ');
+}
+
+py::dict county_values(const CountyInMemory& c) {
+  const StormParameters& p = c.parameters;
+  py::dict d;
+  d["titles"] = py::make_tuple(text(p.TITLE1), text(p.TITLE2));
+  d["A"] = p.A;
+  d["K"] = p.K;
+  d["XMD"] = p.XMD;
+  d["EFACT"] = p.efact;
+  d["IAFIT"] = p.IAFIT;
+  d["HBW"] = p.HBW;
+  d["DT"] = p.DT;
+  d["SPARE"] = p.SPARE;
+  d["surge"] = floats(first(p.SURGE, p.NSURGE));
+  std::vector<int> bounds;
+  for (int J = 1; J <= p.NHYD + 1; ++J) bounds.push_back(p.ITAB(J));
+  d["bounds"] = bounds;
+  py::list hydrographs;
+  for (int J = 1; J <= p.NHYD; ++J) hydrographs.append(floats(first(p.HYD(J), p.NH(J))));
+  d["hydrographs"] = hydrographs;
+  d["factor_elevations"] = floats(first(c.factors.EFKEY, c.factors.NEFACT));
+  d["factors"] = floats(first(c.factors.EFVAL, c.factors.NEFACT));
+  py::list profiles;
+  for (const ProfileInMemory& m : c.profiles) {
+    const ProfileHeader& h = m.header;
+    py::dict header;
+    header["date"] = text(h.text2);
+    header["code"] = h.number;
+    header["easting"] = h.real1;
+    header["northing"] = h.real2;
+    header["azimuth"] = h.real3;
+    header["text3"] = text(h.text3);
+    header["text4"] = text(h.text4);
+    header["text5"] = text(h.text5);
+    profiles.append(py::make_tuple(text(h.RNG), floats(m.x), floats(m.z), header));
+  }
+  d["profiles"] = profiles;
+  return d;
+}
+
+CountyInMemory county_of(const py::dict& d) {
+  CountyInMemory c;
+  StormParameters& p = c.parameters;
+  const py::tuple titles = d["titles"];
+  p.TITLE1 = field(titles[0].cast<std::string>(), 25, "the first title");
+  p.TITLE2 = field(titles[1].cast<std::string>(), 25, "the second title");
+  p.A = d["A"].cast<float>();
+  p.K = d["K"].cast<float>();
+  p.XMD = d["XMD"].cast<float>();
+  p.efact = d["EFACT"].cast<float>();
+  p.IAFIT = d["IAFIT"].cast<std::int32_t>();
+  p.HBW = d["HBW"].cast<float>();
+  p.DT = d["DT"].cast<float>();
+  p.SPARE = d["SPARE"].cast<float>();
+  const std::vector<float> surge = values_of(d["surge"].cast<Floats>());
+  const std::vector<int> bounds = d["bounds"].cast<std::vector<int>>();
+  const std::vector<Floats> hydrographs = d["hydrographs"].cast<std::vector<Floats>>();
+  if (surge.size() > static_cast<std::size_t>(StormParameters::kRanges)) {
+    throw py::value_error("surge: " + std::to_string(surge.size()) + " peak storm tides; at most " +
+                          std::to_string(StormParameters::kRanges) + " range numbers are held");
+  }
+  if (hydrographs.size() > static_cast<std::size_t>(StormParameters::kGroups)) {
+    throw py::value_error("hydrographs: " + std::to_string(hydrographs.size()) +
+                          " range groups; at most " + std::to_string(StormParameters::kGroups) + " are held");
+  }
+  if (bounds.size() != hydrographs.size() + 1) {
+    throw py::value_error("bounds: " + std::to_string(hydrographs.size()) + " hydrographs need " +
+                          std::to_string(hydrographs.size() + 1) + " group bounds, found " +
+                          std::to_string(bounds.size()));
+  }
+  p.NSURGE = static_cast<std::int32_t>(surge.size());
+  for (std::size_t i = 0; i < surge.size(); ++i) p.SURGE(static_cast<int>(i) + 1) = surge[i];
+  p.NHYD = static_cast<std::int32_t>(hydrographs.size());
+  for (std::size_t J = 0; J < bounds.size(); ++J) p.ITAB(static_cast<int>(J) + 1) = bounds[J];
+  for (std::size_t J = 0; J < hydrographs.size(); ++J) {
+    const std::vector<float> hyd = values_of(hydrographs[J]);
+    if (hyd.size() > static_cast<std::size_t>(StormParameters::kOrdinates)) {
+      throw py::value_error("hydrograph " + std::to_string(J + 1) + ": " + std::to_string(hyd.size()) +
+                            " ordinates; at most " + std::to_string(StormParameters::kOrdinates) + " are held");
+    }
+    p.NH(static_cast<int>(J) + 1) = static_cast<std::int32_t>(hyd.size());
+    for (std::size_t I = 0; I < hyd.size(); ++I) p.HYD(static_cast<int>(J) + 1)(static_cast<int>(I) + 1) = hyd[I];
+  }
+  const std::vector<float> keys = values_of(d["factor_elevations"].cast<Floats>());
+  const std::vector<float> factors = values_of(d["factors"].cast<Floats>());
+  if (keys.size() != factors.size() || keys.size() > static_cast<std::size_t>(ErosionFactorTable::kRows)) {
+    throw py::value_error("erosion factors: " + std::to_string(keys.size()) + " elevations and " +
+                          std::to_string(factors.size()) + " factors; as many of each, at most " +
+                          std::to_string(ErosionFactorTable::kRows));
+  }
+  c.factors.NEFACT = static_cast<std::int32_t>(keys.size());
+  for (std::size_t J = 0; J < keys.size(); ++J) {
+    c.factors.EFKEY(static_cast<int>(J) + 1) = keys[J];
+    c.factors.EFVAL(static_cast<int>(J) + 1) = factors[J];
+  }
+  for (const py::handle item : d["profiles"].cast<py::list>()) {
+    const py::tuple t = item.cast<py::tuple>();
+    ProfileInMemory& m = c.profiles.emplace_back();
+    ProfileHeader& h = m.header;
+    h.RNG = field(t[0].cast<std::string>(), 8, "the range name");
+    m.x = values_of(t[1].cast<Floats>());
+    m.z = values_of(t[2].cast<Floats>());
+    const py::dict header = t[3].cast<py::dict>();
+    h.text2 = field(header["date"].cast<std::string>(), 8, "the date");
+    h.number = header["code"].cast<std::int32_t>();
+    h.real1 = header["easting"].cast<float>();
+    h.real2 = header["northing"].cast<float>();
+    h.real3 = header["azimuth"].cast<float>();
+    h.text3 = field(header["text3"].cast<std::string>(), 8, "text3");
+    h.text4 = field(header["text4"].cast<std::string>(), 8, "text4");
+    h.text5 = field(header["text5"].cast<std::string>(), 8, "text5");
+  }
+  return c;
+}
+
+// The lines of `messages` without the program's name.
+std::vector<std::string> message_lines(const std::string& messages) {
+  std::vector<std::string> lines;
+  const std::string prefix = "dune-erosion: ";
+  for (std::size_t at = 0; at < messages.size();) {
+    std::size_t end = messages.find('\n', at);
+    if (end == std::string::npos) end = messages.size();
+    std::string line = messages.substr(at, end - at);
+    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+    lines.push_back(std::move(line));
+    at = end + 1;
+  }
+  return lines;
+}
+
+py::dict outcome_values(const CountyOutcome& o) {
+  py::dict d;
+  d["status"] = o.status;
+  d["messages"] = message_lines(o.messages);
+  d["warnings"] = o.warning_lines;
+  d["profiles"] = static_cast<long>(o.profiles);
+  d["total_volume"] = o.total_volume;
+  py::dict flags;
+  flags["overtopped"] = o.flags.overtopped;
+  flags["cut_through"] = o.flags.cut_through;
+  flags["erosion_at_survey_end"] = o.flags.erosion_at_survey_end;
+  flags["shallow_survey"] = o.flags.shallow_survey;
+  flags["no_storm"] = o.flags.no_storm;
+  flags["volume_invalid"] = o.flags.volume_invalid;
+  d["flags"] = flags;
+  return d;
+}
+
+// read_county(dir) -> (county values or None, status, message lines)
+py::tuple read_county(const std::string& dir) {
+  Diagnostics diagnostics;
+  CountyInMemory county;
+  bool read = false;
+  {
+    py::gil_scoped_release unlocked;
+    try {
+      county = read_county_files(dir, diagnostics);
+      read = true;
+    } catch (const Reported&) {
+    } catch (const Error& e) {
+      diagnostics.error(e.what());
+    }
+  }
+  return py::make_tuple(read ? py::object(county_values(county)) : py::object(py::none()),
+                        message_lines(diagnostics.render()));
+}
+
+// run_county(county, placement, offset, settings, tables) -> outcome values
+// with "files": {name: bytes}; an option that is not one the program takes
+// gives status 2 and its message.
+py::dict run_county_values(const py::dict& county, const std::string& placement, const std::string& offset,
+                           const std::vector<std::pair<std::string, std::string>>& settings, bool tables) {
+  RunOptions options;
+  options.csv = tables;
+  const auto refuse = [](const std::string& text) {
+    py::dict d;
+    d["status"] = 2;
+    d["messages"] = std::vector<std::string>{text};
+    return d;
+  };
+  const std::optional<PlacementRule> rule = placement_named(placement);
+  if (!rule) return refuse("placement is legacy or conserving, found '" + placement + "'");
+  options.placement = *rule;
+  const std::optional<float> ft = scenario_number(offset);
+  if (!ft) return refuse("storm_tide_offset needs a number of feet, found '" + offset + "'");
+  options.scenario.storm_tide_offset = *ft;
+  for (const auto& [name, value] : settings) {
+    if (const std::optional<std::string> error = add_setting(options.scenario, name, value, name + "=" + value)) {
+      return refuse(*error);
+    }
+  }
+  const CountyInMemory c = county_of(county);
+  MemoryFiles files;
+  CountyOutcome outcome;
+  {
+    py::gil_scoped_release unlocked;
+    outcome = run_county(c, options, files);
+  }
+  py::dict d = outcome_values(outcome);
+  py::dict texts;
+  for (const auto& [name, text] : files) texts[py::str(name)] = py::bytes(text);
+  d["files"] = texts;
+  return d;
+}
+
+}  // namespace
+}  // namespace dune
+
+PYBIND11_MODULE(_dune_erosion, m) {
+  m.doc() = "The dune-erosion model: a county read from its folder, a county run in memory.";
+  m.attr("version") = DUNE_EROSION_VERSION;
+  m.attr("coefficients") = std::vector<std::string>(std::begin(dune::kScalars), std::end(dune::kScalars));
+  m.def("read_county", &dune::read_county, py::arg("dir"));
+  m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("placement"), py::arg("offset"),
+        py::arg("settings"), py::arg("tables"));
+}
