@@ -1,26 +1,37 @@
 # Two commands set everything up on a fresh machine:
-#   make run    build, then run the example county in a scratch folder
-#   make test   build, then run every test
+#   make run      build (without the tests), then run the example county in a scratch folder
+#   make test     build with the tests and the Python package, then run every test
+#   make install  the program, its man page and the Python package under PREFIX (/usr/local)
+# Each installs the Debian packages it lacks (.ci/packages), or without root
+# names the apt-get line to run.
 BUILD_TYPE ?= Release
 BUILD ?= build/$(BUILD_TYPE)
 COUNTY ?= examples/county
 RUN_DIR ?= $(BUILD)/example-run
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build run test mutants golden-update clean
+PREFIX ?= /usr/local
+TESTS ?= OFF
+
+.PHONY: all deps build run test install mutants golden-update clean
 
 all: build
 
 # SHA-256 for the run record comes from libcrypto (Debian's libssl-dev); the
 # map's coordinate transformations from PROJ (libproj-dev, with its
-# command-line tools and grids), and the map's test reads it with geopandas.
-PACKAGES = libssl-dev libproj-dev proj-bin proj-data python3-geopandas
+# command-line tools and grids). The Python package is built with pybind11
+# for Debian's python3, numpy and pandas; the tests add GoogleTest, pytest,
+# Dask's distributed (the ensemble's cluster) and geopandas (the map's check);
+# the man page is made by help2man.
+PACKAGES = cmake g++ make libssl-dev libproj-dev proj-bin proj-data
+PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas
+TEST_PACKAGES = libgtest-dev python3-pytest python3-distributed python3-geopandas $(PYTHON_PACKAGES)
 deps:
-	@dpkg -s $(PACKAGES) >/dev/null 2>&1 || { export DEBIAN_FRONTEND=noninteractive; \
-	  apt-get update && apt-get install -y --no-install-recommends $(PACKAGES); }
+	@.ci/packages $(PACKAGES) $(if $(filter ON,$(TESTS)),$(TEST_PACKAGES)) $(EXTRA_PACKAGES)
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DDUNE_BUILD_TESTS=$(TESTS) \
+	  -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -30,12 +41,18 @@ run: build
 	@echo "Report: $(RUN_DIR)/COUNTY.dn1"
 	@grep -E 'VOLUME ERODED FOR ALL PROFILES' $(RUN_DIR)/COUNTY.dn1 || grep -E 'VOLUME ERODED:' $(RUN_DIR)/COUNTY.dn1
 
-test: build
+test:
+	$(MAKE) build TESTS=ON
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+install:
+	$(MAKE) build EXTRA_PACKAGES="$(PYTHON_PACKAGES) help2man"
+	cmake --install $(BUILD)
 
 # The golden counties' expected files written anew from this build, and the
 # diff shown: the only way they change (tests/golden/README.md).
-golden-update: build
+golden-update:
+	$(MAKE) build TESTS=ON
 	tests/golden/update.sh $(BUILD)
 
 # Every one-line mutant of tests/mutants/mutants.py against the tests (a few
