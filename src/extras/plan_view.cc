@@ -11,7 +11,64 @@ namespace dune {
 namespace {
 
 constexpr double kMaxWidth = 900.0, kMaxHeight = 640.0;  // px, of the drawing
+constexpr double kMinWidth = 420.0;                       // px: room to zoom into
 constexpr double kMargin = 40.0;                          // px around it
+constexpr double kBarHeight = 40.0;                       // px below it, for the scale bar
+constexpr double kZoomFt = 1500.0;  // alongshore width of the view zoomed to a monument
+
+// Zooms the drawing to the monument chosen ("Zoom to", or the address's
+// #zoom=RANGE): the viewBox of #plan-area narrows, the lines keep their
+// width, dots, squares and names their size, and the scale bar is redrawn.
+const char kZoomScript[] = R"(
+(function () {
+  var area = document.getElementById("plan-area"), pick = document.getElementById("plan-zoom");
+  if (!area || !pick) return;
+  var W = +area.getAttribute("width"), H = +area.getAttribute("height");
+  var zoomW = +area.getAttribute("data-zoom-width");
+  var bar = document.getElementById("scale-bar");
+  var perUnit = +bar.getAttribute("data-px-per-unit");
+  function each(selector, f) { Array.prototype.forEach.call(area.querySelectorAll(selector), f); }
+  function nice(most) {
+    var p = Math.pow(10, Math.floor(Math.log(most) / Math.LN10));
+    return most >= 5 * p ? 5 * p : most >= 2 * p ? 2 * p : p;
+  }
+  function show(range) {
+    var k = 1, box = [0, 0, W, H];
+    each("circle.monument", function (c) {
+      if (c.getAttribute("data-range") !== range || !(zoomW < W)) return;
+      k = W / zoomW;
+      box = [+c.getAttribute("cx") - W / k / 2, +c.getAttribute("cy") - H / k / 2, W / k, H / k];
+    });
+    area.setAttribute("viewBox", box.join(" "));
+    each("circle", function (c) { c.setAttribute("r", 4 / k); });
+    each("rect", function (r) {
+      r.setAttribute("width", 5 / k); r.setAttribute("height", 5 / k);
+      r.setAttribute("x", +r.getAttribute("data-cx") - 2.5 / k);
+      r.setAttribute("y", +r.getAttribute("data-cy") - 2.5 / k);
+    });
+    each("text", function (t) {
+      t.setAttribute("font-size", 12 / k);
+      t.setAttribute("x", +t.getAttribute("data-cx") - 6 / k);
+      t.setAttribute("y", +t.getAttribute("data-cy") - 6 / k);
+      t.setAttribute("stroke-width", 3 / k);
+      t.style.display = k === 1 && t.hasAttribute("data-crowded") ? "none" : "inline";
+    });
+    var length = nice(0.4 * (W - 80) / (perUnit * k)), px = length * perUnit * k;
+    bar.setAttribute("data-length", length);
+    document.getElementById("scale-whole").setAttribute("width", px);
+    document.getElementById("scale-half").setAttribute("width", px / 2);
+    var end = document.getElementById("scale-end");
+    end.setAttribute("x", +end.getAttribute("data-x0") + px);
+    end.textContent = length + " " + bar.getAttribute("data-unit");
+  }
+  pick.addEventListener("change", function () { show(pick.value); });
+  var m = /(?:^#|&)zoom=([^&]*)/.exec(window.location.hash);
+  if (m) {
+    pick.value = decodeURIComponent(m[1]);
+    show(pick.value);
+  }
+})();
+)";
 
 // One family of lines along the county: its class, colour, dash and legend.
 struct LineKind {
@@ -53,8 +110,11 @@ class Plan {
     }
     const double dx = std::max(east_ - west_, 1.0), dy = std::max(north_ - south_, 1.0);
     scale_ = std::min(kMaxWidth / dx, kMaxHeight / dy);
-    width_ = dx * scale_ + 2 * kMargin;
-    height_ = dy * scale_ + 2 * kMargin + 30.0;  // room for the scale bar
+    const double drawn = dx * scale_;
+    left_ = kMargin + std::max(0.0, (kMinWidth - drawn) / 2);  // a narrow county centred
+    width_ = std::max(drawn, kMinWidth) + 2 * kMargin;
+    area_height_ = dy * scale_ + 2 * kMargin;
+    height_ = area_height_ + kBarHeight;
   }
 
   bool empty() const { return !(west_ <= east_); }
@@ -64,6 +124,11 @@ class Plan {
          "\" viewBox=\"0 0 " + fixed(width_, 0) + " " + fixed(height_, 0) +
          "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\" font-size=\"12\" "
          "role=\"img\" aria-label=\"Plan view of the county\" style=\"flex: none\">\n";
+    // The drawing in a viewport of its own, which the zoom narrows.
+    s_ += "<svg id=\"plan-area\" x=\"0\" y=\"0\" width=\"" + fixed(width_, 0) + "\" height=\"" +
+          fixed(area_height_, 0) + "\" viewBox=\"0 0 " + fixed(width_, 0) + " " +
+          fixed(area_height_, 0) + "\" data-zoom-width=\"" +
+          fixed(kZoomFt * sites_.units_per_foot * scale_, 3) + "\">\n";
     profile_lines();
     county_line(kDatumPre, [](const MapProfile& p) { return p.msl.pre; });
     county_line(kDatumPost, [](const MapProfile& p) {
@@ -78,6 +143,7 @@ class Plan {
     });
     limits();
     monuments();
+    s_ += "</svg>\n";
     scale_bar();
     north_arrow();
     return s_ + "</svg>\n";
@@ -90,7 +156,7 @@ class Plan {
     south_ = std::min(south_, e.northing);
     north_ = std::max(north_, e.northing);
   }
-  double x(const PlanPoint& e) const { return kMargin + (e.easting - west_) * scale_; }
+  double x(const PlanPoint& e) const { return left_ + (e.easting - west_) * scale_; }
   double y(const PlanPoint& e) const { return kMargin + (north_ - e.northing) * scale_; }
   std::string xy(const PlanPoint& e) const { return fixed(x(e), 1) + "," + fixed(y(e), 1); }
   PlanPoint at(const MapProfile& p, double x_ft) const {
@@ -98,12 +164,13 @@ class Plan {
   }
 
   void profile_lines() {
-    s_ += "<g id=\"profile-lines\" stroke=\"#9ca3af\" stroke-width=\"1\">\n";
+    s_ += "<g id=\"profile-lines\" stroke=\"#9ca3af\" stroke-width=\"1\" "
+          "vector-effect=\"non-scaling-stroke\">\n";
     for (const MapProfile& p : sites_.profiles) {
       if (!p.monument || !std::isfinite(p.survey_start_ft) || !std::isfinite(p.survey_end_ft)) continue;
       const PlanPoint a = at(p, p.survey_start_ft), b = at(p, p.survey_end_ft);
       s_ += "<line x1=\"" + fixed(x(a), 1) + "\" y1=\"" + fixed(y(a), 1) + "\" x2=\"" +
-            fixed(x(b), 1) + "\" y2=\"" + fixed(y(b), 1) + "\"/>\n";
+            fixed(x(b), 1) + "\" y2=\"" + fixed(y(b), 1) + "\" vector-effect=\"non-scaling-stroke\"/>\n";
     }
     s_ += "</g>\n";
   }
@@ -117,7 +184,8 @@ class Plan {
         points += xy(at(*p, *position(*p)));
       }
       s_ += "<polyline class=\"" + std::string(kind.id) + "\" points=\"" + points +
-            "\" fill=\"none\" stroke=\"" + kind.colour + "\" stroke-width=\"1.5\"" +
+            "\" fill=\"none\" stroke=\"" + kind.colour +
+            "\" stroke-width=\"1.5\" vector-effect=\"non-scaling-stroke\"" +
             (*kind.dash ? std::string(" stroke-dasharray=\"") + kind.dash + "\"" : "") + "/>\n";
     }
   }
@@ -128,14 +196,15 @@ class Plan {
       if (!p.monument || !p.figures.limit.found) continue;
       const PlanPoint e = at(p, p.figures.limit.x_ft);
       s_ += "<rect x=\"" + fixed(x(e) - 2.5, 1) + "\" y=\"" + fixed(y(e) - 2.5, 1) +
+            "\" data-cx=\"" + fixed(x(e), 1) + "\" data-cy=\"" + fixed(y(e), 1) +
             "\" width=\"5\" height=\"5\"><title>" + escaped(p.range) + ": erosion limit " +
             fixed(p.figures.limit.x_ft, 1, "\u2212") + " ft from the monument</title></rect>\n";
     }
     s_ += "</g>\n";
   }
 
-  // Each monument a dot that opens its plot, named beside it where the
-  // name has room.
+  // Each monument a dot that opens its plot, named above it on the
+  // landward side, on a white halo over the lines.
   void monuments() {
     s_ += "<g id=\"monuments\">\n";
     double label_x = -1e9, label_y = -1e9;
@@ -148,12 +217,13 @@ class Plan {
                         "\" r=\"4\" fill=\"#111827\"><title>" + range + "</title></circle>";
       if (!p->plot.empty()) dot = "<a href=\"" + escaped(p->plot) + "\">" + dot + "</a>";
       s_ += dot + "\n";
-      if (std::hypot(x(m) - label_x, y(m) - label_y) >= 14.0) {
-        s_ += "<text x=\"" + fixed(x(m) - 8, 1) + "\" y=\"" + fixed(y(m) + 4, 1) +
-              "\" text-anchor=\"end\">" + range + "</text>\n";
-        label_x = x(m);
-        label_y = y(m);
-      }
+      // A name too close to the last one shown is shown only zoomed in.
+      const bool crowded = std::hypot(x(m) - label_x, y(m) - label_y) < 14.0;
+      s_ += "<text x=\"" + fixed(x(m) - 6, 1) + "\" y=\"" + fixed(y(m) - 6, 1) + "\" data-cx=\"" +
+            fixed(x(m), 1) + "\" data-cy=\"" + fixed(y(m), 1) +
+            "\" text-anchor=\"end\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\"" +
+            (crowded ? " data-crowded=\"\" display=\"none\"" : "") + ">" + range + "</text>\n";
+      if (!crowded) label_x = x(m), label_y = y(m);
     }
     s_ += "</g>\n";
   }
@@ -161,15 +231,17 @@ class Plan {
   void scale_bar() {
     const double length = round_length((width_ - 2 * kMargin) * 0.4 / scale_);
     const double x0 = kMargin, y0 = height_ - 22.0, px = length * scale_;
-    s_ += "<g id=\"scale-bar\" data-length=\"" + fixed(length, 0) + "\">\n";
-    s_ += "<rect x=\"" + fixed(x0, 1) + "\" y=\"" + fixed(y0, 1) + "\" width=\"" +
-          fixed(px, 1) + "\" height=\"5\" fill=\"none\" stroke=\"#111827\"/>\n";
-    s_ += "<rect x=\"" + fixed(x0, 1) + "\" y=\"" + fixed(y0, 1) + "\" width=\"" +
-          fixed(px / 2, 1) + "\" height=\"5\" fill=\"#111827\"/>\n";
+    const std::string unit = escaped(unit_symbol(sites_.unit_name));
+    s_ += "<g id=\"scale-bar\" data-length=\"" + fixed(length, 0) + "\" data-px-per-unit=\"" +
+          fixed(scale_, 9) + "\" data-unit=\"" + unit + "\">\n";
+    s_ += "<rect id=\"scale-whole\" x=\"" + fixed(x0, 1) + "\" y=\"" + fixed(y0, 1) +
+          "\" width=\"" + fixed(px, 1) + "\" height=\"5\" fill=\"none\" stroke=\"#111827\"/>\n";
+    s_ += "<rect id=\"scale-half\" x=\"" + fixed(x0, 1) + "\" y=\"" + fixed(y0, 1) +
+          "\" width=\"" + fixed(px / 2, 1) + "\" height=\"5\" fill=\"#111827\"/>\n";
     s_ += "<text x=\"" + fixed(x0, 1) + "\" y=\"" + fixed(y0 - 4, 1) + "\">0</text>\n";
-    s_ += "<text x=\"" + fixed(x0 + px, 1) + "\" y=\"" + fixed(y0 - 4, 1) +
-          "\" text-anchor=\"middle\">" + fixed(length, 0) + " " +
-          escaped(unit_symbol(sites_.unit_name)) + "</text>\n</g>\n";
+    s_ += "<text id=\"scale-end\" x=\"" + fixed(x0 + px, 1) + "\" y=\"" + fixed(y0 - 4, 1) +
+          "\" data-x0=\"" + fixed(x0, 1) + "\" text-anchor=\"middle\">" + fixed(length, 0) + " " +
+          unit + "</text>\n</g>\n";
   }
 
   void north_arrow() {
@@ -184,7 +256,8 @@ class Plan {
   const MapSites& sites_;
   double west_ = std::numeric_limits<double>::infinity(), east_ = -west_;
   double south_ = west_, north_ = -west_;
-  double scale_ = 1.0, width_ = 0.0, height_ = 0.0;
+  double scale_ = 1.0;  // px per grid unit
+  double left_ = kMargin, width_ = 0.0, area_height_ = 0.0, height_ = 0.0;
   std::string s_;
 };
 
@@ -205,6 +278,12 @@ std::string plan_view_section(const MapSites& sites) {
     return s + "<p class=\"hint\">No profile has a monument on the map (see the run's "
                "warnings).</p>\n</section>\n";
   }
+  s += "<div class=\"filter\"><label for=\"plan-zoom\">Zoom to </label><select id=\"plan-zoom\">"
+       "<option value=\"\">the whole county</option>";
+  for (const MapProfile* p : in_range_order(sites)) {
+    if (p->monument) s += "<option>" + escaped(p->range) + "</option>";
+  }
+  s += "</select></div>\n";
   s += "<div style=\"display: flex; gap: 24px; align-items: flex-start\">\n" + plan.svg();
   s += "<div>\n<ul class=\"legend\" style=\"list-style: none; padding: 0; margin-top: 0\">" + legend_item(kLimitLine) + legend_item(kPlus8Pre) +
        legend_item(kPlus8Post) + legend_item(kDatumPre) + legend_item(kDatumPost) +
@@ -213,7 +292,9 @@ std::string plan_view_section(const MapSites& sites) {
   s += "<p class=\"hint\">In the survey's grid (" + escaped(sites.crs_name) +
        "), north up, at true scale: the contours of a profile lie a few feet apart where the "
        "county is miles long. A monument opens its profile's plot; map.geojson holds the same "
-       "lines for GIS.</p>\n</div>\n</div>\n</section>\n";
+       "lines for GIS. Zoomed to a monument, the view is " + fixed(kZoomFt, 0) +
+       " ft across, so the lines before and after the storm stand apart.</p>\n</div>\n</div>\n"
+       "<script>" + std::string(kZoomScript) + "</script>\n</section>\n";
   return s;
 }
 

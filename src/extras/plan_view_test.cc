@@ -38,8 +38,13 @@ TEST(PlanViewTest, NorthUpAtTheScaleOfItsBar) {
   sites.profiles = {placed("R-1", 1, Monument{5000.0, 12000.0, 90.0}, "001-R-1.svg"),
                     placed("R-2", 2, std::nullopt, "002-R-2.svg"),
                     placed("R-3", 3, Monument{5000.0, 10000.0, 90.0}, "003-R-3.svg")};
+  // The section as XML, without its script (HTML's script is not XML).
+  std::string section = plan_view_section(sites);
+  const std::size_t script = section.find("<script>");
+  ASSERT_NE(script, std::string::npos);
+  section.erase(script, section.find("</script>") + 9 - script);
   std::vector<Element> elements;
-  ASSERT_EQ(testing::xml_problem(plan_view_section(sites), elements), "");
+  ASSERT_EQ(testing::xml_problem(section, elements), "");
 
   std::vector<const Element*> dots;
   std::vector<std::string> links;

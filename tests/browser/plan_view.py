@@ -2,8 +2,9 @@
 
 A monument for every profile of the map, each a link to a plot that exists;
 the profile lines, the erosion-limit line and the +8 ft and datum contours
-before and after the storm drawn; a scale bar and a north arrow; and the
-lines' colours on the screenshot.
+before and after the storm drawn; a scale bar and a north arrow; the lines'
+colours on the screenshot; and the page opened as index.html#zoom=R-26
+(zoomed.dom) zoomed to that monument with a shorter scale bar.
 """
 import html.parser
 import json
@@ -20,6 +21,8 @@ class PlanView(html.parser.HTMLParser):
         self.monuments = []  # (range, href)
         self.drawn = set()  # ids and classes of its elements
         self.lines = {}  # class of each polyline: count
+        self.area = None  # the viewBox of #plan-area, as numbers
+        self.bar = None  # the scale bar's length
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
@@ -30,6 +33,10 @@ class PlanView(html.parser.HTMLParser):
             return
         self.depth += tag not in ("circle", "line", "rect", "path", "polyline")
         self.drawn.update(v for v in (a.get("id"), a.get("class")) if v)
+        if a.get("id") == "plan-area":
+            self.area = [float(v) for v in a.get("viewbox", "").split()]
+        if a.get("id") == "scale-bar":
+            self.bar = float(a.get("data-length"))
         if tag == "a":
             self.link = a.get("href")
         elif tag == "circle" and a.get("class") == "monument":
@@ -45,10 +52,15 @@ class PlanView(html.parser.HTMLParser):
             self.link = None
 
 
-def check(c, run_dir, shots, ink):
-    with open(os.path.join(shots, "index.dom"), encoding="utf-8") as f:
+def plan_view(path):
+    with open(path, encoding="utf-8") as f:
         view = PlanView()
         view.feed(f.read())
+    return view
+
+
+def check(c, run_dir, shots, ink):
+    view = plan_view(os.path.join(shots, "index.dom"))
     with open(os.path.join(run_dir, "map.geojson"), encoding="utf-8") as f:
         placed = [feature["properties"]["range"] for feature in json.load(f)["features"]
                   if feature["properties"]["kind"] == "monument"]
@@ -70,3 +82,8 @@ def check(c, run_dir, shots, ink):
     _, datum = ink(os.path.join(shots, "tall.png"), colour=(0x0F, 0x76, 0x6E), tolerance=20)
     c.check(limit > 30 and datum > 30, "the screenshot shows the plan view's lines",
             "%d pixels of the erosion limit's colour, %d of the datum's" % (limit, datum))
+    zoomed = plan_view(os.path.join(shots, "zoomed.dom"))
+    c.check(view.area and zoomed.area and zoomed.area[2] < view.area[2] / 5 and
+            zoomed.bar and view.bar and zoomed.bar < view.bar,
+            "#zoom=R-26 zooms the plan view to the monument, with a shorter scale bar",
+            "viewBox %r, bar %r; whole: %r, %r" % (zoomed.area, zoomed.bar, view.area, view.bar))
