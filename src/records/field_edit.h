@@ -112,18 +112,41 @@ inline char* lay_out_real_at(char* field, bool minus, int int_digits, int width,
   return p;
 }
 
+// The last `count` digits of r written right to left ending at `end`, two
+// at a time; returns where they start, and leaves r without them.
+inline char* put_digits(char* end, std::uint64_t& r, int count) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; count >= 2; count -= 2, r /= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (r % 100), 2);
+  }
+  if (count == 1) {
+    *--end = static_cast<char>('0' + r % 10);
+    r /= 10;
+  }
+  return end;
+}
+
 // Fw.d of a value whose magnitude times 10^d rounds to `r`: the same field
 // as the expansion gives, its digits written straight from `r`, last digit
 // first.
 inline void edit_scaled_at(char* field, bool negative, std::uint64_t r, int width, int decimals) {
-  int n = 0;  // digits of r
-  for (std::uint64_t t = r; t != 0; t /= 10) ++n;
+  static constexpr std::uint64_t kPowers[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
+                                              1000000ULL, 10000000ULL, 100000000ULL,
+                                              1000000000ULL, 10000000000ULL, 100000000000ULL,
+                                              1000000000000ULL, 10000000000000ULL,
+                                              100000000000000ULL, 1000000000000000ULL,
+                                              10000000000000000ULL};
+  int n = 0;  // digits of r (below 2^52, so at most 16)
+  while (n < 16 && r >= kPowers[n]) ++n;
   const int int_digits = n > decimals ? n - decimals : 0;
   if (lay_out_real_at(field, negative && r != 0, int_digits, width, decimals) == nullptr) return;
-  char* p = field + width;
-  for (int j = 0; j < decimals; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  char* p = put_digits(field + width, r, decimals);
   *--p = '.';
-  for (int j = 0; j < int_digits; ++j, r /= 10) *--p = static_cast<char>('0' + r % 10);
+  put_digits(p, r, int_digits);
 }
 
 // Fw.d: the value expanded to 16 significant digits, then rounded to d
