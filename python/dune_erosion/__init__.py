@@ -39,7 +39,7 @@ SCENARIO_KEYS = ("placement", "storm_tide_offset") + SETTINGS
 _TEXT_COLUMNS = ("range", "survey_date", "placement")
 
 
-class DuneErosionError(Exception):
+class DuneErosionError(ValueError):
     """An error that ends a run: the program's own message, ``FILE:LINE: ...``."""
 
 
@@ -47,14 +47,19 @@ class DuneErosionWarning(UserWarning):
     """A warning of a run: the program's own message, ``FILE:LINE: warning: ...``."""
 
 
-def _points(values, what, name):
-    """The coordinates of a profile as single-precision numbers, as a survey holds them."""
+def _numbers(values, what, name):
+    """Single-precision numbers, as the files hold them; what is not a number is refused."""
     a = np.asarray(values)
     if a.dtype.kind not in "iuf":
         raise TypeError(f"profile {name!r}: {what} must be numbers, found dtype {a.dtype}")
     if a.ndim != 1:
         raise ValueError(f"profile {name!r}: {what} must be one row of numbers, found shape {a.shape}")
-    a = a.astype(np.float32)
+    return a.astype(np.float32, copy=False)
+
+
+def _points(values, what, name):
+    """The coordinates of a profile; a value that is not finite is refused."""
+    a = _numbers(values, what, name)
     bad = ~np.isfinite(a)
     if bad.any():
         i = int(np.argmax(bad))
@@ -151,7 +156,8 @@ def _values(county):
     for k, pr in enumerate(county.profiles):
         if not isinstance(pr, Profile):
             raise TypeError(f"profiles[{k}] is a {type(pr).__name__}, not a Profile")
-        x, z = _points(pr.x, "x", pr.name), _points(pr.z, "z", pr.name)
+        # What is not finite the model refuses, naming the profile's place and point.
+        x, z = _numbers(pr.x, "x", pr.name), _numbers(pr.z, "z", pr.name)
         header = {"date": _bytes(pr.date), "code": int(pr.code), "easting": float(pr.easting),
                   "northing": float(pr.northing), "azimuth": float(pr.azimuth),
                   "text3": _bytes(pr.line2[0]), "text4": _bytes(pr.line2[1]), "text5": _bytes(pr.line2[2])}
@@ -223,8 +229,25 @@ class Results:
         self.flags = dict(outcome["flags"])
         self.total_volume = outcome["total_volume"]
         self.profile_count = outcome["profiles"]
-        self.profiles = _table(files["profiles.csv"]) if tables else None
-        self.contours = _table(files["contours.csv"]) if tables else None
+        self._tables = {name: files[name] for name in ("profiles.csv", "contours.csv") if tables}
+        self._frames = {}
+
+    def _frame(self, name):
+        if name not in self._tables:
+            return None
+        if name not in self._frames:
+            self._frames[name] = _table(self._tables[name])
+        return self._frames[name]
+
+    @property
+    def profiles(self):
+        """profiles.csv as a DataFrame: a row per profile (None for a run without tables)."""
+        return self._frame("profiles.csv")
+
+    @property
+    def contours(self):
+        """contours.csv as a DataFrame: a row per contour of every profile (None for a run without tables)."""
+        return self._frame("contours.csv")
 
     def write(self, dir):
         """Writes the eight files into folder ``dir`` (made when missing): the

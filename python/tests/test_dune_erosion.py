@@ -162,7 +162,8 @@ def empty_profile(county):
 
 
 @pytest.mark.parametrize("edit, error, message", [
-    (nan_distance, ValueError, r"profile 'R-9': x\[3\] is nan: a point must be two finite numbers"),
+    (nan_distance, de.DuneErosionError,
+     r'^profiles:3: profile "R-9": point 4: the distance is NaN: a point must be two finite numbers$'),
     (lambda c: de.Profile([0.0, math.nan], [1.0, 2.0], "R-2"), ValueError, r"profile 'R-2': x\[1\] is nan"),
     (text_distances, TypeError, r"profile 'R-9': x must be numbers, found dtype <U1"),
     (empty_profile, ValueError, r"profile 'R-X': no point"),

@@ -538,16 +538,21 @@ CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options
   diagnostics.name_file(kMemoryParameters);
   diagnostics.name_file(kMemorySurvey);
   OutputSet held(files);
-  RunOptions sequential = options;  // a writing that cannot fail needs no run repeated for its messages
-  sequential.pipelined = false;
   try {
     std::vector<std::unique_ptr<ResultWriter>> extra;
     if (options.csv) extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, &held));
     CountyFromMemory in(county, diagnostics);
-    CountyRun run(in, "", sequential, Purpose::Run, diagnostics, &held, std::move(extra));
+    CountyRun run(in, "", options, Purpose::Run, diagnostics, &held, std::move(extra));
     run.execute(outcome);
   } catch (const Error& e) {
     diagnostics.error(e.what());
+  } catch (const PipelineFailed&) {
+    // The messages of the run on one thread, as for a county's files.
+    RunOptions sequential = options;
+    sequential.pipelined = false;
+    return run_county(county, sequential, files);
+  } catch (const WritingFailed& f) {
+    diagnostics.error(f.failure.message);
   }
   conclude(diagnostics, outcome);
   return outcome;

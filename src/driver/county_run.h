@@ -75,7 +75,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options = {},
 // Runs a county held in memory. Its files, the same bytes a run on its
 // folder writes, are kept in `files` by name (COUNTY.dn1, ..., and with
 // options.csv profiles.csv and contours.csv); options.plot and options.out
-// are not used.
+// are not used. options.pipelined takes the threads of a run on files.
 CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files);
 
 }  // namespace dune
