@@ -4,6 +4,7 @@
 // written without --map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -128,6 +129,28 @@ TEST(MapRunTest, ErosionLimitsPlacedAlongEachProfileLine) {
     EXPECT_NEAR(limit_lines[0].positions[k].first, line[k].first, kWritten);
     EXPECT_NEAR(limit_lines[0].positions[k].second, line[k].second, kWritten);
   }
+  // The erosion zone: the three limits and the three pre-storm datum
+  // contours, closed, the ring counterclockwise.
+  const auto zones = of_kind(all, "erosion_zone");
+  ASSERT_EQ(zones.size(), 1u);
+  const auto& ring = zones[0].positions;
+  ASSERT_EQ(ring.size(), 7u);
+  EXPECT_EQ(ring.front(), ring.back());
+  std::vector<std::pair<double, double>> corners = line;
+  for (int k = 2; k >= 0; --k) {
+    corners.push_back(by_hand(sites[k], std::strtod(rows[k].at("msl_pre_storm_ft").c_str(), nullptr)));
+  }
+  double twice_area = 0.0;
+  for (std::size_t k = 0; k + 1 < ring.size(); ++k) {
+    twice_area += ring[k].first * ring[k + 1].second - ring[k + 1].first * ring[k].second;
+  }
+  EXPECT_GT(twice_area, 0.0);
+  for (const auto& corner : corners) {  // each corner on the ring, whichever way it runs
+    const bool on_ring = std::any_of(ring.begin(), ring.end(), [&](const auto& p) {
+      return std::fabs(p.first - corner.first) <= kWritten && std::fabs(p.second - corner.second) <= kWritten;
+    });
+    EXPECT_TRUE(on_ring) << corner.first << ", " << corner.second;
+  }
 }
 
 // A profile without a monument, one whose row cannot be read, and a row
@@ -163,12 +186,12 @@ TEST(MapRunTest, LinesBreakWhereAProfileIsOffTheMap) {
   const std::vector<Feature> all = features(c.read("map.geojson"));
   EXPECT_EQ(of_kind(all, "monument").size(), 4u);
   EXPECT_EQ(of_kind(all, "erosion_limit").size(), 4u);
-  for (const char* kind : {"erosion_limit_line", "contour_line"}) {
+  for (const char* kind : {"erosion_limit_line", "erosion_zone", "contour_line"}) {
     SCOPED_TRACE(kind);
     for (const Feature& f : of_kind(all, kind)) {
       EXPECT_EQ(f.from_range, "R-5");
       EXPECT_EQ(f.to_range, "R-6");
-      EXPECT_EQ(f.positions.size(), 2u);
+      EXPECT_EQ(f.positions.size(), f.kind == "erosion_zone" ? 5u : 2u);
     }
   }
   EXPECT_EQ(of_kind(all, "erosion_limit_line").size(), 1u);

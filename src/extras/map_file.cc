@@ -1,5 +1,6 @@
 #include "extras/map_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -112,6 +113,30 @@ class Document {
     if (n < 2) return;
     add(feature("{\"type\":\"LineString\",\"coordinates\":[" + coordinates + "]}", properties));
   }
+  // A polygon of one ring through the points, closed, counterclockwise as
+  // RFC 7946 wants an exterior ring; none when a point cannot be transformed.
+  void polygon(const std::vector<std::optional<LonLat>>& points, const Properties& properties) {
+    std::vector<LonLat> ring;
+    for (const auto& p : points) {
+      if (!p) return;
+      ring.push_back(*p);
+    }
+    if (ring.size() < 3) return;
+    double twice_area = 0.0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+      const LonLat& a = ring[i];
+      const LonLat& b = ring[(i + 1) % ring.size()];
+      twice_area += a.lon * b.lat - b.lon * a.lat;
+    }
+    if (twice_area < 0.0) std::reverse(ring.begin(), ring.end());
+    ring.push_back(ring.front());
+    std::string coordinates;
+    for (const LonLat& p : ring) {
+      if (!coordinates.empty()) coordinates += ',';
+      coordinates += position(p);
+    }
+    add(feature("{\"type\":\"Polygon\",\"coordinates\":[[" + coordinates + "]]}", properties));
+  }
   std::string text() const {
     return "{\"type\":\"FeatureCollection\",\"features\":[\n" + features_ + "\n]}\n";
   }
@@ -207,6 +232,17 @@ std::string geojson(const MapSites& sites, const MapProjection& projection) {
         return limit_on_line(p) ? std::optional<double>(p.figures.limit.x_ft) : std::nullopt;
       },
       [](const auto& s) { return along_county("erosion_limit_line", s); });
+  // The zone the storm reaches: from the erosion-limit line to the
+  // shoreline before the storm, stretch by stretch.
+  const auto zone = [](const MapProfile& p) {
+    return bounds_erosion_zone(p) ? std::optional<double>(p.figures.limit.x_ft) : std::nullopt;
+  };
+  for (const auto& stretch : stretches(order, zone)) {
+    std::vector<std::optional<LonLat>> ring;
+    for (const MapProfile* p : stretch) ring.push_back(d.at(*p, p->figures.limit.x_ft));
+    for (auto p = stretch.rbegin(); p != stretch.rend(); ++p) ring.push_back(d.at(**p, *(*p)->msl.pre));
+    d.polygon(ring, along_county("erosion_zone", stretch));
+  }
   struct Family {
     double elevation_ft;
     const char* storm;

@@ -6,6 +6,8 @@
 //   "profile_line"        the surveyed line of each profile, landward to seaward end
 //   "erosion_limit"       a point per profile: its landward limit of erosion
 //   "erosion_limit_line"  the limits joined along the county in range order
+//   "erosion_zone"        a polygon from the erosion-limit line to the shoreline
+//                         (the datum contour) before the storm
 //   "contour_line"        the +8 ft and datum contours joined along the county,
 //                         before and after the storm
 //

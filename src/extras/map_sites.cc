@@ -65,6 +65,10 @@ bool post_storm_on_line(const MapProfile& p) {
   return !p.figures.flags.no_storm && !p.figures.flags.volume_invalid;
 }
 
+bool bounds_erosion_zone(const MapProfile& p) {
+  return limit_on_line(p) && p.msl.pre && p.figures.limit.x_ft < *p.msl.pre;
+}
+
 std::vector<const MapProfile*> in_range_order(const MapSites& sites) {
   std::vector<const MapProfile*> order;
   for (const MapProfile& p : sites.profiles) order.push_back(&p);

@@ -63,6 +63,9 @@ PlanPoint along(const MapProfile& p, double x_ft, double units_per_foot);
 bool limit_on_line(const MapProfile& p);
 // Whether its post-storm positions belong on the post-storm lines.
 bool post_storm_on_line(const MapProfile& p);
+// Whether the profile bounds the erosion zone: its erosion limit is on the
+// line and lies landward of its pre-storm datum contour (the shoreline).
+bool bounds_erosion_zone(const MapProfile& p);
 
 // The profiles in range order (by range number, then survey order).
 std::vector<const MapProfile*> in_range_order(const MapSites& sites);

@@ -83,6 +83,8 @@ constexpr LineKind kPlus8Post{"plus8-post", "#1d4ed8", "", "+8 ft contour after 
 constexpr LineKind kDatumPre{"datum-pre", "#0f766e", "6 3", "datum contour before the storm"};
 constexpr LineKind kDatumPost{"datum-post", "#0f766e", "", "datum contour after the storm"};
 
+constexpr char kZoneFill[] = "#fde2c8";  // the erosion zone, a pale orange
+
 // A length of 1, 2 or 5 times a power of ten, at most `most`.
 double round_length(double most) {
   const double p = std::pow(10.0, std::floor(std::log10(most)));
@@ -129,6 +131,7 @@ class Plan {
           fixed(area_height_, 0) + "\" viewBox=\"0 0 " + fixed(width_, 0) + " " +
           fixed(area_height_, 0) + "\" data-zoom-width=\"" +
           fixed(kZoomFt * sites_.units_per_foot * scale_, 3) + "\">\n";
+    erosion_zones();
     profile_lines();
     county_line(kDatumPre, [](const MapProfile& p) { return p.msl.pre; });
     county_line(kDatumPost, [](const MapProfile& p) {
@@ -161,6 +164,24 @@ class Plan {
   std::string xy(const PlanPoint& e) const { return fixed(x(e), 1) + "," + fixed(y(e), 1); }
   PlanPoint at(const MapProfile& p, double x_ft) const {
     return along(p, x_ft, sites_.units_per_foot);
+  }
+
+  // The land from the erosion-limit line to the shoreline before the
+  // storm, shaded.
+  void erosion_zones() {
+    const auto zone = [](const MapProfile& p) {
+      return bounds_erosion_zone(p) ? std::optional<double>(p.figures.limit.x_ft) : std::nullopt;
+    };
+    for (const auto& stretch : stretches(in_range_order(sites_), zone)) {
+      std::string points;
+      for (const MapProfile* p : stretch) points += xy(at(*p, p->figures.limit.x_ft)) + " ";
+      for (auto p = stretch.rbegin(); p != stretch.rend(); ++p) {
+        points += xy(at(**p, *(*p)->msl.pre)) + " ";
+      }
+      points.pop_back();
+      s_ += "<polygon class=\"erosion-zone\" points=\"" + points + "\" fill=\"" + kZoneFill +
+            "\" stroke=\"none\"/>\n";
+    }
   }
 
   void profile_lines() {
@@ -287,6 +308,9 @@ std::string plan_view_section(const MapSites& sites) {
   s += "<div style=\"display: flex; gap: 24px; align-items: flex-start\">\n" + plan.svg();
   s += "<div>\n<ul class=\"legend\" style=\"list-style: none; padding: 0; margin-top: 0\">" + legend_item(kLimitLine) + legend_item(kPlus8Pre) +
        legend_item(kPlus8Post) + legend_item(kDatumPre) + legend_item(kDatumPost) +
+       "<li><svg width=\"30\" height=\"10\"><rect width=\"30\" height=\"10\" fill=\"" +
+       kZoneFill + "\"/></svg> the zone the storm reaches: from the erosion limit to the "
+       "shoreline before the storm</li>" +
        "<li>\u25cf monument (opens its plot)</li><li>\u25a0 erosion limit of a profile</li>"
        "<li>grey: the profile lines, as surveyed</li></ul>\n";
   s += "<p class=\"hint\">In the survey's grid (" + escaped(sites.crs_name) +

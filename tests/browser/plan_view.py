@@ -71,9 +71,9 @@ def check(c, run_dir, shots, ink):
                if not h or not os.path.isfile(os.path.join(run_dir, "plots", h))]
     c.check(view.monuments and not missing, "every monument opens its profile's plot",
             "without a plot: %r" % missing)
-    wanted = {"profile-lines", "erosion-limits", "scale-bar", "north-arrow"}
+    wanted = {"profile-lines", "erosion-limits", "erosion-zone", "scale-bar", "north-arrow"}
     c.check(wanted <= view.drawn, "the plan view draws the profile lines, the erosion limits, "
-            "a scale bar and a north arrow", repr(sorted(wanted - view.drawn)))
+            "the erosion zone, a scale bar and a north arrow", repr(sorted(wanted - view.drawn)))
     kinds = {"limit-line", "plus8-pre", "plus8-post", "datum-pre", "datum-post"}
     c.check(kinds <= set(view.lines), "it draws the erosion limit and the +8 ft and datum "
             "contours before and after the storm along the county", repr(view.lines))

@@ -146,7 +146,8 @@ def check_geopandas(path, county):
     if frame.crs is None or frame.crs.to_epsg() != 4326:
         problem(f"geopandas reads the system {frame.crs}, not WGS 84")
     kinds = frame["kind"].value_counts().to_dict()
-    expected = {"monument": 10, "profile_line": 10, "erosion_limit": 10, "erosion_limit_line": 1}
+    expected = {"monument": 10, "profile_line": 10, "erosion_limit": 10, "erosion_limit_line": 1,
+                "erosion_zone": 1}
     for kind, n in expected.items():
         if kinds.get(kind) != n:
             problem(f"{kinds.get(kind)} features of kind {kind}, expected {n}")
@@ -156,6 +157,11 @@ def check_geopandas(path, county):
     if (limit["from_range"], limit["to_range"], len(limit.geometry.coords)) != ("R-4", "R-101", 9):
         problem(f"erosion-limit line {limit['from_range']} to {limit['to_range']}, "
                 f"{len(limit.geometry.coords)} points; expected R-4 to R-101, 9")
+    zone = frame[frame["kind"] == "erosion_zone"].iloc[0]
+    if not (zone.geometry.is_valid and zone.geometry.area > 0 and
+            (zone["from_range"], zone["to_range"]) == ("R-4", "R-101")):
+        problem(f"erosion zone {zone['from_range']} to {zone['to_range']}: "
+                f"valid {zone.geometry.is_valid}, area {zone.geometry.area}")
     # R-9's washover flat has no +8 ft contour: the +8 ft lines break there.
     plus8 = frame[(frame["kind"] == "contour_line") & (frame["elevation_ft"] == 8)]
     spans = sorted(zip(plus8["storm"], plus8["from_range"], plus8["to_range"]))
