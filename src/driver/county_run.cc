@@ -92,7 +92,7 @@ struct ReadProfile {
   SurveyedProfile survey;
   ProfileNotes notes;
 };
-constexpr std::size_t kReadAhead = 16;  // profiles
+constexpr std::size_t kReadAhead = 32;  // profiles
 
 // A run repeated to learn its messages stops here: before the records of
 // `stage` of its profile number `profile`.

@@ -100,7 +100,7 @@ class RecordQueue {
   const std::optional<Failure>& failure() const { return failure_; }
 
  private:
-  static constexpr std::size_t kSlots = 16;
+  static constexpr std::size_t kSlots = 32;
 
   void write_all();
   bool write_one(const ProfileRecords& r);
