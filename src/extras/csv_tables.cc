@@ -1,6 +1,5 @@
 #include "extras/csv_tables.h"
 
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -30,14 +29,7 @@ class Row {
   Row& integer(long long v) { return field(std::to_string(v)); }
   // Every value of a run is a single-precision value or a double formed
   // from them: its shortest single-precision decimal shows all it carries.
-  Row& real(double v) {
-    char buf[64];
-    float shown = static_cast<float>(v);
-    if (shown == 0.0f) shown = 0.0f;  // no "-0"
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, shown);
-    (void)ec;  // 64 characters hold any float
-    return field(std::string_view(buf, static_cast<std::size_t>(end - buf)));
-  }
+  Row& real(double v) { return field(shortest_single(v)); }
   // A value that may not exist: empty when it does not.
   Row& real_if(bool exists, double v) { return exists ? real(v) : empty(); }
   Row& flag(bool v) { return integer(v ? 1 : 0); }

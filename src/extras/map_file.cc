@@ -24,15 +24,7 @@ std::string_view trimmed_range(std::string_view range) {
 
 // A value of the run: its shortest single-precision decimal, null when it is
 // not a number.
-std::string json_number(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[64];
-  float shown = static_cast<float>(v);
-  if (shown == 0.0f) shown = 0.0f;  // no "-0"
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, shown);
-  (void)ec;  // 64 characters hold any float
-  return std::string(buf, end);
-}
+std::string json_number(double v) { return std::isfinite(v) ? shortest_single(v) : "null"; }
 
 // A longitude or latitude to 1e-7 degree, about a centimetre.
 std::string degrees(double v) {
@@ -226,40 +218,20 @@ std::string geojson(const MapSites& sites, const MapProjection& projection) {
   }
 
   const std::vector<const MapProfile*> order = in_range_order(sites);
-  county_lines(
-      d, order,
-      [](const MapProfile& p) {
-        return limit_on_line(p) ? std::optional<double>(p.figures.limit.x_ft) : std::nullopt;
-      },
-      [](const auto& s) { return along_county("erosion_limit_line", s); });
+  county_lines(d, order, erosion_limit_point,
+               [](const auto& s) { return along_county("erosion_limit_line", s); });
   // The zone the storm reaches: from the erosion-limit line to the
   // shoreline before the storm, stretch by stretch.
-  const auto zone = [](const MapProfile& p) {
-    return bounds_erosion_zone(p) ? std::optional<double>(p.figures.limit.x_ft) : std::nullopt;
-  };
-  for (const auto& stretch : stretches(order, zone)) {
+  for (const auto& stretch : stretches(order, erosion_zone_point)) {
     std::vector<std::optional<LonLat>> ring;
     for (const MapProfile* p : stretch) ring.push_back(d.at(*p, p->figures.limit.x_ft));
     for (auto p = stretch.rbegin(); p != stretch.rend(); ++p) ring.push_back(d.at(**p, *(*p)->msl.pre));
     d.polygon(ring, along_county("erosion_zone", stretch));
   }
-  struct Family {
-    double elevation_ft;
-    const char* storm;
-    std::optional<double> (*x)(const MapProfile&);
-  };
-  const Family families[] = {
-      {8.0, "pre", [](const MapProfile& p) { return p.plus8.pre; }},
-      {8.0, "post",
-       [](const MapProfile& p) { return post_storm_on_line(p) ? p.plus8.post : std::nullopt; }},
-      {0.0, "pre", [](const MapProfile& p) { return p.msl.pre; }},
-      {0.0, "post",
-       [](const MapProfile& p) { return post_storm_on_line(p) ? p.msl.post : std::nullopt; }},
-  };
-  for (const Family& f : families) {
-    county_lines(d, order, f.x, [&](const auto& s) {
+  for (const ContourLine& line : kContourLines) {
+    county_lines(d, order, line.x, [&](const auto& s) {
       Properties q = along_county("contour_line", s);
-      q.number("elevation_ft", f.elevation_ft).text("storm", f.storm);
+      q.number("elevation_ft", line.elevation_ft).text("storm", line.storm);
       return q;
     });
   }

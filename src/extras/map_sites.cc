@@ -61,13 +61,32 @@ bool limit_on_line(const MapProfile& p) {
   return p.figures.limit.found && !f.erosion_at_survey_end && !f.no_storm && !f.volume_invalid;
 }
 
+std::optional<double> erosion_limit_point(const MapProfile& p) {
+  if (!limit_on_line(p)) return std::nullopt;
+  return p.figures.limit.x_ft;
+}
+
+std::optional<double> erosion_zone_point(const MapProfile& p) {
+  if (!limit_on_line(p) || !p.msl.pre || !(p.figures.limit.x_ft < *p.msl.pre)) return std::nullopt;
+  return p.figures.limit.x_ft;
+}
+
+namespace {
+
 bool post_storm_on_line(const MapProfile& p) {
   return !p.figures.flags.no_storm && !p.figures.flags.volume_invalid;
 }
 
-bool bounds_erosion_zone(const MapProfile& p) {
-  return limit_on_line(p) && p.msl.pre && p.figures.limit.x_ft < *p.msl.pre;
-}
+}  // namespace
+
+const ContourLine kContourLines[4] = {
+    {8.0, "pre", [](const MapProfile& p) { return p.plus8.pre; }},
+    {8.0, "post",
+     [](const MapProfile& p) { return post_storm_on_line(p) ? p.plus8.post : std::nullopt; }},
+    {0.0, "pre", [](const MapProfile& p) { return p.msl.pre; }},
+    {0.0, "post",
+     [](const MapProfile& p) { return post_storm_on_line(p) ? p.msl.post : std::nullopt; }},
+};
 
 std::vector<const MapProfile*> in_range_order(const MapSites& sites) {
   std::vector<const MapProfile*> order;

@@ -61,11 +61,26 @@ PlanPoint along(const MapProfile& p, double x_ft, double units_per_foot);
 // is on the map and was found, and the survey, a missing storm or a volume
 // that is not a volume do not make it doubtful.
 bool limit_on_line(const MapProfile& p);
-// Whether its post-storm positions belong on the post-storm lines.
-bool post_storm_on_line(const MapProfile& p);
-// Whether the profile bounds the erosion zone: its erosion limit is on the
-// line and lies landward of its pre-storm datum contour (the shoreline).
-bool bounds_erosion_zone(const MapProfile& p);
+
+// Where a line along the county crosses a profile, ft from its monument;
+// nothing where the line breaks there.
+using LinePoint = std::optional<double> (*)(const MapProfile&);
+// The erosion-limit line: the erosion limit, where limit_on_line().
+std::optional<double> erosion_limit_point(const MapProfile& p);
+// The erosion zone's landward edge: the erosion limit where it is on the
+// line and lies landward of the pre-storm datum contour, the zone's
+// seaward edge.
+std::optional<double> erosion_zone_point(const MapProfile& p);
+
+// The +8 ft and datum contours before and after the storm. After it, a
+// line also breaks where the range has no storm or the volume is not a
+// volume.
+struct ContourLine {
+  double elevation_ft;  // 8 or 0
+  const char* storm;    // "pre" or "post"
+  LinePoint x;
+};
+extern const ContourLine kContourLines[4];  // +8 ft pre, post; datum pre, post
 
 // The profiles in range order (by range number, then survey order).
 std::vector<const MapProfile*> in_range_order(const MapSites& sites);

@@ -110,6 +110,15 @@ std::string json_string(std::string_view text) {
   return s + "\"";
 }
 
+std::string shortest_single(double v) {
+  char buf[64];
+  float shown = static_cast<float>(v);
+  if (shown == 0.0f) shown = 0.0f;  // no "-0"
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, shown);
+  (void)ec;  // 64 characters hold any float
+  return std::string(buf, end);
+}
+
 std::string fixed(double v, int decimals, std::string_view minus) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? std::string(minus) + "inf" : "inf";

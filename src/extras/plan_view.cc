@@ -82,6 +82,8 @@ constexpr LineKind kPlus8Pre{"plus8-pre", "#1d4ed8", "6 3", "+8 ft contour befor
 constexpr LineKind kPlus8Post{"plus8-post", "#1d4ed8", "", "+8 ft contour after the storm"};
 constexpr LineKind kDatumPre{"datum-pre", "#0f766e", "6 3", "datum contour before the storm"};
 constexpr LineKind kDatumPost{"datum-post", "#0f766e", "", "datum contour after the storm"};
+// The styles of kContourLines, in its order.
+constexpr LineKind kContourKinds[] = {kPlus8Pre, kPlus8Post, kDatumPre, kDatumPost};
 
 constexpr char kZoneFill[] = "#fde2c8";  // the erosion zone, a pale orange
 
@@ -133,17 +135,10 @@ class Plan {
           fixed(kZoomFt * sites_.units_per_foot * scale_, 3) + "\">\n";
     erosion_zones();
     profile_lines();
-    county_line(kDatumPre, [](const MapProfile& p) { return p.msl.pre; });
-    county_line(kDatumPost, [](const MapProfile& p) {
-      return post_storm_on_line(p) ? p.msl.post : std::nullopt;
-    });
-    county_line(kPlus8Pre, [](const MapProfile& p) { return p.plus8.pre; });
-    county_line(kPlus8Post, [](const MapProfile& p) {
-      return post_storm_on_line(p) ? p.plus8.post : std::nullopt;
-    });
-    county_line(kLimitLine, [](const MapProfile& p) {
-      return limit_on_line(p) ? std::optional<double>(p.figures.limit.x_ft) : std::nullopt;
-    });
+    for (std::size_t k = 0; k < std::size(kContourLines); ++k) {
+      county_line(kContourKinds[k], kContourLines[k].x);
+    }
+    county_line(kLimitLine, erosion_limit_point);
     limits();
     monuments();
     s_ += "</svg>\n";
@@ -169,10 +164,7 @@ class Plan {
   // The land from the erosion-limit line to the shoreline before the
   // storm, shaded.
   void erosion_zones() {
-    const auto zone = [](const MapProfile& p) {
-      return bounds_erosion_zone(p) ? std::optional<double>(p.figures.limit.x_ft) : std::nullopt;
-    };
-    for (const auto& stretch : stretches(in_range_order(sites_), zone)) {
+    for (const auto& stretch : stretches(in_range_order(sites_), erosion_zone_point)) {
       std::string points;
       for (const MapProfile* p : stretch) points += xy(at(*p, p->figures.limit.x_ft)) + " ";
       for (auto p = stretch.rbegin(); p != stretch.rend(); ++p) {
