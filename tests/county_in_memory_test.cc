@@ -46,11 +46,15 @@ TEST(CountyInMemoryTest, RunsToTheBytesOfItsFiles) {
     ScratchCounty c;
     c.write_inputs(slurp(from / "COUNTY.IN"), slurp(from / "COUNTY.100"), slurp(from / "efact5.dat"));
     ASSERT_EQ(c.run(RunOptions{.csv = true}), 0) << c.err();
-    MemoryFiles files;
-    const CountyOutcome o = run_county(read_or_fail(c.dir()), RunOptions{.csv = true}, files);
-    ASSERT_EQ(o.status, 0) << o.messages;
-    ASSERT_EQ(files.size(), 10u);
-    for (const auto& [name, text] : files) EXPECT_TRUE(text == c.read(name)) << name;
+    const CountyInMemory county = read_or_fail(c.dir());
+    // On one thread with the tables, and with the records written by a thread of their own.
+    for (const RunOptions& options : {RunOptions{.csv = true}, RunOptions{.pipelined = true}}) {
+      MemoryFiles files;
+      const CountyOutcome o = run_county(county, options, files);
+      ASSERT_EQ(o.status, 0) << o.messages;
+      ASSERT_EQ(files.size(), options.csv ? 10u : 8u);
+      for (const auto& [name, text] : files) EXPECT_TRUE(text == c.read(name)) << name;
+    }
   }
 }
 
@@ -66,8 +70,10 @@ TEST(CountyInMemoryTest, WarnsAsTheFilesDoNamingEachProfileByItsPlace) {
                  profile_record("R-3", plain_beach()) + profile_record("R-250", plain_beach()));
   ASSERT_EQ(c.run(), 0);
   const CountyOutcome files = run_county(c.dir());
-  MemoryFiles kept;
-  const CountyOutcome memory = run_county(read_or_fail(c.dir()), RunOptions{}, kept);
+  MemoryFiles kept, pipelined;
+  const CountyInMemory county = read_or_fail(c.dir());
+  const CountyOutcome memory = run_county(county, RunOptions{}, kept);
+  EXPECT_EQ(run_county(county, RunOptions{.pipelined = true}, pipelined).messages, memory.messages);
   ASSERT_GE(files.warning_lines.size(), 4u);
   EXPECT_EQ(warning_words(memory.warning_lines), warning_words(files.warning_lines)) << memory.messages;
   EXPECT_NE(memory.messages.find("dune-erosion: profiles:2: warning: profile \"R-4\": every surveyed point"),

@@ -228,6 +228,10 @@ class CountyRun {
         written_results_->flags(*r.survey, r.notes, r.figures);
       }
     });
+    if (!in_.worth_reading_ahead()) {
+      run_reading_here();
+      return;
+    }
     // The model wakes for one profile, the reading for half of the ring.
     reads_ = std::make_unique<SlotRing<ReadProfile>>(kReadAhead, 1, kReadAhead / 2);
     std::thread reader([this] { read_all(); });
@@ -247,6 +251,18 @@ class CountyRun {
     reader.join();
     end_writing();
     if (read_failed_) throw PipelineFailed();
+  }
+
+  // The pipeline without its reading thread, for a source that takes no
+  // time to read: the model takes each profile itself.
+  void run_reading_here() {
+    try {
+      while (in_.next_profile(s_->survey)) process_profile();
+    } catch (...) {
+      end_writing();
+      throw PipelineFailed();
+    }
+    end_writing();
   }
 
   // The reading thread: the profiles one after the other into the ring.
