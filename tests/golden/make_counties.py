@@ -142,9 +142,23 @@ COUNTIES = {
                         hydrographs=[storm(6, 3)]),
         factors=[(1.0, 1.5), (0.0, 3.0), (2.0, 2.5)],
     ),
+    # Low, gently sloping beaches under a 4 ft storm tide: a scarp whose top
+    # contour already lies landward of the trimming line, and a top contour
+    # the storm moves seaward (no contour for the erosion factor).
+    "low-beaches": dict(
+        survey=[("R-1", [(0, 3.0), (50, 2.0), (100, 1.0), (150, 0.0), (200, -1.0), (500, -4.0),
+                         (1100, -10.0), (2200, -18.0)]),
+                ("R-2", [(0, 4.0), (50, 3.0), (100, 2.0), (150, 1.0), (200, 0.0), (250, -1.0),
+                         (550, -4.0), (1150, -10.0), (2250, -18.0)])],
+        parameters=dict(A=0.12, K=0.1, XMD=0.08, efact=1.0, IAFIT=0, HBW=4.0, DT=1.0,
+                        bounds=[1, 100], surge=[4.0, 4.0], hydrographs=[storm(12, 6)]),
+        factors=[],
+    ),
 }
 # The dunes again with the conserving placement.
 COUNTIES["dunes-conserving"] = dict(COUNTIES["dunes"], options="--placement=conserving")
+# The low beaches again under a storm tide raised by 1.5 ft.
+COUNTIES["low-beaches-raised"] = dict(COUNTIES["low-beaches"], options="--storm-tide-offset=1.5")
 
 
 def main():
