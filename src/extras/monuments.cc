@@ -105,6 +105,8 @@ MonumentTable read_monuments(const std::string& path, const std::string& name,
   while (std::getline(in, line)) {
     ++number_of_line;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A spreadsheet's UTF-8 export may begin with a byte-order mark.
+    if (number_of_line == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
     if (trimmed(line).empty()) continue;
     const std::vector<std::string> f = fields(line);
     if (!at) {

@@ -20,13 +20,13 @@ std::string messages_of(const std::string& csv, MonumentTable& table) {
   return d.render();
 }
 
-// Columns by name in any order, quoted fields, CRLF line ends, extra
-// columns and blank lines; every row that cannot be used is named with its
+// Columns by name in any order after a spreadsheet's byte-order mark,
+// quoted fields, CRLF line ends, extra columns and blank lines; every row that cannot be used is named with its
 // cause and left out.
 TEST(MonumentsTest, RowsReadAndRowsRefused) {
   MonumentTable t;
   const std::string messages = messages_of(
-      "Azimuth,Range,note,Northing,Easting\r\n"
+      "\xEF\xBB\xBF" "Azimuth,Range,note,Northing,Easting\r\n"
       "98.5,R-1,\"dune walkover, north end\",1183420.25,704512.375\r\n"
       "\r\n"
       "99.25, R-4 ,,1180377.5,705860.125\n"
