@@ -105,6 +105,12 @@ TEST(ScenarioRunTest, OffsetRaisesEveryProfilesStormTideAndNamesItself) {
   ASSERT_EQ(run_program({"--out", base.string(), c.dir()}).status, 0);
   ASSERT_EQ(run_program({"--storm-tide-offset", "1.5", "--out", raised.string(), c.dir()}).status, 0);
   ASSERT_EQ(run_program({"--storm-tide-offset=0", "--out", zero.string(), c.dir()}).status, 0);
+  const fs::path recorded = fs::path(c.dir()) / "recorded";
+  ASSERT_EQ(run_program({"--csv", "--set", "K=0.2", "--storm-tide-offset", "1.5", "--out", recorded.string(),
+                         c.dir()}).status, 0);
+  EXPECT_NE(slurp(recorded / "run-record.json").find("\"--storm-tide-offset=1.5\",\n    \"--set\",\n    \"K=0.2\""),
+            std::string::npos)
+      << slurp(recorded / "run-record.json");
   const std::vector<double> before = storm_tides(slurp(base / "COUNTY.dn1")),
                             after = storm_tides(slurp(raised / "COUNTY.dn1"));
   ASSERT_EQ(before.size(), after.size());

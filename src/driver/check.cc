@@ -6,8 +6,9 @@ namespace dune {
 
 CountyOutcome check_county(const std::string& dir, const RunOptions& options) {
   CountyOutcome outcome = run_county(dir, options, Purpose::Check);
-  // Whether the run could write its files, beside whether it could read them.
-  const std::string unwritable = output_folder_problem(dir);
+  // Whether the run could write its files (to --out's folder, when given),
+  // beside whether it could read them.
+  const std::string unwritable = output_folder_problem(options.out.empty() ? dir : options.out);
   if (!unwritable.empty()) {
     outcome.messages += "dune-erosion: " + unwritable + "\n";
     outcome.status = 1;
