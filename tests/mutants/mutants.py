@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The mutation check (make mutants): one-line changes to the model and the
-record layer, each breaking one rule, must each make a test fail.
+"""The mutation check (make mutants): one-line changes to the model, the
+record layer and the summary line, each breaking one rule, must each make a
+test fail.
 
 Every mutant is applied in turn to a scratch copy of the source tree
 (build/mutants/tree-N, a few of them side by side), built incrementally
@@ -264,6 +265,10 @@ MUTANTS = [
       "every contour's pre-storm position is saved"),
     M("src/storm/volume.cc", "for (int I = 1; I <= ITOP - 1; ++I) {", "for (int I = 2; I <= ITOP - 1; ++I) {",
       "the dune width lost counts from the top contour"),
+    # --- the summary line of a county
+    M("src/driver/batch.cc", 'std::snprintf(volume, sizeof volume, "%.2f", o.total_volume);',
+      'std::snprintf(volume, sizeof volume, "%.3f", o.total_volume);',
+      "the summary's total volume has two decimals, as the report prints it"),
     # --- the records
     M("src/records/erosion_factors.cc", "if (C < '0' || C > '9') break;",
       "if (C < '0' || C > '8') break;",
