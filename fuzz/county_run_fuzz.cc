@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.plot = rest.find("plot") != std::string_view::npos;
   expect_well_ended(dune::run_county(dir.string(), options));
   for (const std::string name : kOutputs) {
-    for (const fs::path file : {dir / name, dir / (name + ".partial")}) {
+    for (const fs::path& file : {dir / name, dir / (name + ".partial")}) {
       if (fs::exists(file) && !ends_in_whole_line(file)) __builtin_trap();
     }
   }
