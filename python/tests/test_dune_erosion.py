@@ -228,7 +228,11 @@ def cluster(tmp_path_factory):
         for p in reversed(started):
             p.terminate()
         for p in started:
-            p.wait(timeout=30)
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:  # a worker still closing on a loaded machine
+                p.kill()
+                p.wait()
 
 
 def test_an_ensemble_on_a_dask_cluster_equals_a_local_loop(example, cluster):
