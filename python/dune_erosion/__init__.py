@@ -47,24 +47,29 @@ class DuneErosionWarning(UserWarning):
     """A warning of a run: the program's own message, ``FILE:LINE: warning: ...``."""
 
 
-def _numbers(values, what, name):
-    """Single-precision numbers, as the files hold them; what is not a number is refused."""
+def _numbers(values, what, where):
+    """Single-precision numbers, as the files hold them; what is not a number is refused.
+    ``where`` names their owner in messages: "profile 'R-1'", "parameters"."""
     a = np.asarray(values)
     if a.dtype.kind not in "iuf":
-        raise TypeError(f"profile {name!r}: {what} must be numbers, found dtype {a.dtype}")
+        raise TypeError(f"{where}: {what} must be numbers, found dtype {a.dtype}")
     if a.ndim != 1:
-        raise ValueError(f"profile {name!r}: {what} must be one row of numbers, found shape {a.shape}")
+        raise ValueError(f"{where}: {what} must be one row of numbers, found shape {a.shape}")
     return a.astype(np.float32, copy=False)
 
 
-def _points(values, what, name):
-    """The coordinates of a profile; a value that is not finite is refused."""
-    a = _numbers(values, what, name)
+def _finite(values, what, where):
+    """Numbers of which none is NaN or infinite (after the rounding to single precision)."""
+    a = _numbers(values, what, where)
     bad = ~np.isfinite(a)
     if bad.any():
         i = int(np.argmax(bad))
-        raise ValueError(f"profile {name!r}: {what}[{i}] is {a[i]}: a point must be two finite numbers")
+        raise ValueError(f"{where}: {what}[{i}] is {a[i]}: the values must be finite numbers")
     return a
+
+
+def _where(name):
+    return f"profile {name!r}"
 
 
 class Profile:
@@ -75,8 +80,8 @@ class Profile:
     def __init__(self, x, z, name="", *, date="", code=0, easting=0.0, northing=0.0, azimuth=0.0,
                  line2=("", "", "")):
         self.name = name
-        self.x = _points(x, "x", name)
-        self.z = _points(z, "z", name)
+        self.x = _finite(x, "x", _where(name))
+        self.z = _finite(z, "z", _where(name))
         if len(self.x) != len(self.z):
             raise ValueError(f"profile {name!r}: {len(self.x)} distances but {len(self.z)} elevations")
         if len(self.x) == 0:
@@ -120,8 +125,12 @@ class County:
         return f"County({self.titles[0]!r}, {len(self.profiles)} profiles)"
 
 
-def _bytes(text):
-    return str(text).encode("latin-1")
+def _bytes(text, what="a text"):
+    """A text field of the records: one byte a character (Latin-1)."""
+    try:
+        return str(text).encode("latin-1")
+    except UnicodeEncodeError:
+        raise ValueError(f"{what} {text!r} holds a character the records cannot hold (one byte a character)") from None
 
 
 def _text(b):
@@ -134,34 +143,57 @@ def _number(value, what):
     return value
 
 
+def _whole(value, what, low, high):
+    """A whole number from low to high, as its integer field holds it."""
+    _number(value, what)
+    if not (math.isfinite(value) and int(value) == value and low <= value <= high):
+        raise ValueError(f"{what} must be a whole number from {low} to {high}, found {value!r}")
+    return int(value)
+
+
+def _real(value, what):
+    """A finite number, as a real field holds it."""
+    _number(value, what)
+    if not math.isfinite(float(np.float32(value))):
+        raise ValueError(f"{what} is {value!r}: it must be a finite number")
+    return float(value)
+
+
 def _values(county):
     """The county as the extension takes it, every value checked."""
     p = county.parameters
-    unknown = set(p) - set(SETTINGS) - {"SPARE"}
-    if unknown:
-        raise ValueError(f"parameters: {sorted(unknown)} are not parameters of a county; they are {SETTINGS + ('SPARE',)}")
-    values = {name: _number(p[name], name) for name in SETTINGS + ("SPARE",)}
-    if int(values["IAFIT"]) != values["IAFIT"]:
-        raise ValueError(f"IAFIT must be a whole number, found {values['IAFIT']!r}")
-    values["IAFIT"] = int(values["IAFIT"])
-    values["titles"] = tuple(_bytes(t) for t in county.titles)
-    values["surge"] = _points(county.surge, "surge", "(parameters)")
-    values["bounds"] = [int(b) for b in county.bounds]
-    values["hydrographs"] = [_points(h, f"hydrograph {j + 1}", "(parameters)")
+    names = SETTINGS + ("SPARE",)
+    unknown, missing = sorted(set(p) - set(names)), [n for n in names if n not in p]
+    if unknown or missing:
+        raise ValueError(f"parameters: {', '.join(names)} each once; "
+                         + (f"{unknown} are not parameters" if unknown else f"{missing} missing"))
+    values = {name: _number(p[name], name) for name in names}
+    values["IAFIT"] = _whole(values["IAFIT"], "IAFIT", -2**31, 2**31 - 1)
+    values["titles"] = tuple(_bytes(t, "a title") for t in county.titles)
+    values["surge"] = _finite(county.surge, "surge", "parameters")
+    values["bounds"] = [_whole(b, "a group bound", -999, 9999) for b in county.bounds]
+    values["hydrographs"] = [_finite(h, f"hydrograph {j + 1}", "parameters")
                              for j, h in enumerate(county.hydrographs)]
     factors = pd.DataFrame(county.erosion_factors)
-    values["factor_elevations"] = _points(factors["elevation_ft"].to_numpy(), "elevation_ft", "(erosion factors)")
-    values["factors"] = _points(factors["factor"].to_numpy(), "factor", "(erosion factors)")
+    values["factor_elevations"] = _finite(factors["elevation_ft"].to_numpy(), "elevation_ft", "erosion factors")
+    values["factors"] = _finite(factors["factor"].to_numpy(), "factor", "erosion factors")
     profiles = []
     for k, pr in enumerate(county.profiles):
         if not isinstance(pr, Profile):
             raise TypeError(f"profiles[{k}] is a {type(pr).__name__}, not a Profile")
         # What is not finite the model refuses, naming the profile's place and point.
-        x, z = _numbers(pr.x, "x", pr.name), _numbers(pr.z, "z", pr.name)
-        header = {"date": _bytes(pr.date), "code": int(pr.code), "easting": float(pr.easting),
-                  "northing": float(pr.northing), "azimuth": float(pr.azimuth),
-                  "text3": _bytes(pr.line2[0]), "text4": _bytes(pr.line2[1]), "text5": _bytes(pr.line2[2])}
-        profiles.append((_bytes(pr.name), x, z, header))
+        where = _where(pr.name)
+        x, z = _numbers(pr.x, "x", where), _numbers(pr.z, "z", where)
+        if len(pr.line2) != 3:
+            raise ValueError(f"{where}: line2 holds the three texts of header line 2, found {len(pr.line2)}")
+        header = {"date": _bytes(pr.date, f"{where}: the date"),
+                  "code": _whole(pr.code, f"{where}: the code", -9, 99),
+                  "easting": _real(pr.easting, f"{where}: the easting"),
+                  "northing": _real(pr.northing, f"{where}: the northing"),
+                  "azimuth": _real(pr.azimuth, f"{where}: the azimuth"),
+                  "text3": _bytes(pr.line2[0], f"{where}: a text"), "text4": _bytes(pr.line2[1], f"{where}: a text"),
+                  "text5": _bytes(pr.line2[2], f"{where}: a text")}
+        profiles.append((_bytes(pr.name, "the range name"), x, z, header))
     values["profiles"] = profiles
     return values
 
@@ -262,12 +294,9 @@ class Results:
 
 
 def _setting_text(name, value):
-    _number(value, name)
     if name == "IAFIT":
-        if int(value) != value:
-            raise ValueError(f"IAFIT must be a whole number, found {value!r}")
-        return str(int(value))
-    return repr(float(value))
+        return str(_whole(value, "IAFIT", -2**31, 2**31 - 1))
+    return repr(float(_number(value, name)))
 
 
 def _run(county, placement, storm_tide_offset, settings, tables):

@@ -164,12 +164,17 @@ def empty_profile(county):
 @pytest.mark.parametrize("edit, error, message", [
     (nan_distance, de.DuneErosionError,
      r'^profiles:3: profile "R-9": point 4: the distance is NaN: a point must be two finite numbers$'),
-    (lambda c: de.Profile([0.0, math.nan], [1.0, 2.0], "R-2"), ValueError, r"profile 'R-2': x\[1\] is nan"),
+    (lambda c: de.Profile([0.0, math.nan], [1.0, 2.0], "R-2"), ValueError,
+     r"profile 'R-2': x\[1\] is nan: the values must be finite numbers"),
     (text_distances, TypeError, r"profile 'R-9': x must be numbers, found dtype <U1"),
     (empty_profile, ValueError, r"profile 'R-X': no point"),
     (lambda c: de.Profile([0.0, 1.0], [1.0], "R-2"), ValueError, r"2 distances but 1 elevations"),
     (lambda c: c.parameters.update(K=-1.0), de.DuneErosionError, r"parameters: K: the rate K must not be below 0"),
     (lambda c: c.parameters.update(DT="fast"), TypeError, r"DT must be a number, found 'fast'"),
+    (lambda c: c.parameters.update(IAFIT=10**12), ValueError, r"IAFIT must be a whole number from"),
+    (lambda c: setattr(c.profiles[0], "name", "R-\u2603"), ValueError, r"a character the records cannot hold"),
+    (lambda c: setattr(c.profiles[0], "name", "R-123456789"), ValueError, r"longer than its 8 characters"),
+    (lambda c: setattr(c, "surge", np.ones(700)), ValueError, r"surge: 700 peak storm tides; at most 693"),
 ])
 def test_bad_values_are_refused_with_a_clear_message(example, edit, error, message):
     county = pickle.loads(pickle.dumps(example))
@@ -181,7 +186,7 @@ def test_bad_values_are_refused_with_a_clear_message(example, edit, error, messa
 @pytest.mark.parametrize("keywords, error, message", [
     ({"K": -1}, de.DuneErosionError, r"^K=-1.0: the rate K must not be below 0, found -1.0"),
     ({"Q": 1}, TypeError, r"'Q' is not a setting"),
-    ({"IAFIT": 0.5}, ValueError, r"IAFIT must be a whole number"),
+    ({"IAFIT": 0.5}, ValueError, r"IAFIT must be a whole number from"),
     ({"storm_tide_offset": math.nan}, ValueError, r"storm_tide_offset needs a number of feet, found 'nan'"),
     ({"placement": "fast"}, ValueError, r"placement is legacy or conserving, found 'fast'"),
 ])
