@@ -34,6 +34,8 @@ void ResultWarnings::volume(const SurveyedProfile& p, const ProfileNotes& notes,
 void ResultWarnings::flags(const SurveyedProfile& p, const ProfileNotes& notes,
                            const ProfileFigures& figures) {
   if (!notes.cause.empty()) return;  // the survey's own warning comes first
+  // Most profiles of a long county are only counted: their texts are not made.
+  if (!has_severe_flags(figures) || diagnostics_.counted(source_.survey_name(), kFlags)) return;
   const std::string profile = "profile \"" + std::string(without_trailing_blanks(p.header.RNG)) + "\": ";
   for (const std::string& text : severe_flag_texts(figures)) {
     diagnostics_.warning(source_.survey_name(), p.first_line, kFlags, profile + text);

@@ -156,6 +156,8 @@ std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL) {
   return texts;
 }
 
+bool has_severe_flags(const ProfileFigures& f) { return f.flags.erosion_at_survey_end; }
+
 std::vector<std::string> severe_flag_texts(const ProfileFigures& f) {
   std::vector<std::string> texts;
   if (f.flags.erosion_at_survey_end) {

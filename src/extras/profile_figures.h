@@ -100,5 +100,7 @@ std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL);
 // warning: a result the survey may limit. (A volume that is not a volume, a
 // range without a storm are warned about by the run with their causes.)
 std::vector<std::string> severe_flag_texts(const ProfileFigures& f);
+// Whether there is any: severe_flag_texts(f) is not empty.
+bool has_severe_flags(const ProfileFigures& f);
 
 }  // namespace dune

@@ -35,6 +35,14 @@ void Diagnostics::warning(std::string_view file, long line, const RepeatedKind& 
       Message{r, line, messages_.size(), false, kind.id, kind.plural, kind.shown, std::move(message)});
 }
 
+bool Diagnostics::counted(std::string_view file, const RepeatedKind& kind) {
+  const auto at = repeats_.find({rank(file), kind.id});
+  if (at == repeats_.end() || at->second < kind.shown) return false;
+  ++at->second;
+  ++warnings_;
+  return true;
+}
+
 void Diagnostics::error(std::string_view message) { error(message, RepeatedKind{}); }
 
 void Diagnostics::error(std::string_view message, const RepeatedKind& kind) {

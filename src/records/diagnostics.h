@@ -37,6 +37,10 @@ class Diagnostics {
   // A warning of a kind that may repeat: after kind.shown of them in one
   // file the rest are counted in one line.
   void warning(std::string_view file, long line, const RepeatedKind& kind, std::string_view text);
+  // True when a warning of `kind` in `file` would only be counted, its kind
+  // shown often enough there: the warning is counted, and the caller need
+  // not word it. False otherwise, and nothing is counted.
+  bool counted(std::string_view file, const RepeatedKind& kind);
   // A whole error message, "FILE:LINE: text" or "FILE: text", as the input
   // layer words it.
   void error(std::string_view message);
