@@ -48,7 +48,8 @@ TEST(CountyInMemoryTest, RunsToTheBytesOfItsFiles) {
     ASSERT_EQ(c.run(RunOptions{.csv = true}), 0) << c.err();
     const CountyInMemory county = read_or_fail(c.dir());
     // On one thread with the tables, and with the records written by a thread of their own.
-    for (const RunOptions& options : {RunOptions{.csv = true}, RunOptions{.pipelined = true}}) {
+    for (const RunOptions& options :
+         {RunOptions{.csv = true}, RunOptions{.pipelined = true}, RunOptions{.csv = true, .pipelined = true}}) {
       MemoryFiles files;
       const CountyOutcome o = run_county(county, options, files);
       ASSERT_EQ(o.status, 0) << o.messages;

@@ -37,15 +37,18 @@ struct Outcome {
   std::map<std::string, std::string> files;
 };
 
-// The files a run leaves: its eight files when it completes, their partial
-// files when it fails.
-Outcome run_once(ScratchCounty& c, bool pipelined, rlim_t room) {
-  for (const char* f : kOutputs) {
+// The files a run leaves: its eight files (with `csv` the tables and the run
+// record too) when it completes, their partial files when it fails.
+Outcome run_once(ScratchCounty& c, bool pipelined, bool csv, rlim_t room) {
+  std::vector<std::string> files(std::begin(kOutputs), std::end(kOutputs));
+  if (csv) files.insert(files.end(), {"profiles.csv", "contours.csv", "run-record.json"});
+  for (const std::string& f : files) {
     std::filesystem::remove(c.name(f));
-    std::filesystem::remove(c.name(std::string(f) + ".partial"));
+    std::filesystem::remove(c.name(f + ".partial"));
   }
   RunOptions options;
   options.pipelined = pipelined;
+  options.csv = csv;
   Outcome o;
   {
     FileSizeLimit limit(room);
@@ -53,8 +56,8 @@ Outcome run_once(ScratchCounty& c, bool pipelined, rlim_t room) {
     o.status = c.run(options);
   }
   o.messages = c.err();
-  for (const char* f : kOutputs) {
-    for (const std::string& name : {std::string(f), std::string(f) + ".partial"}) {
+  for (const std::string& f : files) {
+    for (const std::string& name : {f, f + ".partial"}) {
       o.files[name] = c.exists(name) ? c.read(name) : "(none)";
     }
   }
@@ -83,18 +86,22 @@ TEST(PipelinedRunTest, SameFilesAndMessagesAsARunWithoutAWritingThread) {
       {"a disk full late", whole, 300007},
       {"a disk full before the profile that ends", cut, 150007},
   };
+  // The tables are written behind the model too.
   for (const Case& k : cases) {
-    ScratchCounty c;
-    c.write_inputs(k.survey);
-    const Outcome alone = run_once(c, false, k.room);
-    const Outcome pipelined = run_once(c, true, k.room);
-    EXPECT_EQ(pipelined.status, alone.status) << k.what;
-    EXPECT_EQ(pipelined.messages, alone.messages) << k.what;
-    EXPECT_NE(alone.messages.find("warning: "), std::string::npos) << k.what;
-    const bool completes = k.room == RLIM_INFINITY && k.survey == whole;
-    EXPECT_EQ(alone.status, completes ? 0 : 1) << k.what;
-    EXPECT_NE(alone.files.at(completes ? "SURVEY.DAT" : "SURVEY.DAT.partial"), "(none)") << k.what;
-    EXPECT_EQ(pipelined.files, alone.files) << k.what;
+    for (const bool csv : {false, true}) {
+      SCOPED_TRACE(csv ? "with the tables" : "without the tables");
+      ScratchCounty c;
+      c.write_inputs(k.survey);
+      const Outcome alone = run_once(c, false, csv, k.room);
+      const Outcome pipelined = run_once(c, true, csv, k.room);
+      EXPECT_EQ(pipelined.status, alone.status) << k.what;
+      EXPECT_EQ(pipelined.messages, alone.messages) << k.what;
+      EXPECT_NE(alone.messages.find("warning: "), std::string::npos) << k.what;
+      const bool completes = k.room == RLIM_INFINITY && k.survey == whole;
+      EXPECT_EQ(alone.status, completes ? 0 : 1) << k.what;
+      EXPECT_NE(alone.files.at(completes ? "SURVEY.DAT" : "SURVEY.DAT.partial"), "(none)") << k.what;
+      EXPECT_EQ(pipelined.files, alone.files) << k.what;
+    }
   }
 }
 

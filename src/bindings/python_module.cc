@@ -226,8 +226,8 @@ py::dict run_county_values(const py::dict& county, const std::string& placement,
                            const std::vector<std::pair<std::string, std::string>>& settings, bool tables) {
   RunOptions options;
   options.csv = tables;
-  // The records formatted on a thread of their own, behind the model, where
-  // there are cores for it (a run with tables formats them all on one).
+  // The records and the tables formatted on a thread of their own, behind
+  // the model, where there are cores for it.
   options.pipelined = std::thread::hardware_concurrency() >= 3;
   const auto refuse = [](const std::string& text) {
     py::dict d;

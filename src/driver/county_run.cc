@@ -1,5 +1,6 @@
 #include "driver/county_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -132,7 +133,8 @@ class CountyRun {
       : in_(in),
         out_(out_dir, staged),
         pipelined_(options.pipelined && purpose == Purpose::Run && staged != nullptr &&
-                   extra.empty() && !options.timed),
+                   std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); }) &&
+                   !options.timed),
         stop_(stop),
         results_(diagnostics, in),
         diagnostics_(diagnostics),
@@ -226,6 +228,7 @@ class CountyRun {
       if (stage == RecordStage::Results) {
         written_results_->volume(*r.survey, r.notes, r.VOLE);
         written_results_->flags(*r.survey, r.notes, r.figures);
+        write_extras_behind(r);
       }
     });
     if (!in_.worth_reading_ahead()) {
@@ -355,11 +358,25 @@ class CountyRun {
     } else {
       results_.flags(s.survey, notes(), figures);
     }
-    for (auto& w : extra_) {
-      w->profile(
-          ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, s.par, figures, placement_});
+    if (copy == nullptr) {  // a pipelined run gives them to the writing thread
+      for (auto& w : extra_) {
+        w->profile(
+            ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, s.par, figures, placement_});
+      }
     }
     clock_.lap(times_->writing);
+  }
+
+  // The extras of a profile, on the writing thread, from its copied records.
+  void write_extras_behind(const ProfileRecords& r) {
+    if (extra_.empty()) return;
+    StormSeries series;
+    series.IRNG = r.IRNG;
+    series.WTL = r.WTL;
+    for (auto& w : extra_) {
+      w->profile(ProfileResult{*r.survey, *r.g, series, r.balance, r.A, r.VOLE, r.ITOP, s_->par, r.figures,
+                               placement_});
+    }
   }
 
   // The records of one stage of the current profile: copied for the writing

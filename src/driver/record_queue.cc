@@ -48,6 +48,8 @@ void ProfileCopy::take_results(const WorkingGrid& g, float A, double VOLE, int I
     grid.XA(I) = g.XA(I);
     grid.DIST(I) = g.DIST(I);
   }
+  // The pre-storm positions, for the tables written behind the model.
+  for (int I = 1; I <= g.NELM && I <= WorkingGrid::kContourSlots; ++I) grid.XPRE(I) = g.XPRE(I);
 }
 
 void ProfileCopy::take_figures(const ProfileNotes& notes, const ProfileFigures& figures) {

@@ -30,6 +30,7 @@ class CsvTables : public ResultWriter {
   // a set, both are staged there.
   CsvTables(std::string profiles_path, std::string contours_path, OutputSet* set = nullptr);
   void profile(const ProfileResult& r) override;
+  bool writes_behind() const override { return true; }
   void finish(const RunResult& r) override;
 
  private:

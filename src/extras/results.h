@@ -55,6 +55,11 @@ class ResultWriter {
  public:
   virtual ~ResultWriter() = default;
   virtual void profile(const ProfileResult& r) = 0;
+  // Whether it can be given each profile on a pipelined run's writing
+  // thread, from the copy of the profile's records: a writer that reads of
+  // the grid only the contours' depths and positions before and after the
+  // storm and their displacements, and of the series only IRNG and WTL.
+  virtual bool writes_behind() const { return false; }
   // Called once when the survey ended normally.
   virtual void finish(const RunResult& r) = 0;
 };
