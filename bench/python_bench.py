@@ -19,7 +19,6 @@ phase; the eight files of the runs are compared byte for byte.
 
 import argparse
 import os
-import re
 import subprocess
 import sys
 import tempfile
