@@ -23,9 +23,6 @@ namespace {
 
 using Floats = py::array_t<float, py::array::c_style | py::array::forcecast>;
 
-// The scalar coefficients by the names a setting gives them.
-const char* const kScalars[] = {"A", "K", "XMD", "EFACT", "IAFIT", "HBW", "DT", "SPARE"};
-
 Floats floats(const std::vector<float>& v) {
   Floats a(static_cast<py::ssize_t>(v.size()));
   std::copy(v.begin(), v.end(), a.mutable_data());
@@ -266,7 +263,6 @@ py::dict run_county_values(const py::dict& county, const std::string& placement,
 PYBIND11_MODULE(_dune_erosion, m) {
   m.doc() = "The dune-erosion model: a county read from its folder, a county run in memory.";
   m.attr("version") = DUNE_EROSION_VERSION;
-  m.attr("coefficients") = std::vector<std::string>(std::begin(dune::kScalars), std::end(dune::kScalars));
   m.def("read_county", &dune::read_county, py::arg("dir"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("placement"), py::arg("offset"),
         py::arg("settings"), py::arg("tables"));
