@@ -339,7 +339,10 @@ TEST(HostileInputTest, LongSurveyRunsInConstantMemory) {
     int profiles;
     long peak = 0;  // kilobytes after the run
   };
-  Size sizes[] = {{100}, {5000}};
+  // A short survey twice, then a long one: what a run of a short survey adds
+  // to the peak (nothing, or, under a sanitizer that holds freed memory
+  // back, the run's own footprint) is what a run of a long one may add.
+  Size sizes[] = {{100}, {100}, {5000}};
   for (Size& s : sizes) {
     ScratchCounty c;
     c.write_inputs("", parameter_file(), factor_file());
@@ -350,7 +353,10 @@ TEST(HostileInputTest, LongSurveyRunsInConstantMemory) {
     s.peak = peak_kilobytes();
   }
   // Memory that grew by a kilobyte a profile would show as 5 MB here.
-  EXPECT_LT(sizes[1].peak - sizes[0].peak, 4096) << sizes[0].peak << " kB, then " << sizes[1].peak;
+  const long short_run = sizes[1].peak - sizes[0].peak;
+  const long long_run = sizes[2].peak - sizes[1].peak;
+  EXPECT_LT(long_run - short_run, 4096)
+      << sizes[0].peak << " kB, then " << sizes[1].peak << " kB, then " << sizes[2].peak << " kB";
 }
 
 }  // namespace

@@ -42,9 +42,10 @@ bool digits_beside_range_number(std::string_view name) {
 
 void CountySource::warn_profile(const SurveyedProfile& p, long line, const RepeatedKind& kind,
                                 const std::string& text) {
+  if (notes_.cause.empty()) notes_.cause = text + " (" + place(line) + ")";
+  if (diagnostics_.counted(survey_name(), kind)) return;
   const std::string what = "profile \"" + std::string(without_trailing_blanks(p.header.RNG)) + "\": " + text;
   diagnostics_.warning(survey_name(), line, kind, what);
-  if (notes_.cause.empty()) notes_.cause = text + " (" + place(line) + ")";
 }
 
 void CountySource::look_over_distances(const SurveyedProfile& p, int held) {
@@ -88,10 +89,8 @@ void CountySource::look_over_rest(const SurveyedProfile& p) {
   // A profile without a name has been warned about as a blank line.
   if (tables_ != nullptr && !name.empty()) look_over_storm(p, IRNG);
 
-  const auto [seen, fresh] = first_lines_.try_emplace(name, p.first_line);
-  if (!fresh) {
-    warn_profile(p, p.first_line, kDuplicate,
-                 "the range name also names the profile at " + place(seen->second));
+  if (const long first = range_names_.first_use(p.header.RNG, p.first_line); first != 0) {
+    warn_profile(p, p.first_line, kDuplicate, "the range name also names the profile at " + place(first));
   }
 }
 

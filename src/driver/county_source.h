@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 
+#include "driver/range_names.h"
 #include "records/diagnostics.h"
 #include "records/erosion_factors.h"
 #include "records/error.h"
@@ -129,7 +129,7 @@ class CountySource {
  private:
   void look_over_storm(const SurveyedProfile& p, std::int32_t IRNG);
 
-  std::map<std::string, long> first_lines_;  // place of each range name's first profile
+  RangeNames range_names_;  // place of each range name's first profile
 };
 
 }  // namespace dune
