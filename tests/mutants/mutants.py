@@ -369,8 +369,8 @@ class Scratch:
         return r.returncode == 0, r.stdout
 
     def build(self):
-        r = run(["cmake", "--build", str(self.build_dir), "-j", JOBS, "--target", "dune_tests",
-                 "dune-erosion"])
+        # Everything the tests use: the program, the test binary, the bindings.
+        r = run(["cmake", "--build", str(self.build_dir), "-j", JOBS])
         return r.returncode == 0, r.stdout
 
     def failing_tests(self):
