@@ -35,7 +35,8 @@ ErosionLimit erosion_limit(const WorkingGrid& g, int ITOP) {
   const double start = initial_start(g);
   ErosionLimit limit;
   const auto consider = [&](double x, int J) {
-    if (!std::isfinite(x) || (limit.found && x >= limit.x_ft)) return;
+    // -1000 ft marks a contour without a landward face: no place on the profile.
+    if (!std::isfinite(x) || !(x > kNoLandwardFace) || (limit.found && x >= limit.x_ft)) return;
     limit = ErosionLimit{true, x, elevation(g, J), J};
   };
   for (int J = 1; J <= last_contour(g); ++J) {
