@@ -1,11 +1,11 @@
 #include "driver/county_input.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-
 #include <cstring>
 #include <filesystem>
 #include <string_view>
