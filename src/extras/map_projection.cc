@@ -1,10 +1,9 @@
 #include "extras/map_projection.h"
 
-#include <proj.h>
-
 #include <cctype>
 #include <cmath>
 
+#include "extras/proj_library.h"
 #include "records/error.h"
 
 namespace dune {
@@ -21,33 +20,35 @@ std::string definition(const std::string& crs) {
   return crs;
 }
 
-std::string last_error(PJ_CONTEXT* ctx) {
-  const int code = proj_context_errno(ctx);
-  const char* text = code != 0 ? proj_context_errno_string(ctx, code) : nullptr;
+std::string last_error(const ProjLibrary& lib, PJ_CONTEXT* ctx) {
+  const int code = lib.proj_context_errno(ctx);
+  const char* text = code != 0 ? lib.proj_context_errno_string(ctx, code) : nullptr;
   return text ? text : "not a coordinate reference system";
 }
 
 }  // namespace
 
 struct MapProjection::Proj {
-  PJ_CONTEXT* ctx = proj_context_create();
+  ProjLibrary lib;
+  PJ_CONTEXT* ctx = lib.proj_context_create();
   PJ* source = nullptr;
   PJ* transform = nullptr;
   ~Proj() {
-    proj_destroy(transform);
-    proj_destroy(source);
-    proj_context_destroy(ctx);
+    lib.proj_destroy(transform);
+    lib.proj_destroy(source);
+    lib.proj_context_destroy(ctx);
   }
 };
 
 MapProjection::MapProjection(const std::string& crs, const std::string& target)
     : proj_(std::make_unique<Proj>()) {
+  const ProjLibrary& lib = proj_->lib;
   PJ_CONTEXT* ctx = proj_->ctx;
-  proj_log_level(ctx, PJ_LOG_NONE);
+  lib.proj_log_level(ctx, PJ_LOG_NONE);
   const std::string what = "--crs '" + crs + "'";
-  proj_->source = proj_create(ctx, definition(crs).c_str());
+  proj_->source = lib.proj_create(ctx, definition(crs).c_str());
   if (!proj_->source) throw Error(what + ": not a coordinate reference system PROJ knows");
-  const PJ_TYPE type = proj_get_type(proj_->source);
+  const PJ_TYPE type = lib.proj_get_type(proj_->source);
   if (type != PJ_TYPE_PROJECTED_CRS) {
     const bool geographic = type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS;
     throw Error(what + ": " +
@@ -55,42 +56,43 @@ MapProjection::MapProjection(const std::string& crs, const std::string& target)
                               "one of eastings and northings"
                             : "not a projected coordinate reference system"));
   }
-  if (const char* n = proj_get_name(proj_->source)) name_ = n;
+  if (const char* n = lib.proj_get_name(proj_->source)) name_ = n;
 
-  PJ* cs = proj_crs_get_coordinate_system(ctx, proj_->source);
+  PJ* cs = lib.proj_crs_get_coordinate_system(ctx, proj_->source);
   const char* unit = nullptr;
-  if (!cs || !proj_cs_get_axis_info(ctx, cs, 0, nullptr, nullptr, nullptr, &metres_per_unit_,
+  if (!cs || !lib.proj_cs_get_axis_info(ctx, cs, 0, nullptr, nullptr, nullptr, &metres_per_unit_,
                                     &unit, nullptr, nullptr) ||
       !(metres_per_unit_ > 0.0)) {
-    proj_destroy(cs);
+    lib.proj_destroy(cs);
     throw Error(what + ": its axes have no length unit");
   }
   unit_name_ = unit ? unit : "";
-  proj_destroy(cs);
+  lib.proj_destroy(cs);
 
   double w, s, e, n;
-  if (proj_get_area_of_use(ctx, proj_->source, &w, &s, &e, &n, nullptr) && w > -1000.0) {
+  if (lib.proj_get_area_of_use(ctx, proj_->source, &w, &s, &e, &n, nullptr) && w > -1000.0) {
     area_ = AreaOfUse{w, s, e, n};
   }
 
-  PJ* raw = proj_create_crs_to_crs(ctx, definition(crs).c_str(), target.c_str(), nullptr);
-  if (!raw) throw Error(what + ": no transformation to " + target + ": " + last_error(ctx));
+  PJ* raw = lib.proj_create_crs_to_crs(ctx, definition(crs).c_str(), target.c_str(), nullptr);
+  if (!raw) throw Error(what + ": no transformation to " + target + ": " + last_error(lib, ctx));
   // Easting first and longitude first, whatever order the systems define.
-  proj_->transform = proj_normalize_for_visualization(ctx, raw);
-  proj_destroy(raw);
-  if (!proj_->transform) throw Error(what + ": " + last_error(ctx));
+  proj_->transform = lib.proj_normalize_for_visualization(ctx, raw);
+  lib.proj_destroy(raw);
+  if (!proj_->transform) throw Error(what + ": " + last_error(lib, ctx));
 }
 
 MapProjection::~MapProjection() = default;
 
 std::optional<LonLat> MapProjection::to_lon_lat(double easting, double northing) const {
   if (!std::isfinite(easting) || !std::isfinite(northing)) return std::nullopt;
-  PJ_COORD c = proj_coord(easting, northing, 0.0, 0.0);
-  c = proj_trans(proj_->transform, PJ_FWD, c);
+  const ProjLibrary& lib = proj_->lib;
+  PJ_COORD c = lib.proj_coord(easting, northing, 0.0, 0.0);
+  c = lib.proj_trans(proj_->transform, PJ_FWD, c);
   const LonLat p{c.xy.x, c.xy.y};
   if (!std::isfinite(p.lon) || !std::isfinite(p.lat) || std::fabs(p.lat) > 90.0 ||
       std::fabs(p.lon) > 180.0) {
-    proj_errno_reset(proj_->transform);
+    lib.proj_errno_reset(proj_->transform);
     return std::nullopt;
   }
   return p;
