@@ -291,8 +291,6 @@ void copy_file(const std::string& from, const std::string& to) {
 }
 
 constexpr const char* kInputs[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
-constexpr const char* kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                                    "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
 
 // The program and the release, side by side on one county.
 struct SideBySide {
@@ -317,7 +315,7 @@ SideBySide side_by_side(const std::string& dir, int repeat, const std::string& p
     keep_best(s.program, run_program(program, dir), r == 0);
     keep_best(s.release, run_program(release, copy), r == 0);
   }
-  for (const char* file : kOutputs) {
+  for (const char* file : dune::kEightFiles) {
     if (file_bytes(dir + "/" + file) != file_bytes(copy + "/" + file)) {
       fail(dir + ": " + file + " differs from the release's, in " + copy);
     }

@@ -14,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
 
 // Three counties that differ in survey, A fit and factors, and one folder
 // whose parameter file is spoiled.
@@ -39,7 +37,7 @@ struct Counties {
   std::map<std::string, std::string> outputs() const {
     std::map<std::string, std::string> files;
     for (const std::string& d : dirs) {
-      for (const char* f : kOutputs) {
+      for (const char* f : kEightOutputs) {
         if (fs::exists(fs::path(d) / f)) files[d + "/" + f] = slurp(fs::path(d) / f);
       }
     }

@@ -189,8 +189,7 @@ TEST(CommandLineTest, OnlyAConservingPlacementIsNamedInTheFiles) {
   const auto plain = run_in("plain", "");
   const auto legacy = run_in("legacy", "--placement=legacy ");
   const auto conserving = run_in("conserving", "--placement conserving ");
-  for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT",
-                        "VOLUME.OUT", "t.out", "fort.2"}) {
+  for (const char* f : kEightOutputs) {
     EXPECT_EQ(legacy(f), plain(f)) << f;
   }
   const std::vector<std::string> report = lines_of(legacy("COUNTY.dn1"));

@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
 const std::string kToutHeading =
     " TEST COUNTY              \n range   ssurge dune   cont.lev.  ero_mon   eros.dist\n";
 
@@ -37,7 +35,7 @@ std::string survey_of(int profiles) {
 
 std::map<std::string, std::string> outputs(const ScratchCounty& c, const std::string& suffix = "") {
   std::map<std::string, std::string> files;
-  for (const std::string f : kOutputs) {
+  for (const std::string f : kEightOutputs) {
     if (c.exists(f + suffix)) files[f] = c.read(f + suffix);
   }
   return files;
@@ -74,7 +72,7 @@ std::map<std::string, std::string> good_outputs(int profiles) {
 TEST(EarlierResultsTest, FailedRerunKeepsTheEarlierResults) {
   const std::map<std::string, std::string> three = good_outputs(3);
   std::map<std::string, std::string> headings;
-  for (const char* f : kOutputs) headings[f] = "";
+  for (const char* f : kEightOutputs) headings[f] = "";
   headings["t.out"] = kToutHeading;
   headings["fort.2"] = " 8.000000\n";
   std::map<std::string, std::string> all_but_tout = three;

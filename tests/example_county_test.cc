@@ -84,8 +84,7 @@ TEST(ExampleCountyTest, EveryFileMatchesTheExpectedFile) {
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
                          ":2: warning: profile \"R-1\": the erosion reaches 2.4 ft from the landward end of "
                          "the survey: the survey, not the storm, may limit the result\n");
-  for (const char* f : {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT",
-                        "VOLUME.OUT", "t.out", "fort.2"}) {
+  for (const char* f : kEightOutputs) {
     EXPECT_EQ(c.read(f), slurp(kExpected / f)) << f;
   }
 }

@@ -26,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kInputs[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
-const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
 
 std::string survey_of(int profiles) {
   std::string s = "ABC\n";
@@ -43,7 +41,7 @@ std::map<std::string, std::string> outputs_of_a_good_run(const std::string& surv
   c.write_inputs(survey);
   EXPECT_EQ(c.run(), 0) << c.err();
   std::map<std::string, std::string> files;
-  for (const char* f : kOutputs) files[f] = c.read(f);
+  for (const char* f : kEightOutputs) files[f] = c.read(f);
   return files;
 }
 
@@ -52,8 +50,8 @@ bool root() { return geteuid() == 0; }
 // The files before the folder are created, and hold nothing but the t.out
 // heading, written before fort.2 is created.
 TEST(FailingFilesTest, OutputThatIsAFolder) {
-  for (std::size_t i = 0; i < std::size(kOutputs); ++i) {
-    const std::string blocked = kOutputs[i];
+  for (std::size_t i = 0; i < std::size(kEightOutputs); ++i) {
+    const std::string blocked = kEightOutputs[i];
     ScratchCounty c;
     c.write_inputs(survey_of(2));
     fs::create_directory(c.name(blocked));
@@ -63,8 +61,8 @@ TEST(FailingFilesTest, OutputThatIsAFolder) {
                                       : c.partial_note();
     EXPECT_EQ(c.err(),
               "dune-erosion: " + c.name(blocked) + ": cannot create: Is a directory" + kept + "\n");
-    for (std::size_t j = 0; j < std::size(kOutputs); ++j) {
-      const std::string f = kOutputs[j];
+    for (std::size_t j = 0; j < std::size(kEightOutputs); ++j) {
+      const std::string f = kEightOutputs[j];
       if (f == blocked) continue;
       EXPECT_FALSE(c.exists(f)) << blocked << ": " << f;
       EXPECT_EQ(c.exists(f + ".partial"), j < i) << blocked << ": " << f;
@@ -106,7 +104,7 @@ TEST(FailingFilesTest, InputThatIsAFolderOrUnreadable) {
       }
       ASSERT_EQ(c.run(), 1) << input;
       EXPECT_EQ(c.err(), "dune-erosion: " + c.name(input) + ": cannot open: " + k.reason + "\n");
-      for (const std::string f : kOutputs) {
+      for (const std::string f : kEightOutputs) {
         EXPECT_FALSE(c.exists(f)) << input << ": " << f;
         EXPECT_FALSE(c.exists(f + ".partial")) << input << ": " << f;
       }
@@ -119,14 +117,14 @@ TEST(FailingFilesTest, InputThatIsAFolderOrUnreadable) {
 TEST(FailingFilesTest, OutputOnAFullDevice) {
   const std::string survey = survey_of(2);
   const std::map<std::string, std::string> good = outputs_of_a_good_run(survey);
-  for (const std::string full : kOutputs) {
+  for (const std::string full : kEightOutputs) {
     ScratchCounty c;
     c.write_inputs(survey);
     fs::create_symlink("/dev/full", c.name(full + ".partial"));
     ASSERT_EQ(c.run(), 1) << full;
     EXPECT_EQ(c.err(), "dune-erosion: " + c.name(full) + ": No space left on device" +
                            c.partial_note() + "\n");
-    for (const std::string f : kOutputs) {
+    for (const std::string f : kEightOutputs) {
       EXPECT_FALSE(c.exists(f)) << full << ": " << f;
       if (f != full) {
         EXPECT_EQ(c.read(f + ".partial"), good.at(f)) << full << ": " << f;
@@ -178,7 +176,7 @@ TEST(FailingFilesTest, DiskFillsUpDuringTheRun) {
     const std::vector<std::string> lines = lines_of(c.err());
     ASSERT_EQ(lines.size(), 1u) << c.err();
     EXPECT_NE(lines[0].find(": File too large"), std::string::npos) << lines[0];
-    for (const std::string f : kOutputs) {
+    for (const std::string f : kEightOutputs) {
       EXPECT_FALSE(c.exists(f)) << room << ": " << f;
       const std::string text = c.read(f + ".partial");
       EXPECT_LE(text.size(), room) << f;

@@ -17,8 +17,6 @@
 namespace dune::testing {
 namespace {
 
-const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
 const std::string kToutHeading =
     " TEST COUNTY              \n range   ssurge dune   cont.lev.  ero_mon   eros.dist\n";
 constexpr std::size_t kTenMegabytes = 10u << 20;
@@ -73,7 +71,7 @@ Finished run(const Inputs& in) {
   r.status = c.run();
   r.err = c.err();
   r.dir = c.dir();
-  for (const std::string f : kOutputs) {
+  for (const std::string f : kEightOutputs) {
     if (c.exists(f)) r.files[f] = c.read(f);
     if (c.exists(f + ".partial")) r.partials[f] = c.read(f + ".partial");
   }

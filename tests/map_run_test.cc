@@ -223,8 +223,6 @@ TEST(MapRunTest, MonumentsFromTheHeaderLines) {
 // about) and no map is written; with it, the eight files are byte for
 // byte those of a plain run, and the run record lists the map.
 TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
-  const char* const eight[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                               "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
   ScratchCounty c;
   c.write_inputs("ABC\n" + profile_record("R-1", plain_beach()) + profile_record("R-2", plain_beach(15.0)));
   c.write("monuments.csv", "not a monuments table\n");
@@ -232,14 +230,14 @@ TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
   EXPECT_EQ(c.err(), "");
   EXPECT_FALSE(c.exists("map.geojson"));
   std::map<std::string, std::string> plain;
-  for (const char* f : eight) plain[f] = c.read(f);
+  for (const char* f : kEightOutputs) plain[f] = c.read(f);
 
   c.write("monuments.csv", "range,easting,northing,azimuth\nR-1,100000,200000,90\n");
   RunOptions options;
   options.map = MapOptions{true, kEquidistant, false};
   ASSERT_EQ(c.run(options), 0) << c.err();
   EXPECT_TRUE(c.exists("map.geojson"));
-  for (const char* f : eight) EXPECT_EQ(c.read(f), plain[f]) << f;
+  for (const char* f : kEightOutputs) EXPECT_EQ(c.read(f), plain[f]) << f;
   // The run record names the map, its options and the monuments it read.
   const std::string record = c.read("run-record.json");
   for (const char* held : {"\"--map\"", "\"--crs=EPSG:4087\"", "\"map.geojson\"",

@@ -15,8 +15,6 @@
 namespace dune::testing {
 namespace {
 
-const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
 
 // Profiles whose second header line holds text beyond its last field: a
 // warning on every profile, counted past the first few.
@@ -40,7 +38,7 @@ struct Outcome {
 // The files a run leaves: its eight files (with `csv` the tables and the run
 // record too) when it completes, their partial files when it fails.
 Outcome run_once(ScratchCounty& c, bool pipelined, bool csv, rlim_t room) {
-  std::vector<std::string> files(std::begin(kOutputs), std::end(kOutputs));
+  std::vector<std::string> files(std::begin(kEightOutputs), std::end(kEightOutputs));
   if (csv) files.insert(files.end(), {"profiles.csv", "contours.csv", "run-record.json"});
   for (const std::string& f : files) {
     std::filesystem::remove(c.name(f));

@@ -20,8 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
-const char* const kOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                                "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
 
 struct Call {
   int status;
@@ -80,7 +78,7 @@ TEST(ScenarioRunTest, SettingGivesTheFilesOfTheSameValueInTheParameterFile) {
     const std::string report = slurp(out / "COUNTY.dn1");
     EXPECT_NE(report.find("\n" + line + "\n"), std::string::npos) << report.substr(0, 600);
     EXPECT_TRUE(without_line(report, line) == edited.read("COUNTY.dn1"));
-    for (const char* file : kOutputs) {
+    for (const char* file : kEightOutputs) {
       if (std::string(file) != "COUNTY.dn1") {
         EXPECT_TRUE(slurp(out / file) == edited.read(file)) << file;
       }
@@ -127,7 +125,7 @@ TEST(ScenarioRunTest, OffsetRaisesEveryProfilesStormTideAndNamesItself) {
     return std::stod(report.substr(at + 40, 12));
   };
   EXPECT_GT(total(slurp(raised / "COUNTY.dn1")), total(slurp(base / "COUNTY.dn1")));
-  for (const char* file : kOutputs) EXPECT_TRUE(slurp(zero / file) == slurp(base / file)) << file;
+  for (const char* file : kEightOutputs) EXPECT_TRUE(slurp(zero / file) == slurp(base / file)) << file;
 }
 
 TEST(ScenarioRunTest, SettingsAreCheckedAsTheFilesValuesAre) {
@@ -177,7 +175,7 @@ TEST(ScenarioRunTest, OutLeavesTheCountysFolderAsItWas) {
     std::vector<std::string> left;
     for (const fs::directory_entry& e : fs::directory_iterator(in / name)) left.push_back(e.path().filename().string());
     EXPECT_EQ(left.size(), 3u) << name;
-    for (const char* file : kOutputs) EXPECT_TRUE(fs::exists(out / name / file)) << name << "/" << file;
+    for (const char* file : kEightOutputs) EXPECT_TRUE(fs::exists(out / name / file)) << name << "/" << file;
     EXPECT_TRUE(fs::exists(out / name / "profiles.csv"));
   }
   fs::create_directories(in / "other" / "north");

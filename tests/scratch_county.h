@@ -18,6 +18,12 @@
 
 namespace dune::testing {
 
+// The eight files of a run, in the order it opens them; written out here,
+// apart from the program's own list, so that a file the program forgets shows.
+inline constexpr const char* kEightOutputs[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT",
+                                                "ERODED.DAT", "AVALUE.OUT", "VOLUME.OUT",
+                                                "t.out",      "fort.2"};
+
 inline std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;

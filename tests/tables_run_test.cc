@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
-const char* const kEightFiles[] = {"COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT",
-                                   "AVALUE.OUT", "VOLUME.OUT", "t.out",       "fort.2"};
 
 double number(const std::string& line, std::size_t from, std::size_t width) {
   return std::strtod(line.substr(from, width).c_str(), nullptr);
@@ -145,7 +143,7 @@ TEST(TablesRunTest, TablesAndPlotsLeaveTheEightFilesAsTheyAre) {
   }
   ASSERT_EQ(run_county(plain.string()).status, 0);
   ASSERT_EQ(run_county(both.string(), RunOptions{.csv = true, .plot = true}).status, 0);
-  for (const char* f : kEightFiles) EXPECT_EQ(slurp(plain / f), slurp(both / f)) << f;
+  for (const char* f : kEightOutputs) EXPECT_EQ(slurp(plain / f), slurp(both / f)) << f;
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(plain)) ++entries;
   EXPECT_EQ(entries, 3 + 8);
