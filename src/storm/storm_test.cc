@@ -424,30 +424,27 @@ TEST(SedimentBalanceTest, ProfileWhollyBelowTheDatumRelaxesFromItsSecondContour)
   EXPECT_FLOAT_EQ(g.XA(3), 300.0f);
 }
 
+// The recession down to the datum in cubic yards; a contour that did not
+// move is no advance: the recession of the contours below it still counts.
 TEST(VolumeTest, RecessionDownToTheDatumInCubicYards) {
-  WorkingGrid g = grid(2, {100, 200, 300, 400});
-  const float recession[] = {10, 20, 30, 40};
-  for (int J = 1; J <= 4; ++J) {
-    g.XA(J) = g.XPRE(J) - recession[J - 1];
-    g.DIST(J) = -recession[J - 1];
+  struct Case {
+    float recession[4];
+    double square_feet;
+  };
+  const Case cases[] = {
+      {{10, 20, 30, 40}, 60.0},  // 2.22 cubic yards per foot
+      {{10, 0, 30, 40}, 40.0},
+  };
+  for (const Case& k : cases) {
+    WorkingGrid g = grid(2, {100, 200, 300, 400});
+    for (int J = 1; J <= 4; ++J) {
+      g.XA(J) = g.XPRE(J) - k.recession[J - 1];
+      g.DIST(J) = -k.recession[J - 1];
+    }
+    int ITOP = 1;
+    EXPECT_DOUBLE_EQ(eroded_volume(g, ITOP), k.square_feet * 0.037037037f) << k.square_feet;
+    EXPECT_EQ(ITOP, 1);
   }
-  int ITOP = 1;
-  const double VOLE = eroded_volume(g, ITOP);
-  EXPECT_EQ(ITOP, 1);
-  EXPECT_DOUBLE_EQ(VOLE, 60.0 * 0.037037037f);  // 2.22 cubic yards per foot
-}
-
-// A contour that did not move is no advance: the recession of the contours
-// below it, down to the datum, still counts.
-TEST(VolumeTest, UnmovedContourDoesNotEndTheSum) {
-  WorkingGrid g = grid(2, {100, 200, 300, 400});
-  const float recession[] = {10, 0, 30, 40};
-  for (int J = 1; J <= 4; ++J) {
-    g.XA(J) = g.XPRE(J) - recession[J - 1];
-    g.DIST(J) = -recession[J - 1];
-  }
-  int ITOP = 1;
-  EXPECT_DOUBLE_EQ(eroded_volume(g, ITOP), 40.0 * 0.037037037f);
 }
 
 // Contour 2 exactly on its landward face is cut through: it is the top
