@@ -1,5 +1,7 @@
 #include "profile/conditioning.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -65,6 +67,35 @@ void clear_grid(WorkingGrid& g) {
   }
 }
 
+namespace {
+
+// The entries of one face in the order smooth() walks them, from the crest
+// entry outward: walk position w is entry first + w * step. Their
+// elevations HA do not rise along the walk (condition_profile lays them out
+// so), so "above a level" holds on a leading run of positions.
+struct FaceWalk {
+  int first = 0;
+  int step = 1;
+  int n = 0;  // positions
+  int entry(int w) const { return first + w * step; }
+};
+
+// The first position from `from` on where `holds` fails, `n` when it never
+// does; `holds` holds on a leading run of positions. Looked for by steps
+// from `near`: the segments of a face follow one another, so the position
+// is close to where the last segment had it.
+template <class Holds>
+int first_failing(const FaceWalk& walk, int from, int near, Holds holds) {
+  int w = std::clamp(near, from, walk.n);
+  while (w < walk.n && holds(walk.entry(w))) ++w;
+  while (w > from && !holds(walk.entry(w - 1))) --w;
+  return w;
+}
+
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+}  // namespace
+
 void smooth(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI, int IDIR) {
   int step, first, last, NEL2;
   if (IDIR == 2) {
@@ -78,7 +109,24 @@ void smooth(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI, int
     last = NFINI - 1;
     NEL2 = g.NTOT;
   }
-  const int NEL1 = g.NDUNE;
+  const FaceWalk walk{g.NDUNE, step, (NEL2 - g.NDUNE) / step + 1};
+  if (walk.n < 1) return;
+
+  // Every segment adds its whole length to the entries below its lower
+  // end. The deepest entries of the walk, from position `deep` on, have
+  // been below every segment so far and started equal, so they hold one
+  // value, `tail`, which each segment changes once, by the very addition
+  // each of them would make, instead of once per entry. An entry leaves the
+  // tail, taking its value, when a segment reaches down to it.
+  int deep = walk.n - 1;
+  const float start = g.XA(walk.entry(deep));
+  while (deep > 0 && same_bits(g.XA(walk.entry(deep - 1)), start)) --deep;
+  float tail = start;
+  const auto leave_tail = [&](int until) {
+    for (; deep < until; ++deep) g.XA(walk.entry(deep)) = tail;
+  };
+
+  int top = 0, low = 0;
   const int segments = (last - first + step) / step;
   for (int n = 0, N = first; n < segments; ++n, N += step) {
     const double H1 = p.HIN(N);
@@ -88,24 +136,25 @@ void smooth(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI, int
     const double HU = H1 < H2 ? H2 : H1;
     const double HL = H2 < H1 ? H2 : H1;
 
-    // Entries at or above the segment's upper end gain nothing from it.
-    int NEL = NEL1;
-    while (!(g.HA(NEL) < HU)) {
-      if (NEL == NEL2) break;
-      NEL += step;
-    }
-    if (!(g.HA(NEL) < HU)) continue;
+    // Entries at or above the segment's upper end gain nothing from it;
+    // those above its lower end a share, the rest its whole length.
+    top = first_failing(walk, 0, top, [&](int K) { return !(g.HA(K) < HU); });
+    if (top == walk.n) continue;
+    low = first_failing(walk, top, low, [&](int K) { return g.HA(K) > HL; });
+    leave_tail(low);
 
-    for (int K = NEL;; K += step) {
+    for (int w = top; w < deep; ++w) {
+      const int K = walk.entry(w);
       if (g.HA(K) > HL) {
         const double DEL1 = (HU - g.HA(K)) / DH;
         g.XA(K) = static_cast<float>(g.XA(K) + DEL1 * DX);
       } else {
         g.XA(K) = static_cast<float>(g.XA(K) + DX);
       }
-      if (K == NEL2) break;
     }
+    if (deep < walk.n) tail = static_cast<float>(tail + DX);
   }
+  leave_tail(walk.n);
 }
 
 void condition_profile(WorkingGrid& g, const SurveyedProfile& p, std::string_view survey_name) {

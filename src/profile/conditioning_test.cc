@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -66,6 +70,104 @@ TEST(SmoothTest, LevelSegmentAddsItsLengthOnlyBelowIt) {
   EXPECT_FLOAT_EQ(g.XA(4), 10.0f);  // 4 ft: at the level stretch, which adds nothing to it
   EXPECT_FLOAT_EQ(g.XA(5), 35.0f);  // 3 ft: first segment, level stretch, half the last
   EXPECT_FLOAT_EQ(g.XA(6), 40.0f);
+}
+
+// Each segment of the face added to every entry below its upper end in
+// turn, entry by entry: what smooth() must give, to the bit.
+void smooth_entry_by_entry(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI,
+                           int IDIR) {
+  const int step = IDIR == 2 ? -1 : 1;
+  const int first = IDIR == 2 ? NSTART - 1 : NSTART;
+  const int last = IDIR == 2 ? NFINI : NFINI - 1;
+  const int NEL2 = IDIR == 2 ? 1 : g.NTOT;
+  for (int N = first; N != last + step; N += step) {
+    const double H1 = p.HIN(N), H2 = p.HIN(N + 1);
+    const double DH = std::fabs(H1 - H2);
+    const double DX = static_cast<double>(p.XIN(N + 1)) - p.XIN(N);
+    const double HU = H1 < H2 ? H2 : H1, HL = H2 < H1 ? H2 : H1;
+    for (int K = g.NDUNE;; K += step) {
+      if (g.HA(K) < HU) {
+        const double DEL1 = g.HA(K) > HL ? (HU - g.HA(K)) / DH : 1.0;
+        g.XA(K) = static_cast<float>(g.XA(K) + (g.HA(K) > HL ? DEL1 * DX : DX));
+      }
+      if (K == NEL2) break;
+    }
+  }
+}
+
+// Both faces of `p` smoothed over the double-face list of its contours
+// IBOTL..IDUNE (landward) and IDUNE..IBOTS (seaward), starting from `start`.
+WorkingGrid smoothed(const SurveyedProfile& p, int IMAX, int IBOTL, int IDUNE, int IBOTS,
+                     float start, bool entry_by_entry) {
+  WorkingGrid g;
+  g.NDUNE = IDUNE - IBOTL + 1;
+  g.NTOT = g.NDUNE + IDUNE - IBOTS + 1;
+  for (int I = 1; I <= g.NDUNE; ++I) g.HA(I) = static_cast<float>(IBOTL + I - 1);
+  for (int I = g.NDUNE + 1; I <= g.NTOT; ++I) g.HA(I) = static_cast<float>(IDUNE - (I - g.NDUNE - 1));
+  for (int I = 1; I <= g.NTOT; ++I) g.XA(I) = start;
+  const auto sweep = entry_by_entry ? smooth_entry_by_entry : smooth;
+  sweep(g, p, IMAX, 1, 2);
+  sweep(g, p, IMAX, p.header.NPA, 1);
+  return g;
+}
+
+// Entries below the deepest point reached so far are not visited one by
+// one; every entry must still end as if it had been.
+TEST(SmoothTest, EveryEntryAsIfEachSegmentWereAddedToItInTurn) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> points;  // the crest the highest
+    float start;
+  };
+  std::vector<Case> cases = {
+      {"dune, beach, bar and trough", {{0, 2}, {30, 14}, {60, 6}, {200, -9}, {260, -5}, {400, -16}}, 0.0f},
+      {"trough deeper than the end", {{0, 12}, {100, -20}, {150, -4}, {300, -12}}, 0.0f},
+      {"level stretches", {{0, 1}, {10, 9}, {20, 9}, {40, 3}, {90, 3}, {95, -6}}, 0.0f},
+      {"points within one foot", {{0, 8.4f}, {7, 8.1f}, {9, 7.95f}, {16, 7.2f}, {30, 6.99f}}, 0.0f},
+      {"negative zero to start", {{0, 5}, {50, -5}, {80, -7}}, -0.0f},
+      {"a distance without end", {{0, 6}, {kInf, 1}, {300, -8}}, 0.0f},
+      {"an elevation not a number", {{0, 6}, {10, kNaN}, {300, -8}}, 0.0f},
+      {"the start not a number", {{0, 6}, {300, -8}}, kNaN},
+  };
+  // Profiles of the benchmark's kind: a dune, a beach and an offshore
+  // curve with bars, points a few feet to a hundred feet apart.
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int n = 0; n < 200; ++n) {
+    std::vector<std::pair<float, float>> points;
+    float x = 0.0f, h = 2.0f + 6.0f * unit(random);
+    const float crest = h + 4.0f + 15.0f * unit(random);
+    while (h < crest) points.push_back({x += 2.0f + 20.0f * unit(random), h += 3.0f * unit(random)});
+    while (h > -30.0f && points.size() < 150) {
+      h += unit(random) < 0.2f ? 2.5f * unit(random) : -1.8f * unit(random);
+      points.push_back({x += 1.0f + 120.0f * unit(random), h});
+    }
+    cases.push_back({"generated", points, 0.0f});
+  }
+
+  for (const Case& k : cases) {
+    const SurveyedProfile p = surveyed(k.points);
+    int IMAX = 1, IMINL = 1, IMINS = 1;
+    for (int I = 1; I <= p.header.NPA; ++I) {
+      if (p.HIN(I) > p.HIN(IMAX)) IMAX = I;
+    }
+    for (int I = 1; I <= IMAX; ++I) {
+      if (p.HIN(I) < p.HIN(IMINL)) IMINL = I;
+    }
+    for (int I = IMAX; I <= p.header.NPA; ++I) {
+      if (p.HIN(I) < p.HIN(IMINS)) IMINS = I;
+    }
+    const int IDUNE = static_cast<int>(p.HIN(IMAX) + 0.2f);
+    const int IBOTL = static_cast<int>(p.HIN(IMINL)), IBOTS = static_cast<int>(p.HIN(IMINS));
+    const WorkingGrid fast = smoothed(p, IMAX, IBOTL, IDUNE, IBOTS, k.start, false);
+    const WorkingGrid plain = smoothed(p, IMAX, IBOTL, IDUNE, IBOTS, k.start, true);
+    for (int I = 1; I <= fast.NTOT; ++I) {
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(fast.XA(I)), std::bit_cast<std::uint32_t>(plain.XA(I)))
+          << k.what << ", entry " << I << ": " << fast.XA(I) << " against " << plain.XA(I);
+    }
+  }
 }
 
 TEST(ConditioningTest, CrestOf9Point8GivesA10FootContourAtTheCrest) {
