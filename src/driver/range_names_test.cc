@@ -21,7 +21,8 @@ TEST(RangeNamesTest, ANameUsedAgainGivesItsFirstPlace) {
 TEST(RangeNamesTest, BeyondItsRoomANameIsComparedButNotKept) {
   RangeNames names;
   for (std::size_t n = 1; n <= RangeNames::kMostNames; ++n) {
-    ASSERT_EQ(names.first_use("P" + std::to_string(n), static_cast<long>(n)), 0);
+    const std::string name = std::to_string(n).insert(0, 1, 'P');
+    ASSERT_EQ(names.first_use(name, static_cast<long>(n)), 0);
   }
   EXPECT_EQ(names.first_use("P1", 1'000'000), 1);
   EXPECT_EQ(names.first_use("late", 1'000'001), 0);
