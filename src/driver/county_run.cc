@@ -93,7 +93,7 @@ struct ReadProfile {
   SurveyedProfile survey;
   ProfileNotes notes;
 };
-constexpr std::size_t kReadAhead = 32;  // profiles
+constexpr std::size_t kReadAhead = 64;  // profiles
 
 // A run repeated to learn its messages stops here: before the records of
 // `stage` of its profile number `profile`.
@@ -235,12 +235,14 @@ class CountyRun {
       run_reading_here();
       return;
     }
-    // The model wakes for one profile, the reading for half of the ring.
-    reads_ = std::make_unique<SlotRing<ReadProfile>>(kReadAhead, 1, kReadAhead / 2);
+    // The model wakes for one profile, the reading for three quarters of
+    // the ring: it reads faster than the model, and each wake costs the
+    // model a system call.
+    reads_ = std::make_unique<SlotRing<ReadProfile>>(kReadAhead, 1, kReadAhead / 4 * 3);
     std::thread reader([this] { read_all(); });
     try {
       while (ReadProfile* read = reads_->to_take()) {
-        s_->survey = read->survey;
+        take_profile_read(read->survey, s_->survey);
         notes_ = read->notes;
         reads_->give_back();
         process_profile();
@@ -272,8 +274,7 @@ class CountyRun {
   void read_all() {
     try {
       while (ReadProfile* slot = reads_->to_fill()) {
-        if (!in_.next_profile(*reading_)) break;
-        slot->survey = *reading_;
+        if (!in_.next_profile(slot->survey)) break;
         slot->notes = in_.notes();
         reads_->hand_over();
       }
@@ -437,12 +438,12 @@ class CountyRun {
   long profiles_ = 0;         // profiles handled so far, the current one included
   ProfileRecords live_;       // the current profile's records from the run's own state
   std::unique_ptr<RecordQueue> queue_;
-  // A pipelined run: the profiles read ahead, the reading thread's own
-  // profile (its points beyond a profile's own keep those of earlier
-  // profiles, as in a run on one thread), whether its reading failed, the
-  // notes of the profile being modelled, and the warnings about results.
+  // A pipelined run: the profiles read ahead (each read into its slot and
+  // taken from there into the run's profile, whose points beyond those read
+  // keep those of earlier profiles, as in a run on one thread), whether the
+  // reading failed, the notes of the profile being modelled, and the
+  // warnings about results.
   std::unique_ptr<SlotRing<ReadProfile>> reads_;
-  std::unique_ptr<SurveyedProfile> reading_ = std::make_unique<SurveyedProfile>();
   bool read_failed_ = false;
   ProfileNotes notes_;
   std::unique_ptr<Diagnostics> written_diagnostics_;

@@ -6,25 +6,32 @@
 
 namespace dune {
 
+void ProfileCopy::pack(const float* from, int n) {
+  std::copy(from, from + n, values_ + packed_);
+  packed_ += n;
+}
+
+const float* ProfileCopy::unpack(const float* from, int n, float* to) const {
+  std::copy(from, from + n, to);
+  return from + n;
+}
+
 void ProfileCopy::take_survey(double NPROF, const SurveyedProfile& p) {
   records.stage = RecordStage::Survey;
   records.NPROF = NPROF;
-  survey.header = p.header;
-  survey.first_line = p.first_line;
+  header_ = p.header;
+  first_line_ = p.first_line;
   const int n = std::clamp(p.header.NPA, 0, SurveyedProfile::kPoints);
-  for (int I = 1; I <= n; ++I) {
-    survey.XIN(I) = p.XIN(I);
-    survey.HIN(I) = p.HIN(I);
-  }
+  packed_ = 0;
+  pack(&p.XIN(1), n);
+  pack(&p.HIN(1), n);
 }
 
 void ProfileCopy::take_initial(const WorkingGrid& g) {
   records.stage = RecordStage::Initial;
-  grid.NINIT = g.NINIT;
-  for (int I = 1; I <= g.NINIT; ++I) {
-    grid.XINIT(I) = g.XINIT(I);
-    grid.HINIT(I) = g.HINIT(I);
-  }
+  NINIT_ = g.NINIT;
+  pack(&g.XINIT(1), g.NINIT);
+  pack(&g.HINIT(1), g.NINIT);
 }
 
 void ProfileCopy::take_fort2(const SedimentBalance& balance, float efact) {
@@ -41,20 +48,41 @@ void ProfileCopy::take_results(const WorkingGrid& g, float A, double VOLE, int I
   records.ITOP = ITOP;
   records.IRNG = IRNG;
   records.WTL = WTL;
-  grid.IDUNE = g.IDUNE;
-  grid.NELM = g.NELM;
-  for (int I = 1; I <= g.NELM; ++I) {
-    grid.HA(I) = g.HA(I);
-    grid.XA(I) = g.XA(I);
-    grid.DIST(I) = g.DIST(I);
-  }
+  IDUNE_ = g.IDUNE;
+  NELM_ = g.NELM;
+  pack(&g.HA(1), g.NELM);
+  pack(&g.XA(1), g.NELM);
+  pack(&g.DIST(1), std::min(g.NELM, WorkingGrid::kContourSlots));
   // The pre-storm positions, for the tables written behind the model.
-  for (int I = 1; I <= g.NELM && I <= WorkingGrid::kContourSlots; ++I) grid.XPRE(I) = g.XPRE(I);
+  pack(&g.XPRE(1), std::min(g.NELM, WorkingGrid::kContourSlots));
 }
 
 void ProfileCopy::take_figures(const ProfileNotes& notes, const ProfileFigures& figures) {
   records.notes = notes;
   records.figures = figures;
+}
+
+void ProfileCopy::unpack(SurveyedProfile& survey, WorkingGrid& grid) {
+  records.survey = &survey;
+  records.g = &grid;
+  survey.header = header_;
+  survey.first_line = first_line_;
+  const int n = std::clamp(header_.NPA, 0, SurveyedProfile::kPoints);
+  const float* from = unpack(values_, n, &survey.XIN(1));
+  from = unpack(from, n, &survey.HIN(1));
+  if (records.stage >= RecordStage::Initial) {
+    grid.NINIT = NINIT_;
+    from = unpack(from, NINIT_, &grid.XINIT(1));
+    from = unpack(from, NINIT_, &grid.HINIT(1));
+  }
+  if (records.stage >= RecordStage::Results) {
+    grid.IDUNE = IDUNE_;
+    grid.NELM = NELM_;
+    from = unpack(from, NELM_, &grid.HA(1));
+    from = unpack(from, NELM_, &grid.XA(1));
+    from = unpack(from, std::min(NELM_, WorkingGrid::kContourSlots), &grid.DIST(1));
+    unpack(from, std::min(NELM_, WorkingGrid::kContourSlots), &grid.XPRE(1));
+  }
 }
 
 RecordQueue::RecordQueue(Write write) : write_(std::move(write)) {
@@ -93,6 +121,7 @@ bool RecordQueue::write_one(const ProfileRecords& r) {
 
 void RecordQueue::write_all() {
   while (ProfileCopy* slot = ring_.to_take()) {
+    slot->unpack(*survey_, *grid_);
     if (!write_one(slot->records)) {
       ring_.stop();
       return;

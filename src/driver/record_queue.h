@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -47,18 +48,20 @@ struct ProfileRecords {
   ProfileFigures figures;
 };
 
-// A profile's records with their own copy of the parts of the survey and
-// the grid they show: the run goes on with the next profile meanwhile.
-struct ProfileCopy {
-  ProfileRecords records;
-  SurveyedProfile survey;
-  WorkingGrid grid;
-  ProfileCopy() {
-    records.survey = &survey;
-    records.g = &grid;
-  }
+// A profile's records with their own copy of the values of the survey and
+// the grid they show, packed one after the other: the run goes on with the
+// next profile meanwhile, and only the part of the slot a profile fills is
+// ever touched (a few KiB, where a whole survey and grid would take 36).
+// The writing thread unpacks them into a survey and a grid of its own.
+class ProfileCopy {
+ public:
+  // Leaves the packed values uninitialised: each profile writes those it reads.
+  ProfileCopy() {}
   ProfileCopy(const ProfileCopy&) = delete;
   ProfileCopy& operator=(const ProfileCopy&) = delete;
+
+  ProfileRecords records;
+
   // Each takes what the records of one stage show and moves the stage on.
   void take_survey(double NPROF, const SurveyedProfile& p);
   void take_initial(const WorkingGrid& g);
@@ -66,6 +69,24 @@ struct ProfileCopy {
   void take_results(const WorkingGrid& g, float A, double VOLE, int ITOP, std::int32_t IRNG,
                     double WTL);
   void take_figures(const ProfileNotes& notes, const ProfileFigures& figures);
+
+  // Gives `survey` and `grid` what the records taken show, and points the
+  // records at them.
+  void unpack(SurveyedProfile& survey, WorkingGrid& grid);
+
+ private:
+  void pack(const float* from, int n);
+  const float* unpack(const float* from, int n, float* to) const;
+
+  ProfileHeader header_;
+  long first_line_ = 0;
+  int NINIT_ = 0, IDUNE_ = 0, NELM_ = 0;
+  // The survey's distances and elevations, the initial profile's, then the
+  // contours' HA, XA, DIST and XPRE.
+  static constexpr int kValues = 2 * SurveyedProfile::kPoints + 2 * WorkingGrid::kEntries +
+                                 3 * WorkingGrid::kEntries + WorkingGrid::kContourSlots;
+  float values_[kValues];
+  int packed_ = 0;
 };
 
 class RecordQueue {
@@ -100,14 +121,19 @@ class RecordQueue {
   const std::optional<Failure>& failure() const { return failure_; }
 
  private:
-  static constexpr std::size_t kSlots = 32;
+  static constexpr std::size_t kSlots = 64;
 
   void write_all();
   bool write_one(const ProfileRecords& r);
 
   Write write_;
-  // The writing thread wakes for half of the slots, the run for one.
-  SlotRing<ProfileCopy> ring_{kSlots, kSlots / 2, 1};
+  // The writing thread wakes for three quarters of the slots, the run (when
+  // the writing has fallen that far behind) for a quarter: each wake costs
+  // the waker a system call and the sleeper a switch, so few and large.
+  SlotRing<ProfileCopy> ring_{kSlots, kSlots / 4 * 3, kSlots / 4};
+  // The writing thread's survey and grid, unpacked from each slot.
+  std::unique_ptr<SurveyedProfile> survey_ = std::make_unique<SurveyedProfile>();
+  std::unique_ptr<WorkingGrid> grid_ = std::make_unique<WorkingGrid>();
   long written_ = 0;                // profiles written, on the writing thread
   std::optional<Failure> failure_;  // set on the writing thread, read after it ends
   std::thread thread_;

@@ -83,14 +83,22 @@ class SlotRing {
     sleeper.notify_one();
   }
 
+  // What each side writes stands on cache lines of its own, apart from what
+  // the other side writes and from what neither writes, so that a store of
+  // one side does not take a line away from the other at every slot.
+  static constexpr std::size_t kLine = 64;
+
+  // Never written after the start.
   std::vector<std::unique_ptr<Slot>> slots_;
   const std::size_t wake_taker_at_, wake_filler_at_;
   // Slots handed over and slots taken back, counted from the start: the
-  // filler alone moves handed_, the taker alone taken_.
-  std::atomic<std::size_t> handed_{0}, taken_{0};
-  std::atomic<bool> closed_{false}, stopped_{false};
-  std::atomic<bool> filler_waits_{false}, taker_waits_{false};
-  std::mutex mutex_;
+  // filler alone moves handed_ (and sets closed_, filler_waits_), the taker
+  // alone taken_ (and sets stopped_, taker_waits_).
+  alignas(kLine) std::atomic<std::size_t> handed_{0};
+  std::atomic<bool> closed_{false}, filler_waits_{false};
+  alignas(kLine) std::atomic<std::size_t> taken_{0};
+  std::atomic<bool> stopped_{false}, taker_waits_{false};
+  alignas(kLine) std::mutex mutex_;
   std::condition_variable wake_filler_, wake_taker_;
 };
 

@@ -9,6 +9,8 @@ const Format kCountyCode("(A3)");
 constexpr Layout<"(A8,A8,I2,2F12.3,F7.2)"> kHeader1;
 constexpr Layout<"(A8,A8,A8,4I3,/)"> kHeader2;
 
+constexpr int kPointsCleared = 200;
+
 void name_record(std::string& what, const char* record, const ProfileHeader& h) {
   what.assign(record);
   what.append(" of profile \"");
@@ -43,7 +45,7 @@ void SurveyReader::read_rest(SurveyedProfile& p) {
   name_record(what_, "header line 2", h);
   in_.read(kHeader2.format(), what_, h.text3, h.text4, h.text5, h.NPA, h.spare1, h.spare2, h.spare3);
 
-  for (int I = 1; I <= 200; ++I) {
+  for (int I = 1; I <= kPointsCleared; ++I) {
     p.XIN(I) = 0.0f;
     p.HIN(I) = 0.0f;
   }
@@ -56,6 +58,20 @@ void SurveyReader::read_rest(SurveyedProfile& p) {
     s.get(p.HIN(I));
   }
   s.finish();
+}
+
+int points_read(const ProfileHeader& h) {
+  return std::clamp(h.NPA, kPointsCleared, SurveyedProfile::kPoints);
+}
+
+void take_profile_read(const SurveyedProfile& from, SurveyedProfile& to) {
+  to.header = from.header;
+  to.first_line = from.first_line;
+  const int n = points_read(from.header);
+  for (int I = 1; I <= n; ++I) {
+    to.XIN(I) = from.XIN(I);
+    to.HIN(I) = from.HIN(I);
+  }
 }
 
 void write_profile_header(RecordWriter& out, const ProfileHeader& h, int N) {

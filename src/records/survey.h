@@ -44,6 +44,16 @@ struct SurveyedProfile {
   long first_line = 0;           // line of header line 1 in the survey file
 };
 
+// The points one reading of a profile sets: the first 200 (cleared first)
+// and the first NPA.
+int points_read(const ProfileHeader& h);
+
+// Gives `to` the profile just read into `from`: its header, its line and
+// the points its reading set. The other points of `to` keep what they held,
+// so a profile read elsewhere and taken this way leaves `to` as a reading
+// into `to` itself would have left it.
+void take_profile_read(const SurveyedProfile& from, SurveyedProfile& to);
+
 // Reads COUNTY.IN one profile at a time.
 class SurveyReader {
  public:
