@@ -226,9 +226,17 @@ class CountyRun {
     queue_ = std::make_unique<RecordQueue>([this](const ProfileRecords& r, RecordStage stage) {
       write_stage(stage, r);
       if (stage == RecordStage::Results) {
+        // The figures of the profile are worked out here, off the model's
+        // thread; the counts of its flags are read once this thread has ended.
+        StormSeries series;
+        series.IRNG = r.IRNG;
+        series.WTL = r.WTL;
+        series.NT = r.NT;
+        const ProfileFigures figures = profile_figures(*r.survey, *r.g, series, r.VOLE, r.ITOP);
+        flag_counts_.add(figures.flags);
         written_results_->volume(*r.survey, r.notes, r.VOLE);
-        written_results_->flags(*r.survey, r.notes, r.figures);
-        write_extras_behind(r);
+        written_results_->flags(*r.survey, r.notes, figures);
+        write_extras_behind(r, series, figures);
       }
     });
     if (!in_.worth_reading_ahead()) {
@@ -350,16 +358,13 @@ class CountyRun {
     live_.IRNG = s.series.IRNG;
     live_.WTL = s.series.WTL;
     records(RecordStage::Results, copy, [&](ProfileCopy& c) {
-      c.take_results(g, s.A, VOLE, ITOP, s.series.IRNG, s.series.WTL);
+      c.take_results(g, s.A, VOLE, ITOP, s.series);
+      c.take_notes(notes());
     });
-    const ProfileFigures figures = profile_figures(s.survey, g, s.series, VOLE, ITOP);
-    flag_counts_.add(figures.flags);
-    if (copy != nullptr) {
-      copy->take_figures(notes(), figures);
-    } else {
+    if (copy == nullptr) {  // a pipelined run works them out on the writing thread
+      const ProfileFigures figures = profile_figures(s.survey, g, s.series, VOLE, ITOP);
+      flag_counts_.add(figures.flags);
       results_.flags(s.survey, notes(), figures);
-    }
-    if (copy == nullptr) {  // a pipelined run gives them to the writing thread
       for (auto& w : extra_) {
         w->profile(
             ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, s.par, figures, placement_});
@@ -369,13 +374,10 @@ class CountyRun {
   }
 
   // The extras of a profile, on the writing thread, from its copied records.
-  void write_extras_behind(const ProfileRecords& r) {
-    if (extra_.empty()) return;
-    StormSeries series;
-    series.IRNG = r.IRNG;
-    series.WTL = r.WTL;
+  void write_extras_behind(const ProfileRecords& r, const StormSeries& series,
+                           const ProfileFigures& figures) {
     for (auto& w : extra_) {
-      w->profile(ProfileResult{*r.survey, *r.g, series, r.balance, r.A, r.VOLE, r.ITOP, s_->par, r.figures,
+      w->profile(ProfileResult{*r.survey, *r.g, series, r.balance, r.A, r.VOLE, r.ITOP, s_->par, figures,
                                placement_});
     }
   }

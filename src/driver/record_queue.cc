@@ -41,26 +41,27 @@ void ProfileCopy::take_fort2(const SedimentBalance& balance, float efact) {
 }
 
 void ProfileCopy::take_results(const WorkingGrid& g, float A, double VOLE, int ITOP,
-                               std::int32_t IRNG, double WTL) {
+                               const StormSeries& series) {
   records.stage = RecordStage::Results;
   records.A = A;
   records.VOLE = VOLE;
   records.ITOP = ITOP;
-  records.IRNG = IRNG;
-  records.WTL = WTL;
+  records.IRNG = series.IRNG;
+  records.WTL = series.WTL;
+  records.NT = series.NT;
   IDUNE_ = g.IDUNE;
+  NDUNE_ = std::clamp(g.NDUNE, 0, WorkingGrid::kContourSlots);
   NELM_ = g.NELM;
   pack(&g.HA(1), g.NELM);
   pack(&g.XA(1), g.NELM);
   pack(&g.DIST(1), std::min(g.NELM, WorkingGrid::kContourSlots));
   // The pre-storm positions, for the tables written behind the model.
   pack(&g.XPRE(1), std::min(g.NELM, WorkingGrid::kContourSlots));
+  // The dune's landward face, for the figures worked out behind the model.
+  pack(&g.XLAND(1), NDUNE_);
 }
 
-void ProfileCopy::take_figures(const ProfileNotes& notes, const ProfileFigures& figures) {
-  records.notes = notes;
-  records.figures = figures;
-}
+void ProfileCopy::take_notes(const ProfileNotes& notes) { records.notes = notes; }
 
 void ProfileCopy::unpack(SurveyedProfile& survey, WorkingGrid& grid) {
   records.survey = &survey;
@@ -81,7 +82,11 @@ void ProfileCopy::unpack(SurveyedProfile& survey, WorkingGrid& grid) {
     from = unpack(from, NELM_, &grid.HA(1));
     from = unpack(from, NELM_, &grid.XA(1));
     from = unpack(from, std::min(NELM_, WorkingGrid::kContourSlots), &grid.DIST(1));
-    unpack(from, std::min(NELM_, WorkingGrid::kContourSlots), &grid.XPRE(1));
+    from = unpack(from, std::min(NELM_, WorkingGrid::kContourSlots), &grid.XPRE(1));
+    // Beyond the dune the grid of a run holds -1000.0: no landward face.
+    grid.NDUNE = NDUNE_;
+    unpack(from, NDUNE_, &grid.XLAND(1));
+    for (int I = NDUNE_ + 1; I <= WorkingGrid::kContourSlots; ++I) grid.XLAND(I) = -1000.0f;
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "driver/slot_ring.h"
 #include "extras/profile_figures.h"
+#include "profile/storm_setup.h"
 #include "profile/grid.h"
 #include "records/survey.h"
 #include "storm/scarp_balance.h"
@@ -43,9 +44,9 @@ struct ProfileRecords {
   int ITOP = 1;
   std::int32_t IRNG = 0;
   double WTL = 0.0;
+  int NT = 0;  // storm steps
   // For the warnings about the results, looked at where the records are written.
   ProfileNotes notes;
-  ProfileFigures figures;
 };
 
 // A profile's records with their own copy of the values of the survey and
@@ -66,9 +67,8 @@ class ProfileCopy {
   void take_survey(double NPROF, const SurveyedProfile& p);
   void take_initial(const WorkingGrid& g);
   void take_fort2(const SedimentBalance& balance, float efact);
-  void take_results(const WorkingGrid& g, float A, double VOLE, int ITOP, std::int32_t IRNG,
-                    double WTL);
-  void take_figures(const ProfileNotes& notes, const ProfileFigures& figures);
+  void take_results(const WorkingGrid& g, float A, double VOLE, int ITOP, const StormSeries& series);
+  void take_notes(const ProfileNotes& notes);
 
   // Gives `survey` and `grid` what the records taken show, and points the
   // records at them.
@@ -80,11 +80,11 @@ class ProfileCopy {
 
   ProfileHeader header_;
   long first_line_ = 0;
-  int NINIT_ = 0, IDUNE_ = 0, NELM_ = 0;
+  int NINIT_ = 0, IDUNE_ = 0, NDUNE_ = 0, NELM_ = 0;
   // The survey's distances and elevations, the initial profile's, then the
-  // contours' HA, XA, DIST and XPRE.
+  // contours' HA, XA, DIST and XPRE, and the dune's XLAND.
   static constexpr int kValues = 2 * SurveyedProfile::kPoints + 2 * WorkingGrid::kEntries +
-                                 3 * WorkingGrid::kEntries + WorkingGrid::kContourSlots;
+                                 3 * WorkingGrid::kEntries + 2 * WorkingGrid::kContourSlots;
   float values_[kValues];
   int packed_ = 0;
 };
