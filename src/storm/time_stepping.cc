@@ -1,5 +1,6 @@
 #include "storm/time_stepping.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "storm/placement.h"
@@ -21,6 +22,29 @@ int first_at_or_below(const WorkingGrid& g, double level) {
     }
   }
   return low;
+}
+
+// Moves the contours FROM..TO of one zone: each stands DIST from its
+// shifted equilibrium position and moves the fraction RFAC of the way to
+// it. A contour's move reads only its own position, so the zones of a step
+// may be moved one after the other.
+template <class Equilibrium>
+void move_zone(WorkingGrid& g, int FROM, int TO, double RFAC, Equilibrium equilibrium) {
+  for (int I = FROM; I <= TO; ++I) {
+    const float d = static_cast<float>(g.XA(I) - equilibrium(I));
+    g.DIST(I) = d;
+    g.XA(I) = static_cast<float>(g.XA(I) - RFAC * d);
+  }
+}
+
+// Contour ITOP leaves play once the dune is cut through there, tried once
+// for every contour the step moved. A try reads contour ITOP, which is
+// never below the contour just moved, so it reads the same positions after
+// all the moves; and a try that keeps ITOP is followed by tries of the same
+// contour, which keep it too.
+int retire_top(const WorkingGrid& g, int ITOP, int tries) {
+  for (; tries > 0 && g.NCON(ITOP) == 2 && g.XLAND(ITOP) > g.XA(ITOP); --tries) ++ITOP;
+  return ITOP;
 }
 
 }  // namespace
@@ -99,25 +123,18 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
     place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP}, BB, ILAND, c.ISEA,
                       rule);
 
-    // Distance of each active contour from its shifted equilibrium position.
-    for (int I = ILAND; I <= c.ISEA; ++I) {
-      double equilibrium;
-      if (c.ISTAR < I && I <= IB) {
-        equilibrium = pow15((SLEV + g.HA(I)) / A) + BB;  // Dean curve
-      } else if (I > IB) {
-        equilibrium = shape.XBRK + BB;  // beyond the breaking depth
-      } else {
-        equilibrium = ((SLEV + g.HA(I)) - shape.HSTAR) / XMD + (BB + shape.XSTAR);  // beach face
-      }
-      g.DIST(I) = static_cast<float>(g.XA(I) - equilibrium);
-    }
-
-    // Move, and retire contour ITOP once the dune is cut through there. The
-    // test looks at contour ITOP, once for every contour moved.
-    for (int I = ILAND; I <= c.ISEA; ++I) {
-      g.XA(I) = static_cast<float>(g.XA(I) - shape.RFAC * g.DIST(I));
-      if (g.NCON(ITOP) == 2 && g.XLAND(ITOP) > g.XA(ITOP)) ++ITOP;
-    }
+    // The active zone ILAND..ISEA by zone: the beach face down to ISTAR
+    // (and at most to IB), the Dean curve below it down to IB, and beyond.
+    const int ISEA = c.ISEA, ISTAR = c.ISTAR;
+    const int face_end = std::min({ISTAR, IB, ISEA});
+    move_zone(g, ILAND, face_end, shape.RFAC, [&](int I) {
+      return ((SLEV + g.HA(I)) - shape.HSTAR) / XMD + (BB + shape.XSTAR);
+    });
+    move_zone(g, std::max(ILAND, ISTAR + 1), std::min(IB, ISEA), shape.RFAC,
+              [&](int I) { return pow15((SLEV + g.HA(I)) / A) + BB; });
+    const double beyond = shape.XBRK + BB;
+    move_zone(g, std::max(ILAND, IB + 1), ISEA, shape.RFAC, [&](int) { return beyond; });
+    ITOP = retire_top(g, ITOP, ISEA - ILAND + 1);
   }
   return ITOP;
 }
