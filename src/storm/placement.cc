@@ -49,38 +49,49 @@ EquilibriumShape equilibrium_shape(float A, float XMD, float K, float DT, float 
   return s;
 }
 
-void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, float A, float XMD,
-                       const Placement& at, double& BB, int& ILAND, int& ISEA,
-                       PlacementRule rule) {
+namespace {
+
+// The placement, with the slice thickness of every contour it reads one
+// foot (kUnitSlices) or as DHA holds it. Multiplying by 1.0 gives the same
+// number, so both read the same sums.
+template <bool kUnitSlices>
+void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float XMD,
+           const Placement& at, double& BB, int& ILAND_out, int& ISEA_out, bool conserving) {
   constexpr float kTolerance = 0.01f;
-  const bool conserving = rule == PlacementRule::Conserving;
+  const auto slice = [&](int I) { return kUnitSlices ? 1.0 : static_cast<double>(g.DHA(I)); };
   const double HSTAR = shape.HSTAR, XSTAR = shape.XSTAR, XBRK = shape.XBRK;
   const int IB = at.IB, ISTAR = at.ISTAR, ITOP = at.ITOP;
 
-  ILAND = ITOP;
+  int ILAND = ITOP;
+  int ISEA = IB;
   const double XSTR = g.XA(ISTAR);
   const double XOFF = (g.DPTC(ISTAR) - HSTAR) / XMD;
   // The depth at which the beach-face line passes through BSTAR.
   const double HLINE = conserving ? static_cast<double>(g.DPTC(ISTAR)) : HSTAR;
 
-  // The sums over the beach face and the Dean curve change only with ILAND
-  // (the Dean curve's S1 only with its first contour), so an iteration that
-  // leaves ILAND where it was reuses them.
-  int summed_from = -1;  // the ILAND of S2UP, S3UP and S4UP
+  // The sums over the beach face and the Dean curve depend on ILAND only
+  // through the first contour of each zone: the beach face ILAND..ISTAR is
+  // empty for every ILAND beyond ISTAR, and the legacy Dean curve starts
+  // below ISTAR whatever ILAND is (its S1 depends on nothing else). An
+  // iteration that leaves those first contours where they were reuses the
+  // sums.
+  int summed_from = -1;  // the first beach-face contour of S2UP, S3UP and S4UP
   double S2UP = 0.0, S3UP = 0.0, S4UP = 0.0;
   int dean_from = -1;  // the first contour of S1DEAN
   double S1DEAN = 0.0;
   int JOLD = ILAND;
+  double last_BSTAR = std::nan("");
 
   for (int IIT = 1; IIT <= 10; ++IIT) {
-    if (ILAND != summed_from) {
+    const int face_from = conserving ? ILAND : std::min(ILAND, ISTAR + 1);
+    if (face_from != summed_from) {
       double S2 = 0.0, S3 = 0.0, S4 = 0.0;
       // Beach face.
       for (int I = ILAND; I <= ISTAR; ++I) {
-        S4 = S4 + ((at.SLEV + g.HA(I)) - HSTAR) * g.DHA(I) / XMD;
-        S4 = S4 + XSTAR * g.DHA(I);
-        S3 = S3 + g.DHA(I);
-        S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
+        S4 = S4 + ((at.SLEV + g.HA(I)) - HSTAR) * slice(I) / XMD;
+        S4 = S4 + XSTAR * slice(I);
+        S3 = S3 + slice(I);
+        S2 = S2 + g.XA(I) * slice(I);
       }
       // Dean curve; the conserving rule leaves out the contours above ILAND,
       // which the step does not move.
@@ -88,18 +99,18 @@ void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, floa
       if (first_dean != dean_from) {
         S1DEAN = 0.0;
         for (int I = first_dean; I <= IB; ++I) {
-          S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * g.DHA(I);
+          S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * slice(I);
         }
         dean_from = first_dean;
       }
       for (int I = first_dean; I <= IB; ++I) {
-        S3 = S3 + g.DHA(I);
-        S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
+        S3 = S3 + slice(I);
+        S2 = S2 + g.XA(I) * slice(I);
       }
       S2UP = S2;
       S3UP = S3;
       S4UP = S4;
-      summed_from = ILAND;
+      summed_from = face_from;
     }
     double S1 = S1DEAN, S2 = S2UP, S3 = S3UP;
     const double S4 = S4UP;
@@ -109,14 +120,18 @@ void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, floa
     ISEA = IB;
     for (int I = IB + 1; I <= g.NELM; ++I) {
       if (g.XA(I) > XSTEP) break;
-      S2 = S2 + g.XA(I) * static_cast<double>(g.DHA(I));
-      S3 = S3 + g.DHA(I);
-      S1 = S1 + XBRK * g.DHA(I);
+      S2 = S2 + g.XA(I) * slice(I);
+      S3 = S3 + slice(I);
+      S1 = S1 + XBRK * slice(I);
       ISEA = I;
     }
 
     // No contour in any zone: the shift stays as it was.
-    if (S3 == 0.0) return;
+    if (S3 == 0.0) {
+      ILAND_out = ILAND;
+      ISEA_out = ISEA;
+      return;
+    }
     const double OLDB = BB;
     BB = ((S2 - S1) - S4) / S3;
     JOLD = ILAND;
@@ -124,18 +139,47 @@ void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, floa
     // Contour ISTAR moved the fraction RFAC of the way to its shifted
     // equilibrium position anchors the beach-face line.
     const double BSTAR = ((((XSTAR + BB) - XSTR) + XOFF) * shape.RFAC) + XSTR;
-    ILAND = ITOP;
-    for (int I = ITOP; I <= IB; ++I) {
+    // ZZ of a contour is (T + BSTAR) - XA with T the same at every
+    // iteration. A contour that passed with one finite BSTAR passes with any
+    // larger one: rounding keeps the order of its operands, and a NaN or an
+    // infinite T or XA makes ZZ NaN, or of the same sign for every finite
+    // BSTAR. So when BSTAR has not fallen, the contours ITOP..JOLD-1 the
+    // last search passed pass again, and the search goes on from JOLD.
+    const bool passed_again =
+        std::isfinite(BSTAR) && std::isfinite(last_BSTAR) && BSTAR >= last_BSTAR;
+    ILAND = passed_again ? JOLD : ITOP;
+    for (int I = ILAND; I <= IB; ++I) {
       const double ZZ = (g.DPTC(I) - HLINE) / XMD + BSTAR - g.XA(I);
       if (ZZ < 0.0) break;
       ILAND = I + 1;
     }
+    last_BSTAR = BSTAR;
 
-    if (ILAND == JOLD && std::fabs(OLDB - BB) <= kTolerance) return;
+    if (ILAND == JOLD && std::fabs(OLDB - BB) <= kTolerance) {
+      ILAND_out = ILAND;
+      ISEA_out = ISEA;
+      return;
+    }
   }
   // Not converged: the conserving rule moves the contours whose balance gave
   // BB.
-  if (conserving) ILAND = JOLD;
+  ILAND_out = conserving ? JOLD : ILAND;
+  ISEA_out = ISEA;
+}
+
+}  // namespace
+
+void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, float A, float XMD,
+                       const Placement& at, double& BB, int& ILAND, int& ISEA,
+                       PlacementRule rule) {
+  const bool conserving = rule == PlacementRule::Conserving;
+  // Every contour the placement reads lies in 1..NELM unless ISTAR, carried
+  // from an earlier profile, lies beyond.
+  if (at.unit_slices && at.ISTAR <= g.NELM && at.IB <= g.NELM) {
+    place<true>(g, shape, A, XMD, at, BB, ILAND, ISEA, conserving);
+  } else {
+    place<false>(g, shape, A, XMD, at, BB, ILAND, ISEA, conserving);
+  }
 }
 
 }  // namespace dune

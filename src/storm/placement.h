@@ -39,6 +39,7 @@ struct Placement {
   int IB;       // contour nearest the breaking depth
   int ISTAR;    // contour whose slice holds HSTAR
   int ITOP;     // highest contour still in play
+  bool unit_slices = false;  // every contour 1..NELM has a slice of one foot
 };
 void place_equilibrium(const WorkingGrid& g, const EquilibriumShape& shape, float A, float XMD,
                        const Placement& at, double& BB, int& ILAND, int& ISEA,

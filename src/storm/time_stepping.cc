@@ -47,6 +47,13 @@ int retire_top(const WorkingGrid& g, int ITOP, int tries) {
   return ITOP;
 }
 
+bool one_foot_slices(const WorkingGrid& g) {
+  for (int I = 1; I <= g.NELM; ++I) {
+    if (g.DHA(I) != 1.0f) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int reference_contours(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR) {
@@ -111,6 +118,7 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
   double BB = 0.0;
   slice_thicknesses(g);
   const bool searched = regular_grid(g) && std::isfinite(shape.HB) && std::isfinite(shape.HSTAR);
+  const bool unit_slices = one_foot_slices(g);
   int ITOP = 1;
 
   for (int NTIME = 1; NTIME <= s.NT; ++NTIME) {
@@ -120,7 +128,7 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
                                                    : reference_contours(g, shape, c.ISTAR);
 
     int ILAND = ITOP;
-    place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP}, BB, ILAND, c.ISEA,
+    place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP, unit_slices}, BB, ILAND, c.ISEA,
                       rule);
 
     // The active zone ILAND..ISEA by zone: the beach face down to ISTAR
