@@ -67,16 +67,27 @@ TEST(TimeSteppingTest, SearchFindsTheContoursTheScanFinds) {
   WorkingGrid g = grid(12, std::vector<float>(40, 100.0f));
   slice_thicknesses(g);
   ASSERT_TRUE(regular_grid(g));
+  SearchStart last;
   const auto same_contours = [&](double SLEV, double HB, double HSTAR, int carried) {
     EquilibriumShape shape;
     shape.HB = HB;
     shape.HSTAR = HSTAR;
     for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
-    int scanned_star = carried, searched_star = carried;
-    EXPECT_EQ(reference_contours_searched(g, shape, searched_star),
-              reference_contours(g, shape, scanned_star))
-        << "SLEV " << SLEV << " HB " << HB;
-    EXPECT_EQ(searched_star, scanned_star) << "SLEV " << SLEV << " HSTAR " << HSTAR;
+    int scanned_star = carried;
+    const int IB = reference_contours(g, shape, scanned_star);
+    // Searches started before the first contour, at either end, in the
+    // middle, past the last contour and far beyond it, and from where the
+    // last search ended.
+    for (const int start : {-5, 1, 2, 20, 40, 41, 500, 0}) {
+      SearchStart from{start, start};
+      if (start == 0) from = last;
+      int searched_star = carried;
+      EXPECT_EQ(reference_contours_searched(g, shape, searched_star, from), IB)
+          << "SLEV " << SLEV << " HB " << HB << " from " << start;
+      EXPECT_EQ(searched_star, scanned_star)
+          << "SLEV " << SLEV << " HSTAR " << HSTAR << " from " << start;
+      if (start == 0) last = from;
+    }
   };
   for (const double HB : {0.5, 3.25, 7.5, 12.0, 30.0}) {
     for (const double HSTAR : {0.25, 0.5, 1.0, 2.875}) {

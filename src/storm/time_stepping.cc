@@ -10,12 +10,46 @@ namespace {
 
 constexpr float kFarthest = 100.0f;  // ft: no breaking-depth contour farther than this
 
-// The first contour whose depth is at or below `level`, NELM + 1 when none.
-int first_at_or_below(const WorkingGrid& g, double level) {
-  int low = 1, high = g.NELM + 1;
+// The first contour whose depth is at or below `level`, NELM + 1 when none,
+// searched outward from contour `from` in steps that double, then by
+// halving. The depths rise with the index, so that every start finds the
+// same contour; one at the contour or just above it finds it in two probes.
+int first_at_or_below(const WorkingGrid& g, double level, int from) {
+  const int past = g.NELM + 1;
+  const auto at_or_below = [&](int I) { return I == past || g.DPTC(I) >= level; };
+  int I = std::clamp(from, 1, past);
+  const bool start_below = at_or_below(I);
+  if (start_below ? I == 1 || !at_or_below(I - 1) : at_or_below(I + 1)) {
+    return start_below ? I : I + 1;
+  }
+  // The contour lies in low..high: contour high is at or below the level
+  // (or past the last), contour low - 1 above it (or before the first).
+  int low = 1, high = past;
+  if (start_below) {
+    high = I;
+    for (int step = 1; high > 1; step *= 2) {
+      const int J = std::max(high - step, 1);
+      if (!at_or_below(J)) {
+        low = J + 1;
+        break;
+      }
+      high = J;
+    }
+  } else {
+    low = I + 1;
+    for (int step = 1;; step *= 2) {
+      const int J = std::min(I + step, past);
+      if (at_or_below(J)) {
+        high = J;
+        break;
+      }
+      low = J + 1;
+      I = J;
+    }
+  }
   while (low < high) {
-    const int mid = (low + high) / 2;
-    if (g.DPTC(mid) >= level) {
+    const int mid = low + (high - low) / 2;
+    if (at_or_below(mid)) {
       high = mid;
     } else {
       low = mid + 1;
@@ -84,9 +118,11 @@ bool regular_grid(const WorkingGrid& g) {
 
 // The nearest contours on either side of each level, with the scan's
 // comparisons.
-int reference_contours_searched(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR) {
+int reference_contours_searched(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR,
+                                SearchStart& from) {
   const auto from_HB = [&](int I) { return std::fabs(g.DPTC(I) - shape.HB); };
-  const int below = first_at_or_below(g, shape.HB);
+  const int below = first_at_or_below(g, shape.HB, from.HB);
+  from.HB = below;
   int IB = below > g.NELM ? g.NELM : below;
   if (below > 1 && (below > g.NELM || from_HB(below - 1) < from_HB(below))) IB = below - 1;
   while (IB < g.NELM && from_HB(IB + 1) <= from_HB(IB)) ++IB;  // equally near, deeper
@@ -95,7 +131,8 @@ int reference_contours_searched(const WorkingGrid& g, const EquilibriumShape& sh
   const auto holds_HSTAR = [&](int I) {
     return std::fabs(shape.HSTAR - g.DPTC(I)) <= 0.5 * g.DHA(I);
   };
-  const int star = first_at_or_below(g, shape.HSTAR);
+  const int star = first_at_or_below(g, shape.HSTAR, from.HSTAR);
+  from.HSTAR = star;
   if (star <= g.NELM && holds_HSTAR(star)) {
     ISTAR = star;
     while (ISTAR < g.NELM && holds_HSTAR(ISTAR + 1)) ++ISTAR;
@@ -120,11 +157,12 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
   const bool searched = regular_grid(g) && std::isfinite(shape.HB) && std::isfinite(shape.HSTAR);
   const bool unit_slices = one_foot_slices(g);
   int ITOP = 1;
+  SearchStart from;  // each step's levels lie near the last step's
 
   for (int NTIME = 1; NTIME <= s.NT; ++NTIME) {
     const double SLEV = s.STIDE(NTIME);
     for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
-    const int IB = searched && std::isfinite(SLEV) ? reference_contours_searched(g, shape, c.ISTAR)
+    const int IB = searched && std::isfinite(SLEV) ? reference_contours_searched(g, shape, c.ISTAR, from)
                                                    : reference_contours(g, shape, c.ISTAR);
 
     int ILAND = ITOP;

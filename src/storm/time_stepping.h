@@ -21,10 +21,17 @@ void slice_thicknesses(WorkingGrid& g);
 // contour whose slice holds HSTAR (unchanged when no slice does). By a scan
 // of every contour, and by a search, which finds the same contours on a
 // regular grid at a finite water level, HB and HSTAR; run_storm() searches
-// where it can.
+// where it can. The search starts from the contours `from` names, the first
+// at or below each level, and leaves there the ones it finds: any start
+// gives the same contours, one near them saves probes.
+struct SearchStart {
+  int HB = 1;
+  int HSTAR = 1;
+};
 int reference_contours(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR);
 bool regular_grid(const WorkingGrid& g);
-int reference_contours_searched(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR);
+int reference_contours_searched(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR,
+                                SearchStart& from);
 
 // Runs the storm of the current profile over the grid; returns ITOP, the
 // highest contour still in play. ISTAR and ISEA carry over between steps
