@@ -96,16 +96,21 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
       // Dean curve; the conserving rule leaves out the contours above ILAND,
       // which the step does not move.
       const int first_dean = conserving ? std::max(ISTAR + 1, ILAND) : ISTAR + 1;
+      // S1DEAN, when it is made again, in the same pass: each sum adds its
+      // own terms in their order.
       if (first_dean != dean_from) {
         S1DEAN = 0.0;
         for (int I = first_dean; I <= IB; ++I) {
           S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * slice(I);
+          S3 = S3 + slice(I);
+          S2 = S2 + g.XA(I) * slice(I);
         }
         dean_from = first_dean;
-      }
-      for (int I = first_dean; I <= IB; ++I) {
-        S3 = S3 + slice(I);
-        S2 = S2 + g.XA(I) * slice(I);
+      } else {
+        for (int I = first_dean; I <= IB; ++I) {
+          S3 = S3 + slice(I);
+          S2 = S2 + g.XA(I) * slice(I);
+        }
       }
       S2UP = S2;
       S3UP = S3;
