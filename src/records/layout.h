@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "records/field_edit.h"
+#include "records/field_read.h"
 #include "records/format.h"
 
 namespace dune {
@@ -211,6 +212,30 @@ class Layout {
     edit_all(p, std::index_sequence_for<Values...>{}, values...);
   }
 
+  // The fields of a pass: the first, or a repeat after the reversion point.
+  static constexpr std::size_t fields(bool again) {
+    return again ? kAgainSize.fields : kFirstSize.fields;
+  }
+  static constexpr std::size_t kMostFields =
+      kFirstSize.fields > kAgainSize.fields ? kFirstSize.fields : kAgainSize.fields;
+
+  // The first k fields of a pass read from `line` straight from their
+  // columns into values[0..k), when the line is plain: each of them holds
+  // blanks, a sign, digits and its point where its decimals put it (as
+  // nearly every survey value does), and every other column is blank. Such
+  // a line reads as a statement reading field by field reads it, and has
+  // nothing to warn about. False for any other line (values then undefined).
+  static bool read_plain(bool again, std::string_view line, std::size_t k, float* values) {
+    static_assert(all_reals(kFirst) && all_reals(kAgain), "a layout with a field that is not Fw.d");
+    static_assert(blank_image(kFirst) && blank_image(kAgain),
+                  "a layout with text or a '/' in a pass, which a plain line does not hold");
+    std::size_t at = 0;
+    const bool fields_plain =
+        again ? read_plain_fields<true>(line, k, values, at, std::make_index_sequence<kAgainSize.fields>{})
+              : read_plain_fields<false>(line, k, values, at, std::make_index_sequence<kFirstSize.fields>{});
+    return fields_plain && blank_between(line, at, line.size());
+  }
+
   // Appends one record of n reals, value(j) for j = 0 to n - 1, to `out`:
   // for layouts whose fields are all Fw.d, and counts known only when the
   // program runs (a profile's points).
@@ -238,6 +263,38 @@ class Layout {
       if (s.kind != Descriptor::Kind::Real) return false;
     }
     return true;
+  }
+
+  template <class P>
+  static constexpr bool blank_image(const P& pass) {
+    for (char c : pass.image) {
+      if (c != ' ') return false;
+    }
+    return true;
+  }
+
+  static bool blank_between(std::string_view line, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      if (line[i] != ' ') return false;
+    }
+    return true;
+  }
+
+  // One field of a plain line; `at` is where the columns not checked yet
+  // begin, and moves past the field.
+  template <layout_detail::Slot S>
+  static bool read_plain_field(std::string_view line, std::size_t& at, float& value) {
+    constexpr std::size_t end = S.column + static_cast<std::size_t>(S.width);
+    if (end > line.size() || !blank_between(line, at, S.column)) return false;
+    at = end;
+    return read_point_in_its_column(line.substr(S.column, static_cast<std::size_t>(S.width)),
+                                    S.decimals, value);
+  }
+
+  template <bool Again, std::size_t... J>
+  static bool read_plain_fields(std::string_view line, std::size_t k, float* values, std::size_t& at,
+                                std::index_sequence<J...>) {
+    return ((J >= k || read_plain_field<pass<Again>().slots[J]>(line, at, values[J])) && ...);
   }
 
   static char* extend(std::string& out, std::size_t bytes) {

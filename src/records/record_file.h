@@ -13,6 +13,7 @@
 // a record.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -98,6 +99,14 @@ class RecordReader {
     s.finish();
   }
 
+  // One statement of n reals of a compiled layout whose fields are all
+  // Fw.d, each pass of them on one line: value j goes to put(j, value).
+  // The same values, errors, warnings and lines as begin(), n get()s and
+  // finish(); a plain line (Layout::read_plain) is read straight from its
+  // columns, any other field by field.
+  template <FormatText F, class Put>
+  void read_reals(const Layout<F>&, std::string_view what, std::size_t n, Put put);
+
   // Closes the file now (the destructor does it too).
   void close();
 
@@ -169,6 +178,35 @@ class RecordReader {
   long first_bad_line_ = 0;
   std::string first_bad_text_;
 };
+
+template <FormatText F, class Put>
+void RecordReader::read_reals(const Layout<F>&, std::string_view what, std::size_t n, Put put) {
+  using L = Layout<F>;
+  ReadStatement s = begin(L::format(), what);
+  float values[L::kMostFields];
+  for (std::size_t j = 0, pass = 0;; ++pass) {
+    const bool again = pass > 0;
+    const std::size_t k = std::min(n - j, L::fields(again));
+    if (k > 0 && L::read_plain(again, line_, k, values)) {
+      for (std::size_t i = 0; i < k; ++i) put(j + i, values[i]);
+    } else {
+      // Field by field, with each field's checks and the line's.
+      for (std::size_t i = 0; i < k; ++i) {
+        float value;
+        s.get(value);
+        put(j + i, value);
+      }
+    }
+    j += k;
+    if (j == n) break;
+    // The next pass on the next line, as a statement reaching the final
+    // parenthesis goes on: the line left is looked over (a plain line left
+    // no fields to look at), the next one read.
+    s.next_line();
+    s.item_ = s.line_item_ = s.format_.reversion();
+  }
+  s.finish();
+}
 
 class RecordWriter {
  public:

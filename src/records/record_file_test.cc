@@ -125,6 +125,103 @@ TEST(RecordReaderTest, LinesConsumedByAStatement) {
   }
 }
 
+// What a statement of reals leaves: the values, the error, the warnings
+// and problems, and where the reading stands.
+struct StatementOutcome {
+  std::vector<float> values;
+  std::string error, messages;
+  std::vector<std::string> problems;
+  long line = 0;
+  std::string last;
+  bool operator==(const StatementOutcome&) const = default;
+};
+
+template <class Read>
+StatementOutcome outcome_of(const std::string& content, bool collect, Read read) {
+  StatementOutcome o;
+  Diagnostics d;
+  RecordReader r = reader_of(content);
+  r.report_to(&d);
+  if (collect) r.collect_bad_fields(&o.problems);
+  try {
+    read(r, o.values);
+  } catch (const Error& e) {
+    o.error = e.what();
+  }
+  o.messages = d.render();
+  o.line = r.line_number();
+  o.last = r.last_line();
+  return o;
+}
+
+// A compiled statement of reals reads every line as the statement taking
+// the values one by one: plain lines straight from their columns, and
+// every other line with the same values, errors, warnings and lines.
+template <FormatText F>
+void expect_compiled_reading_as_field_by_field(const std::string& content, std::size_t n) {
+  for (const bool collect : {false, true}) {
+    const StatementOutcome by_field = outcome_of(content, collect, [&](RecordReader& r, std::vector<float>& v) {
+      v.assign(n, -7.0f);
+      ReadStatement s = r.begin(Layout<F>::format(), "the points");
+      for (float& x : v) s.get(x);
+      s.finish();
+    });
+    const StatementOutcome compiled = outcome_of(content, collect, [&](RecordReader& r, std::vector<float>& v) {
+      v.assign(n, -7.0f);
+      r.read_reals(Layout<F>{}, "the points", n, [&](std::size_t j, float x) { v[j] = x; });
+    });
+    EXPECT_EQ(compiled.values, by_field.values) << content;
+    EXPECT_EQ(compiled.error, by_field.error) << content;
+    EXPECT_EQ(compiled.messages, by_field.messages) << content;
+    EXPECT_EQ(compiled.problems, by_field.problems) << content;
+    EXPECT_EQ(compiled.line, by_field.line) << content;
+    EXPECT_EQ(compiled.last, by_field.last) << content;
+  }
+}
+
+TEST(RecordReaderTest, CompiledStatementOfRealsReadsAsFieldByField) {
+  const std::string plain = "    1.0    1.00   -2.5   -2.25   +3.0    0.05   .5      -.50 99999.9 9999.99\n";
+  struct Case {
+    std::string content;
+    std::size_t n;
+  };
+  const Case cases[] = {
+      {plain + plain + "   11.0   11.00\nnext\n", 24},
+      {plain + "next\n", 10},
+      {plain + "next\n", 7},  // the statement ends inside a line
+      {"whatever it holds\nnext\n", 0},
+      {plain + "    6.0        \n", 12},                       // a blank elevation
+      {"    6.0    6.00\n", 4},                              // the line ends before the second point
+      {"    6.0\n", 2},                                      // the line ends inside the first point
+      {"    6.0    1234    7.0   7.00\n", 4},                // implied decimals
+      {"   60     6.00\n", 2},                               // no point: implied decimals
+      {"    6.0x   6.00\n", 2},                              // a character between the fields
+      {"    6.0    6.00  ft\n", 2},                          // characters past the record
+      {"    6.0    6.00    7.0    7.00    8.0    8.00    9.0    9.00   10.0   10.00 ft\n", 10},
+      {"    6.0 6 . 00\n", 2},                               // blanks inside a number
+      {"    6.0    1x.0\nnext\n", 2},                        // a field that cannot be read
+      {"    6.0    6.00\n    1.0      ab\n", 4},             // ... on a line after the first
+      {"    6.0 \t  6.00\n", 2},                             // a TAB
+      {"    6.0    6.00\r\n    7.0    7.00\r\n", 4},         // carriage returns
+      {"    6.0   1.0e2\n", 2},                              // an exponent
+      {"9999999.   6.00\n", 2},                              // digits beyond 2^24 (exact conversion)
+      {"    -0.0  -0.00\n", 2},
+      {plain, 20},                                           // the file ends inside the statement
+      {"", 2},                                               // no line at all
+  };
+  for (const Case& c : cases) {
+    expect_compiled_reading_as_field_by_field<"(5(F7.1,1X,F7.2))">(c.content, c.n);
+  }
+  // A first pass other than its repeats: three fields on the first line, two on each after it.
+  for (const Case& c : std::initializer_list<Case>{
+           {"  1.0  2.00  3.00\n  4.00  5.00\n  6.00\n", 6},
+           {"  1.0  2.00  3.00\n  4.00 5.00x\n  6.00\n", 6},
+           {"  1.0  2.00  3.00  extra\n  4.00  5.00\n", 5},
+       }) {
+    expect_compiled_reading_as_field_by_field<"(F5.1,2(F6.2))">(c.content, c.n);
+  }
+}
+
 TEST(RecordReaderTest, ProfileHeaderSkipsTheSpareLine) {
   RecordReader r = reader_of("R-12    " "SECOND  " " 7" "    1234.500" "     -12.250" "  10.50\n"
                              "TEXT1   TEXT2   TEXT3    12  1  2  3\n"

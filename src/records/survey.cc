@@ -51,13 +51,12 @@ void SurveyReader::read_rest(SurveyedProfile& p) {
   }
   // A count of zero or less reads no point but still consumes a line.
   name_record(what_, "coordinate lines", h);
-  ReadStatement s = in_.begin(CoordinateLayout::format(), what_);
-  const int n = std::max(h.NPA, 0);
-  for (int I = 1; I <= n; ++I) {
-    s.get(p.XIN(I));
-    s.get(p.HIN(I));
-  }
-  s.finish();
+  const std::size_t values = 2 * static_cast<std::size_t>(std::max(h.NPA, 0));
+  // Value j is the distance (j even) or the elevation (j odd) of point j / 2 + 1.
+  in_.read_reals(CoordinateLayout{}, what_, values, [&](std::size_t j, float v) {
+    const int I = static_cast<int>(j / 2) + 1;
+    (j % 2 == 0 ? p.XIN(I) : p.HIN(I)) = v;
+  });
 }
 
 int points_read(const ProfileHeader& h) {
