@@ -149,6 +149,55 @@ inline void edit_scaled_at(char* field, bool negative, std::uint64_t r, int widt
   put_digits(p, r, int_digits);
 }
 
+// Fw.d of a single-precision value into a field that holds blanks (a
+// record's image): the same bytes as edit_real_at(), with less to decide.
+// A float has at most 24 significant bits, so a * 10^d is exact for every
+// d up to 12 (the odd part of 10^12 has 28 bits) and round_scaled() takes
+// every finite value below 2^52 / 10^d the way it is taken here; and with
+// w >= d + 3 a value below 1 always has room for its "0." and its sign,
+// so only the integer digits can overflow the field.
+template <int W, int D>
+inline void edit_float_on_blanks_at(char* field, float value) {
+  static_assert(D >= 0 && D <= 12 && W >= D + 3);
+  constexpr double kScale = [] {
+    double t = 1.0;
+    for (int i = 0; i < D; ++i) t *= 10.0;
+    return t;
+  }();
+  const double scaled = std::fabs(static_cast<double>(value)) * kScale;  // exact
+  if (!(scaled < 4503599627370496.0)) {  // 2^52; NaN and the infinities too
+    edit_real_expanded_at(field, static_cast<double>(value), W, D);
+    return;
+  }
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (std::fabs(fraction - 0.5) <= 2e-15 * scaled) {
+    edit_real_expanded_at(field, static_cast<double>(value), W, D);
+    return;
+  }
+  std::uint64_t r = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const bool minus = std::signbit(value) && r != 0;
+  // Beyond the digits that fit around the point (the sign's column taken
+  // off), the field is asterisks.
+  constexpr std::uint64_t kRoom[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
+                                     1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
+                                     10000000000ULL, 100000000000ULL, 1000000000000ULL,
+                                     10000000000000ULL, 100000000000000ULL,
+                                     1000000000000000ULL, 10000000000000000ULL};
+  const int room = W - 1 - (minus ? 1 : 0);
+  if (room < static_cast<int>(std::size(kRoom)) && r >= kRoom[room]) {
+    fill_field(field, W, '*');
+    return;
+  }
+  char* p = put_digits(field + W, r, D);
+  *--p = '.';
+  do {  // at least one digit: the "0" of a value below 1
+    *--p = static_cast<char>('0' + r % 10);
+    r /= 10;
+  } while (r != 0);
+  if (minus) *--p = '-';
+}
+
 // Fw.d: the value expanded to 16 significant digits, then rounded to d
 // decimals, half to even when the dropped digits are exactly 5 followed by
 // zeros; a leading "0" when the integer part is zero and there is room; a

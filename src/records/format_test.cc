@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "records/field_edit.h"
+
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 #include <stdexcept>
 
 namespace dune {
@@ -179,6 +184,49 @@ TEST(EditTest, Real) {
     EXPECT_EQ(out, std::string("|") + c.expected)
         << c.value << " F" << c.width << "." << c.decimals;
   }
+}
+
+// A single-precision value edited into blanks is the same field as the
+// value promoted to double and edited in full.
+template <int W, int D>
+void expect_float_field_as_the_double_one(const std::vector<float>& values) {
+  for (const float v : values) {
+    char blanks[W], full[W];
+    std::memset(blanks, ' ', W);
+    std::memset(full, 'x', W);
+    edit_float_on_blanks_at<W, D>(blanks, v);
+    edit_real_at(full, static_cast<double>(v), W, D);
+    ASSERT_EQ(std::string(blanks, W), std::string(full, W))
+        << std::hexfloat << v << " F" << W << "." << D;
+  }
+}
+
+TEST(EditTest, SinglePrecisionIntoBlanks) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> values = {0.0f, -0.0f, std::numeric_limits<float>::quiet_NaN(), inf, -inf,
+                               std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
+                               -std::numeric_limits<float>::max(), 0.05f, -0.05f, 0.25f, 0.125f, 2.5f,
+                               -0.04f, 0.5f, 9.95f, 99999.9f, 999999.9f, -9999.9f, -99999.9f, 9999.99f,
+                               -999.99f, 1e15f, 4.5e15f, 1e16f, 0x1p52f, 0x1p40f, 8.62f, -50.0f};
+  // Halves at every number of decimals, and random values: bit patterns,
+  // and survey-like values of a few decimals.
+  for (int k = -20000; k <= 20000; ++k) values.push_back(static_cast<float>(k) / 8.0f);
+  std::mt19937 random(17);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  std::uniform_int_distribution<int> hundredths(-2000000, 2000000);
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(std::bit_cast<float>(bits(random)));
+    values.push_back(static_cast<float>(hundredths(random)) / 100.0f);
+  }
+  expect_float_field_as_the_double_one<7, 1>(values);
+  expect_float_field_as_the_double_one<7, 2>(values);
+  expect_float_field_as_the_double_one<3, 0>(values);
+  expect_float_field_as_the_double_one<5, 2>(values);
+  expect_float_field_as_the_double_one<10, 3>(values);
+  expect_float_field_as_the_double_one<12, 3>(values);
+  expect_float_field_as_the_double_one<17, 0>(values);
+  expect_float_field_as_the_double_one<18, 1>(values);
+  expect_float_field_as_the_double_one<20, 12>(values);
 }
 
 TEST(EditTest, Text) {

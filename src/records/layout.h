@@ -162,7 +162,12 @@ inline void edit(char* line, const T& value) {
   if constexpr (S.kind == Descriptor::Kind::Integer) {
     edit_integer_at(field, static_cast<long long>(value), S.width);
   } else if constexpr (S.kind == Descriptor::Kind::Real) {
-    edit_real_at(field, static_cast<double>(value), S.width, S.decimals);
+    // Every field of a record's image holds blanks when it is edited.
+    if constexpr (std::is_same_v<T, float> && S.decimals <= 12 && S.width >= S.decimals + 3) {
+      edit_float_on_blanks_at<S.width, S.decimals>(field, value);
+    } else {
+      edit_real_at(field, static_cast<double>(value), S.width, S.decimals);
+    }
   } else {
     edit_text_at(field, std::string_view(value), S.width);
   }
@@ -360,9 +365,7 @@ class Layout {
   template <bool Again, class Value, std::size_t... J>
   static void edit_reals(char* p, std::size_t k, std::size_t first, Value& value,
                          std::index_sequence<J...>) {
-    ((J < k ? layout_detail::edit<pass<Again>().slots[J]>(p, static_cast<double>(value(first + J)))
-            : void()),
-     ...);
+    ((J < k ? layout_detail::edit<pass<Again>().slots[J]>(p, value(first + J)) : void()), ...);
   }
 };
 
