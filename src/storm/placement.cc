@@ -59,6 +59,9 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
            const Placement& at, double& BB, int& ILAND_out, int& ISEA_out, bool conserving) {
   constexpr float kTolerance = 0.01f;
   const auto slice = [&](int I) { return kUnitSlices ? 1.0 : static_cast<double>(g.DHA(I)); };
+  // With one-foot slices S3, a sum of ones, is the number of contours
+  // summed: whole numbers this small add exactly in any grouping.
+  const auto contours = [](int FROM, int TO) { return TO >= FROM ? TO - FROM + 1.0 : 0.0; };
   const double HSTAR = shape.HSTAR, XSTAR = shape.XSTAR, XBRK = shape.XBRK;
   const int IB = at.IB, ISTAR = at.ISTAR, ITOP = at.ITOP;
 
@@ -90,9 +93,10 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
       for (int I = ILAND; I <= ISTAR; ++I) {
         S4 = S4 + ((at.SLEV + g.HA(I)) - HSTAR) * slice(I) / XMD;
         S4 = S4 + XSTAR * slice(I);
-        S3 = S3 + slice(I);
+        if constexpr (!kUnitSlices) S3 = S3 + slice(I);
         S2 = S2 + g.XA(I) * slice(I);
       }
+      if constexpr (kUnitSlices) S3 = contours(ILAND, ISTAR);
       // Dean curve; the conserving rule leaves out the contours above ILAND,
       // which the step does not move.
       const int first_dean = conserving ? std::max(ISTAR + 1, ILAND) : ISTAR + 1;
@@ -102,16 +106,17 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
         S1DEAN = 0.0;
         for (int I = first_dean; I <= IB; ++I) {
           S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * slice(I);
-          S3 = S3 + slice(I);
+          if constexpr (!kUnitSlices) S3 = S3 + slice(I);
           S2 = S2 + g.XA(I) * slice(I);
         }
         dean_from = first_dean;
       } else {
         for (int I = first_dean; I <= IB; ++I) {
-          S3 = S3 + slice(I);
+          if constexpr (!kUnitSlices) S3 = S3 + slice(I);
           S2 = S2 + g.XA(I) * slice(I);
         }
       }
+      if constexpr (kUnitSlices) S3 = S3 + contours(first_dean, IB);
       S2UP = S2;
       S3UP = S3;
       S4UP = S4;
