@@ -158,11 +158,11 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
     const bool passed_again =
         std::isfinite(BSTAR) && std::isfinite(last_BSTAR) && BSTAR >= last_BSTAR;
     ILAND = passed_again ? JOLD : ITOP;
-    for (int I = ILAND; I <= IB; ++I) {
+    const auto behind_line = [&](int I) {
       const double ZZ = (g.DPTC(I) - HLINE) / XMD + BSTAR - g.XA(I);
-      if (ZZ < 0.0) break;
-      ILAND = I + 1;
-    }
+      return !(ZZ < 0.0);
+    };
+    while (ILAND <= IB && behind_line(ILAND)) ++ILAND;
     last_BSTAR = BSTAR;
 
     if (ILAND == JOLD && std::fabs(OLDB - BB) <= kTolerance) {

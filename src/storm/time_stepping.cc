@@ -10,26 +10,24 @@ namespace {
 
 constexpr float kFarthest = 100.0f;  // ft: no breaking-depth contour farther than this
 
-// The first contour whose depth is at or below `level`, NELM + 1 when none,
-// searched outward from contour `from` in steps that double, then by
-// halving. The depths rise with the index, so that every start finds the
-// same contour; one at the contour or just above it finds it in two probes.
-int first_at_or_below(const WorkingGrid& g, double level, int from) {
+// Whether contour I lies at or below `level`; NELM + 1, past the last
+// contour, always does.
+bool at_or_below(const WorkingGrid& g, double level, int I) {
+  return I == g.NELM + 1 || g.DPTC(I) >= level;
+}
+
+// The first contour at or below `level`, searched outward from contour I in
+// steps that double, then by halving.
+int first_at_or_below_searched(const WorkingGrid& g, double level, int I) {
   const int past = g.NELM + 1;
-  const auto at_or_below = [&](int I) { return I == past || g.DPTC(I) >= level; };
-  int I = std::clamp(from, 1, past);
-  const bool start_below = at_or_below(I);
-  if (start_below ? I == 1 || !at_or_below(I - 1) : at_or_below(I + 1)) {
-    return start_below ? I : I + 1;
-  }
   // The contour lies in low..high: contour high is at or below the level
   // (or past the last), contour low - 1 above it (or before the first).
   int low = 1, high = past;
-  if (start_below) {
+  if (at_or_below(g, level, I)) {
     high = I;
     for (int step = 1; high > 1; step *= 2) {
       const int J = std::max(high - step, 1);
-      if (!at_or_below(J)) {
+      if (!at_or_below(g, level, J)) {
         low = J + 1;
         break;
       }
@@ -39,7 +37,7 @@ int first_at_or_below(const WorkingGrid& g, double level, int from) {
     low = I + 1;
     for (int step = 1;; step *= 2) {
       const int J = std::min(I + step, past);
-      if (at_or_below(J)) {
+      if (at_or_below(g, level, J)) {
         high = J;
         break;
       }
@@ -49,13 +47,53 @@ int first_at_or_below(const WorkingGrid& g, double level, int from) {
   }
   while (low < high) {
     const int mid = low + (high - low) / 2;
-    if (at_or_below(mid)) {
+    if (at_or_below(g, level, mid)) {
       high = mid;
     } else {
       low = mid + 1;
     }
   }
   return low;
+}
+
+// The first contour whose depth is at or below `level`, NELM + 1 when none:
+// contour `from` or the next one when the level lies there, else searched.
+// The depths rise with the index, so that every start finds the same
+// contour.
+inline int first_at_or_below(const WorkingGrid& g, double level, int from) {
+  const int I = std::clamp(from, 1, g.NELM + 1);
+  if (at_or_below(g, level, I)) {
+    if (I == 1 || !at_or_below(g, level, I - 1)) return I;
+  } else if (at_or_below(g, level, I + 1)) {
+    return I + 1;
+  }
+  return first_at_or_below_searched(g, level, I);
+}
+
+// The nearest contours on either side of each level, with the scan's
+// comparisons (inlined in run_storm()).
+int searched_contours(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR,
+                      SearchStart& from) {
+  const auto from_HB = [&](int I) { return std::fabs(g.DPTC(I) - shape.HB); };
+  const int below = first_at_or_below(g, shape.HB, from.HB);
+  from.HB = below;
+  int IB = below > g.NELM ? g.NELM : below;
+  if (below > 1 && (below > g.NELM || from_HB(below - 1) < from_HB(below))) IB = below - 1;
+  while (IB < g.NELM && from_HB(IB + 1) <= from_HB(IB)) ++IB;  // equally near, deeper
+  if (!(from_HB(IB) <= kFarthest)) IB = 1;
+
+  const auto holds_HSTAR = [&](int I) {
+    return std::fabs(shape.HSTAR - g.DPTC(I)) <= 0.5 * g.DHA(I);
+  };
+  const int star = first_at_or_below(g, shape.HSTAR, from.HSTAR);
+  from.HSTAR = star;
+  if (star <= g.NELM && holds_HSTAR(star)) {
+    ISTAR = star;
+    while (ISTAR < g.NELM && holds_HSTAR(ISTAR + 1)) ++ISTAR;
+  } else if (star > 1 && holds_HSTAR(star - 1)) {
+    ISTAR = star - 1;
+  }
+  return IB;
 }
 
 // Moves the contours FROM..TO of one zone: each stands DIST from its
@@ -116,30 +154,9 @@ bool regular_grid(const WorkingGrid& g) {
   return g.DHA(1) == 1.0f && std::isfinite(g.HA(1));
 }
 
-// The nearest contours on either side of each level, with the scan's
-// comparisons.
 int reference_contours_searched(const WorkingGrid& g, const EquilibriumShape& shape, int& ISTAR,
                                 SearchStart& from) {
-  const auto from_HB = [&](int I) { return std::fabs(g.DPTC(I) - shape.HB); };
-  const int below = first_at_or_below(g, shape.HB, from.HB);
-  from.HB = below;
-  int IB = below > g.NELM ? g.NELM : below;
-  if (below > 1 && (below > g.NELM || from_HB(below - 1) < from_HB(below))) IB = below - 1;
-  while (IB < g.NELM && from_HB(IB + 1) <= from_HB(IB)) ++IB;  // equally near, deeper
-  if (!(from_HB(IB) <= kFarthest)) IB = 1;
-
-  const auto holds_HSTAR = [&](int I) {
-    return std::fabs(shape.HSTAR - g.DPTC(I)) <= 0.5 * g.DHA(I);
-  };
-  const int star = first_at_or_below(g, shape.HSTAR, from.HSTAR);
-  from.HSTAR = star;
-  if (star <= g.NELM && holds_HSTAR(star)) {
-    ISTAR = star;
-    while (ISTAR < g.NELM && holds_HSTAR(ISTAR + 1)) ++ISTAR;
-  } else if (star > 1 && holds_HSTAR(star - 1)) {
-    ISTAR = star - 1;
-  }
-  return IB;
+  return searched_contours(g, shape, ISTAR, from);
 }
 
 void slice_thicknesses(WorkingGrid& g) {
@@ -162,12 +179,12 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
   for (int NTIME = 1; NTIME <= s.NT; ++NTIME) {
     const double SLEV = s.STIDE(NTIME);
     for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
-    const int IB = searched && std::isfinite(SLEV) ? reference_contours_searched(g, shape, c.ISTAR, from)
+    const int IB = searched && std::isfinite(SLEV) ? searched_contours(g, shape, c.ISTAR, from)
                                                    : reference_contours(g, shape, c.ISTAR);
 
     int ILAND = ITOP;
-    place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP, unit_slices}, BB, ILAND, c.ISEA,
-                      rule);
+    place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP, unit_slices}, BB,
+                      ILAND, c.ISEA, rule);
 
     // The active zone ILAND..ISEA by zone: the beach face down to ISTAR
     // (and at most to IB), the Dean curve below it down to IB, and beyond.
