@@ -112,20 +112,38 @@ inline char* lay_out_real_at(char* field, bool minus, int int_digits, int width,
   return p;
 }
 
+// The digits of 0 to 99 in pairs.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // The last `count` digits of r written right to left ending at `end`, two
 // at a time; returns where they start, and leaves r without them.
 inline char* put_digits(char* end, std::uint64_t& r, int count) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   for (; count >= 2; count -= 2, r /= 100) {
     end -= 2;
-    std::memcpy(end, kPairs + 2 * (r % 100), 2);
+    std::memcpy(end, kDigitPairs + 2 * (r % 100), 2);
   }
   if (count == 1) {
     *--end = static_cast<char>('0' + r % 10);
     r /= 10;
+  }
+  return end;
+}
+
+// Every digit of r (one "0" for 0) written right to left ending at `end`,
+// two at a time; returns where they start.
+inline char* put_whole(char* end, std::uint64_t r) {
+  for (; r >= 100; r /= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (r % 100), 2);
+  }
+  if (r >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * r, 2);
+  } else {
+    *--end = static_cast<char>('0' + r);
   }
   return end;
 }
@@ -179,7 +197,7 @@ inline void edit_float_on_blanks_at(char* field, float value) {
   const bool minus = std::signbit(value) && r != 0;
   // Beyond the digits that fit around the point (the sign's column taken
   // off), the field is asterisks.
-  constexpr std::uint64_t kRoom[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
+  static constexpr std::uint64_t kRoom[] = {1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL,
                                      1000000ULL, 10000000ULL, 100000000ULL, 1000000000ULL,
                                      10000000000ULL, 100000000000ULL, 1000000000000ULL,
                                      10000000000000ULL, 100000000000000ULL,
@@ -191,10 +209,7 @@ inline void edit_float_on_blanks_at(char* field, float value) {
   }
   char* p = put_digits(field + W, r, D);
   *--p = '.';
-  do {  // at least one digit: the "0" of a value below 1
-    *--p = static_cast<char>('0' + r % 10);
-    r /= 10;
-  } while (r != 0);
+  p = put_whole(p, r);  // at least one digit: the "0" of a value below 1
   if (minus) *--p = '-';
 }
 
