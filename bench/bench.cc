@@ -7,9 +7,10 @@
 // With --release, the program and a release build of it run side by side on
 // each county, alternately, each in a process of its own: wall and CPU time
 // per profile of the whole run, against the time of the model alone
-// (preparation and storm, the county read into memory first). The release
-// runs on a copy of the inputs in DIR.release, and its eight output files
-// must be the program's byte for byte.
+// (preparation and storm, the county read into memory first), each in a
+// folder that holds only the inputs and again over the files of the run
+// before. The release runs on a copy of the inputs in DIR.release, and its
+// eight output files must be the program's byte for byte.
 //
 //   dune_bench [--repeat N] [--program PATH] [--release PATH] DIR...
 //
@@ -292,13 +293,21 @@ void copy_file(const std::string& from, const std::string& to) {
 
 constexpr const char* kInputs[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
 
-// The program and the release, side by side on one county.
+// The program and the release, side by side on one county: the best wall
+// and the best CPU time of each (the peak memory is the first table's: this
+// process has grown since), run in a folder that holds only the inputs, as
+// a county's first run is, and run over the files of its previous run.
 struct SideBySide {
   double profiles = 0.0;
-  ProcessRun program, release;  // the best wall and the best CPU time of each (the peak
-                                // memory is the first table's: this process has grown since)
-  double model = 0.0;           // the model alone, seconds
+  ProcessRun program, release;
+  ProcessRun program_over, release_over;
+  double model = 0.0;  // the model alone, seconds
 };
+
+// Removes the eight files of an earlier run from `dir`.
+void clear_outputs(const std::string& dir) {
+  for (const char* file : dune::kEightFiles) std::remove((dir + "/" + file).c_str());
+}
 
 void keep_best(ProcessRun& best, const ProcessRun& run, bool first) {
   if (first || run.wall < best.wall) best.wall = run.wall;
@@ -312,8 +321,12 @@ SideBySide side_by_side(const std::string& dir, int repeat, const std::string& p
   for (const char* file : kInputs) copy_file(dir + "/" + file, copy + "/" + file);
   SideBySide s;
   for (int r = 0; r < repeat; ++r) {
+    clear_outputs(dir);
+    clear_outputs(copy);
     keep_best(s.program, run_program(program, dir), r == 0);
     keep_best(s.release, run_program(release, copy), r == 0);
+    keep_best(s.program_over, run_program(program, dir), r == 0);
+    keep_best(s.release_over, run_program(release, copy), r == 0);
   }
   for (const char* file : dune::kEightFiles) {
     if (file_bytes(dir + "/" + file) != file_bytes(copy + "/" + file)) {
@@ -328,22 +341,33 @@ SideBySide side_by_side(const std::string& dir, int repeat, const std::string& p
 }
 
 void print(const std::vector<SideBySide>& all, int repeat) {
-  std::printf("\n%-10s %-8s %12s %12s %13s %11s\n", "profiles", "program", "wall us/prof",
+  const auto row = [](const SideBySide& s, const char* program, const ProcessRun& run, bool model) {
+    const double us = 1e6 / s.profiles;
+    if (model) {
+      std::printf("%-10.0f %-18s %12.1f %12.1f %13.1f %11.2f\n", s.profiles, program, run.wall * us,
+                  run.cpu * us, s.model * us, run.wall / s.model);
+    } else {
+      std::printf("%-10.0f %-18s %12.1f %12.1f %13s %11s\n", s.profiles, program, run.wall * us,
+                  run.cpu * us, "", "");
+    }
+  };
+  std::printf("\n%-10s %-18s %12s %12s %13s %11s\n", "profiles", "program", "wall us/prof",
               "CPU us/prof", "model us/prof", "wall/model");
   for (const SideBySide& s : all) {
-    const double us = 1e6 / s.profiles;
-    std::printf("%-10.0f %-8s %12.1f %12.1f %13.1f %11.2f\n", s.profiles, "this",
-                s.program.wall * us, s.program.cpu * us, s.model * us, s.program.wall / s.model);
-    std::printf("%-10.0f %-8s %12.1f %12.1f %13s %11s\n", s.profiles, "release",
-                s.release.wall * us, s.release.cpu * us, "", "");
+    row(s, "this", s.program, true);
+    row(s, "release", s.release, false);
+    row(s, "this, replacing", s.program_over, true);
+    row(s, "release, replacing", s.release_over, false);
   }
-  std::printf("(best of %d runs each, alternately; the model alone: preparation and storm, the "
-              "county in memory)\n",
+  std::printf("(best of %d runs each, alternately, in a folder holding only the inputs and, "
+              "replacing, over the files of the run before; the model alone: preparation and "
+              "storm, the county in memory)\n",
               repeat);
   for (const SideBySide& s : all) {
-    std::printf("%-10.0f the release's wall time / this program's: %.2f; CPU time: %.2f; "
-                "eight output files identical\n",
-                s.profiles, s.release.wall / s.program.wall, s.release.cpu / s.program.cpu);
+    std::printf("%-10.0f the release's wall time / this program's: %.2f (replacing %.2f); CPU "
+                "time: %.2f (replacing %.2f); eight output files identical\n",
+                s.profiles, s.release.wall / s.program.wall, s.release_over.wall / s.program_over.wall,
+                s.release.cpu / s.program.cpu, s.release_over.cpu / s.program_over.cpu);
   }
 }
 
