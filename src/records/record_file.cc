@@ -39,7 +39,13 @@ RecordReader RecordReader::open(const std::string& path, std::string name) {
     std::fclose(file);
     throw Error(name + ": cannot open: " + std::strerror(EISDIR));
   }
-  return RecordReader(std::move(name), file);
+  RecordReader reader(std::move(name), file);
+  // Read in blocks of 64 KiB rather than stdio's 4 KiB: a survey of
+  // 10,000 profiles is 16 MB, 4,000 system calls at 4 KiB.
+  constexpr std::size_t kReadBlock = std::size_t{1} << 16;
+  reader.block_ = std::make_unique<char[]>(kReadBlock);
+  std::setvbuf(file, reader.block_.get(), _IOFBF, kReadBlock);
+  return reader;
 }
 
 RecordReader::RecordReader(RecordReader&& other) noexcept
@@ -54,7 +60,8 @@ RecordReader::RecordReader(RecordReader&& other) noexcept
       has_peeked_(std::exchange(other.has_peeked_, false)),
       diagnostics_(other.diagnostics_),
       checker_(std::move(other.checker_)),
-      fields_(std::move(other.fields_)) {}
+      fields_(std::move(other.fields_)),
+      block_(std::move(other.block_)) {}
 
 RecordReader::~RecordReader() {
   close();

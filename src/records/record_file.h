@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,6 +178,9 @@ class RecordReader {
   long bad_fields_ = 0;
   long first_bad_line_ = 0;
   std::string first_bad_text_;
+  // The file's stdio buffer, when open() gave it one; it outlives the file
+  // (the destructor closes the file before its members go).
+  std::unique_ptr<char[]> block_;
 };
 
 template <FormatText F, class Put>
