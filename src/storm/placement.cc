@@ -89,7 +89,9 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
     const int face_from = conserving ? ILAND : std::min(ILAND, ISTAR + 1);
     if (face_from != summed_from) {
       double S2 = 0.0, S3 = 0.0, S4 = 0.0;
-      // Beach face.
+      // Beach face. The sums' loops are unrolled: fewer tests of the index,
+      // the same additions in the same order.
+      #pragma GCC unroll 2
       for (int I = ILAND; I <= ISTAR; ++I) {
         S4 = S4 + ((at.SLEV + g.HA(I)) - HSTAR) * slice(I) / XMD;
         S4 = S4 + XSTAR * slice(I);
@@ -104,6 +106,7 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
       // own terms in their order.
       if (first_dean != dean_from) {
         S1DEAN = 0.0;
+        #pragma GCC unroll 2
         for (int I = first_dean; I <= IB; ++I) {
           S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * slice(I);
           if constexpr (!kUnitSlices) S3 = S3 + slice(I);
@@ -111,6 +114,7 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
         }
         dean_from = first_dean;
       } else {
+        #pragma GCC unroll 4
         for (int I = first_dean; I <= IB; ++I) {
           if constexpr (!kUnitSlices) S3 = S3 + slice(I);
           S2 = S2 + g.XA(I) * slice(I);
