@@ -105,10 +105,16 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
       // S1DEAN, when it is made again, in the same pass: each sum adds its
       // own terms in their order.
       if (first_dean != dean_from) {
+        // The terms of S1DEAN first, each on its own (several at once),
+        // then added in their order.
+        double terms[WorkingGrid::kContourSlots + 1];
+        for (int I = first_dean; I <= IB; ++I) {
+          terms[I] = pow15(g.DPTC(I) / static_cast<double>(A)) * slice(I);
+        }
         S1DEAN = 0.0;
         #pragma GCC unroll 2
         for (int I = first_dean; I <= IB; ++I) {
-          S1DEAN = S1DEAN + pow15(g.DPTC(I) / static_cast<double>(A)) * slice(I);
+          S1DEAN = S1DEAN + terms[I];
           if constexpr (!kUnitSlices) S3 = S3 + slice(I);
           S2 = S2 + g.XA(I) * slice(I);
         }
