@@ -82,9 +82,8 @@ int searched_contours(const WorkingGrid& g, const EquilibriumShape& shape, int& 
   while (IB < g.NELM && from_HB(IB + 1) <= from_HB(IB)) ++IB;  // equally near, deeper
   if (!(from_HB(IB) <= kFarthest)) IB = 1;
 
-  const auto holds_HSTAR = [&](int I) {
-    return std::fabs(shape.HSTAR - g.DPTC(I)) <= 0.5 * g.DHA(I);
-  };
+  // Every slice of a regular grid is one foot thick: half a slice is 0.5 ft.
+  const auto holds_HSTAR = [&](int I) { return std::fabs(shape.HSTAR - g.DPTC(I)) <= 0.5; };
   const int star = first_at_or_below(g, shape.HSTAR, from.HSTAR);
   from.HSTAR = star;
   if (star <= g.NELM && holds_HSTAR(star)) {
