@@ -22,32 +22,29 @@ inline bool read_point_in_its_column(std::string_view field, int decimals, float
   if (decimals < 1 || decimals > 9 || n < static_cast<std::size_t>(decimals) + 2) return false;
   const std::size_t point = n - 1 - static_cast<std::size_t>(decimals);
   if (field[point] != '.') return false;
-  std::uint32_t mantissa = 0;
-  int digits = 0;
-  for (std::size_t i = point + 1; i < n; ++i) {
-    const char c = field[i];
-    if (c < '0' || c > '9' || ++digits > 9) return false;
-    mantissa = mantissa * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  std::size_t i = point;
-  std::uint32_t whole = 0, scale = 1;
-  for (; i > 0 && field[i - 1] >= '0' && field[i - 1] <= '9'; --i) {
-    if (++digits > 9) return false;
-    whole += static_cast<std::uint32_t>(field[i - 1] - '0') * scale;
-    scale *= 10;
-  }
+  // Blanks, a sign, then only digits up to the point and after it: their
+  // value as one whole number, the point taken out.
+  std::size_t i = 0;
+  while (i < point && field[i] == ' ') ++i;
   bool negative = false;
-  if (i > 0 && (field[i - 1] == '-' || field[i - 1] == '+')) {
-    negative = field[i - 1] == '-';
-    --i;
+  if (i < point && (field[i] == '-' || field[i] == '+')) {
+    negative = field[i] == '-';
+    ++i;
   }
-  for (; i > 0; --i) {
-    if (field[i - 1] != ' ') return false;
+  const std::size_t digits = n - 1 - i;  // the point is not one
+  if (digits > 9) return false;
+  std::uint32_t all = 0;
+  for (; i < point; ++i) {
+    const std::uint32_t d = static_cast<std::uint32_t>(field[i]) - '0';
+    if (d > 9) return false;
+    all = all * 10 + d;
   }
-  std::uint64_t all = static_cast<std::uint64_t>(whole);
-  for (int j = 0; j < decimals; ++j) all *= 10;
-  all += mantissa;
-  if (all >= (std::uint64_t{1} << 24)) return false;
+  for (i = point + 1; i < n; ++i) {
+    const std::uint32_t d = static_cast<std::uint32_t>(field[i]) - '0';
+    if (d > 9) return false;
+    all = all * 10 + d;
+  }
+  if (all >= (std::uint32_t{1} << 24)) return false;
   const float result = static_cast<float>(all) / kFloatTen[decimals];
   value = negative ? -result : result;
   return true;
