@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "records/field_edit.h"
+#include "records/field_read.h"
 
 #include <bit>
 #include <climits>
@@ -361,6 +362,47 @@ TEST(ReadFieldTest, EveryCoordinateFieldIsTheDecimalValueRoundedOnce) {
       }
     }
   }
+}
+
+// Every F7.1 and F7.2 field that read_point_in_its_column() takes, in the
+// forms a file may hold (with and without the zero before the point, with
+// a '+', with zeros before the digits, "-0.0"): it says the field is as the
+// edit writes it exactly when the edit of the value read gives it back.
+TEST(ReadFieldTest, AFieldIsAsEditedExactlyWhenTheEditGivesItBack) {
+  long as_edited_fields = 0;
+  for (const int decimals : {1, 2}) {
+    const long scale = decimals == 1 ? 10 : 100;
+    for (long units = -99999; units <= 999999; ++units) {
+      const long whole = std::labs(units) / scale, part = std::labs(units) % scale;
+      const char* sign = units < 0 ? "-" : "";
+      char forms[5][16];
+      std::snprintf(forms[0], sizeof forms[0], "%s%ld.%0*ld", sign, whole, decimals, part);
+      std::snprintf(forms[1], sizeof forms[1], "%s.%0*ld", sign, decimals, part);
+      std::snprintf(forms[2], sizeof forms[2], "+%ld.%0*ld", whole, decimals, part);
+      std::snprintf(forms[3], sizeof forms[3], "%s0%ld.%0*ld", sign, whole, decimals, part);
+      std::snprintf(forms[4], sizeof forms[4], "-%ld.%0*ld", whole, decimals, part);  // -0.0 among them
+      for (const char* text : forms) {
+        if (std::strlen(text) > 7 || (text == forms[4] && units < 0)) continue;
+        char field[8];
+        std::snprintf(field, sizeof field, "%7s", text);
+        float value = 1.0f;
+        bool as_edited = false;
+        if (!read_point_in_its_column(std::string_view(field, 7), decimals, value, as_edited)) continue;
+        char edit[7];
+        std::memset(edit, ' ', sizeof edit);
+        if (decimals == 1) {
+          edit_float_on_blanks_at<7, 1>(edit, value);
+        } else {
+          edit_float_on_blanks_at<7, 2>(edit, value);
+        }
+        ASSERT_EQ(as_edited, std::string_view(edit, 7) == std::string_view(field, 7)) << field;
+        as_edited_fields += as_edited ? 1 : 0;
+      }
+    }
+  }
+  // Every value in its edited form, the negative ones once more from the
+  // fifth form.
+  EXPECT_EQ(as_edited_fields, 2 * (999999 + 99999 + 1 + 99999));
 }
 
 TEST(ReadFieldTest, Real) {

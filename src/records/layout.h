@@ -230,15 +230,65 @@ class Layout {
   // nearly every survey value does), and every other column is blank. Such
   // a line reads as a statement reading field by field reads it, and has
   // nothing to warn about. False for any other line (values then undefined).
-  static bool read_plain(bool again, std::string_view line, std::size_t k, float* values) {
+  //
+  // With `as_written` true, the columns from the first field to the end of
+  // the k-th are appended to `fields` when each field is what the edit of
+  // its value writes (read_point_in_its_column); otherwise `as_written` is
+  // made false.
+  static bool read_plain(bool again, std::string_view line, std::size_t k, float* values,
+                         bool* as_written = nullptr, std::string* fields = nullptr) {
     static_assert(all_reals(kFirst) && all_reals(kAgain), "a layout with a field that is not Fw.d");
     static_assert(blank_image(kFirst) && blank_image(kAgain),
                   "a layout with text or a '/' in a pass, which a plain line does not hold");
     std::size_t at = 0;
+    bool edited = true;
     const bool fields_plain =
-        again ? read_plain_fields<true>(line, k, values, at, std::make_index_sequence<kAgainSize.fields>{})
-              : read_plain_fields<false>(line, k, values, at, std::make_index_sequence<kFirstSize.fields>{});
-    return fields_plain && blank_between(line, at, line.size());
+        again ? read_plain_fields<true>(line, k, values, at, edited, std::make_index_sequence<kAgainSize.fields>{})
+              : read_plain_fields<false>(line, k, values, at, edited, std::make_index_sequence<kFirstSize.fields>{});
+    if (!fields_plain || !blank_between(line, at, line.size())) return false;
+    if (as_written != nullptr && *as_written) {
+      static_assert(short_fields(kFirst) && short_fields(kAgain),
+                    "fields whose digits single precision may not hold");
+      *as_written = edited;
+      if (edited) {
+        const std::size_t first = pass_column(again, 0);
+        fields->append(line.data() + first, at - first);
+      }
+    }
+    return true;
+  }
+
+  // Appends one record of n reals to `out` from `fields`, the columns of
+  // each line from its first field to its last as read_plain() gave them
+  // (the blanks between the fields included): the bytes write_reals()
+  // writes for the values read from them.
+  static void write_as_written(std::string& out, std::size_t n, std::string_view fields) {
+    static_assert(all_reals(kFirst) && all_reals(kAgain), "a layout with a field that is not Fw.d");
+    char* p = extend(out, length(n));
+    lay_out(p, n);
+    const char* from = fields.data();
+    std::size_t at = 0;
+    for (std::size_t j = 0, pass = 0; j < n; ++pass) {
+      const bool again = pass > 0;
+      const std::size_t k = std::min(n - j, fields_of(again));
+      const std::size_t first = pass_column(again, 0), columns = pass_end(again, k) - first;
+      std::memcpy(p + at + first, from, columns);
+      from += columns;
+      at += again ? full(kAgain) : full(kFirst);
+      j += k;
+    }
+  }
+
+  // The columns write_as_written() takes for n fields.
+  static constexpr std::size_t written_columns(std::size_t n) {
+    std::size_t columns = 0;
+    for (std::size_t j = 0, pass = 0; j < n; ++pass) {
+      const bool again = pass > 0;
+      const std::size_t k = std::min(n - j, fields_of(again));
+      columns += pass_end(again, k) - pass_column(again, 0);
+      j += k;
+    }
+    return columns;
   }
 
   // Appends one record of n reals, value(j) for j = 0 to n - 1, to `out`:
@@ -288,18 +338,41 @@ class Layout {
   // One field of a plain line; `at` is where the columns not checked yet
   // begin, and moves past the field.
   template <layout_detail::Slot S>
-  static bool read_plain_field(std::string_view line, std::size_t& at, float& value) {
+  static bool read_plain_field(std::string_view line, std::size_t& at, float& value, bool& edited) {
     constexpr std::size_t end = S.column + static_cast<std::size_t>(S.width);
     if (end > line.size() || !blank_between(line, at, S.column)) return false;
     at = end;
-    return read_point_in_its_column(line.substr(S.column, static_cast<std::size_t>(S.width)),
-                                    S.decimals, value);
+    bool as_edited = false;
+    const bool plain = read_point_in_its_column(line.substr(S.column, static_cast<std::size_t>(S.width)),
+                                                S.decimals, value, as_edited);
+    edited = edited && as_edited;
+    return plain;
   }
+
+  // Fields of at most seven columns: their digits are held exactly
+  // (read_point_in_its_column).
+  template <class P>
+  static constexpr bool short_fields(const P& pass) {
+    for (const layout_detail::Slot& s : pass.slots) {
+      if (s.width > 7 || s.decimals < 1) return false;
+    }
+    return true;
+  }
+
+  // The column where field j of a pass starts, and where its first k fields end.
+  static constexpr std::size_t pass_column(bool again, std::size_t j) {
+    return again ? kAgain.slots[j].column : kFirst.slots[j].column;
+  }
+  static constexpr std::size_t pass_end(bool again, std::size_t k) {
+    const layout_detail::Slot& last = again ? kAgain.slots[k - 1] : kFirst.slots[k - 1];
+    return last.column + static_cast<std::size_t>(last.width);
+  }
+  static constexpr std::size_t fields_of(bool again) { return fields(again); }
 
   template <bool Again, std::size_t... J>
   static bool read_plain_fields(std::string_view line, std::size_t k, float* values, std::size_t& at,
-                                std::index_sequence<J...>) {
-    return ((J >= k || read_plain_field<pass<Again>().slots[J]>(line, at, values[J])) && ...);
+                                bool& edited, std::index_sequence<J...>) {
+    return ((J >= k || read_plain_field<pass<Again>().slots[J]>(line, at, values[J], edited)) && ...);
   }
 
   static char* extend(std::string& out, std::size_t bytes) {

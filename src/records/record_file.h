@@ -104,9 +104,12 @@ class RecordReader {
   // Fw.d, each pass of them on one line: value j goes to put(j, value).
   // The same values, errors, warnings and lines as begin(), n get()s and
   // finish(); a plain line (Layout::read_plain) is read straight from its
-  // columns, any other field by field.
+  // columns, any other field by field. With `fields`, true when every line
+  // was plain and every field the edit of its value: `fields` then holds
+  // their columns (Layout::write_as_written), one field after the other.
   template <FormatText F, class Put>
-  void read_reals(const Layout<F>&, std::string_view what, std::size_t n, Put put);
+  bool read_reals(const Layout<F>&, std::string_view what, std::size_t n, Put put,
+                  std::string* fields = nullptr);
 
   // Closes the file now (the destructor does it too).
   void close();
@@ -184,16 +187,20 @@ class RecordReader {
 };
 
 template <FormatText F, class Put>
-void RecordReader::read_reals(const Layout<F>&, std::string_view what, std::size_t n, Put put) {
+bool RecordReader::read_reals(const Layout<F>&, std::string_view what, std::size_t n, Put put,
+                              std::string* fields) {
   using L = Layout<F>;
+  bool as_written = fields != nullptr;
+  if (fields != nullptr) fields->clear();
   ReadStatement s = begin(L::format(), what);
   float values[L::kMostFields];
   for (std::size_t j = 0, pass = 0;; ++pass) {
     const bool again = pass > 0;
     const std::size_t k = std::min(n - j, L::fields(again));
-    if (k > 0 && L::read_plain(again, line_, k, values)) {
+    if (k > 0 && L::read_plain(again, line_, k, values, &as_written, fields)) {
       for (std::size_t i = 0; i < k; ++i) put(j + i, values[i]);
-    } else {
+    } else if (k > 0) {
+      as_written = false;
       // Field by field, with each field's checks and the line's.
       for (std::size_t i = 0; i < k; ++i) {
         float value;
@@ -210,6 +217,7 @@ void RecordReader::read_reals(const Layout<F>&, std::string_view what, std::size
     s.item_ = s.line_item_ = s.format_.reversion();
   }
   s.finish();
+  return as_written;
 }
 
 class RecordWriter {
@@ -235,6 +243,14 @@ class RecordWriter {
   template <FormatText F, class Value>
   void write_reals(const Layout<F>&, std::size_t n, Value value) {
     Layout<F>::write_reals(out_.buffer(), n, value);
+    out_.record_done();
+  }
+
+  // One record of n reals of an all-Fw.d layout from the columns of their
+  // fields as read (RecordReader::read_reals).
+  template <FormatText F>
+  void write_as_written(const Layout<F>&, std::size_t n, std::string_view fields) {
+    Layout<F>::write_as_written(out_.buffer(), n, fields);
     out_.record_done();
   }
 

@@ -156,9 +156,13 @@ StatementOutcome outcome_of(const std::string& content, bool collect, Read read)
 
 // A compiled statement of reals reads every line as the statement taking
 // the values one by one: plain lines straight from their columns, and
-// every other line with the same values, errors, warnings and lines.
+// every other line with the same values, errors, warnings and lines; with
+// the fields as written kept too. Where it says the fields are as written,
+// writing them back gives the bytes of writing the values read. Returns
+// whether it said so.
 template <FormatText F>
-void expect_compiled_reading_as_field_by_field(const std::string& content, std::size_t n) {
+bool expect_compiled_reading_as_field_by_field(const std::string& content, std::size_t n) {
+  bool as_written = false;
   for (const bool collect : {false, true}) {
     const StatementOutcome by_field = outcome_of(content, collect, [&](RecordReader& r, std::vector<float>& v) {
       v.assign(n, -7.0f);
@@ -176,11 +180,24 @@ void expect_compiled_reading_as_field_by_field(const std::string& content, std::
     EXPECT_EQ(compiled.problems, by_field.problems) << content;
     EXPECT_EQ(compiled.line, by_field.line) << content;
     EXPECT_EQ(compiled.last, by_field.last) << content;
+    std::string fields;
+    const StatementOutcome kept = outcome_of(content, collect, [&](RecordReader& r, std::vector<float>& v) {
+      v.assign(n, -7.0f);
+      as_written = r.read_reals(Layout<F>{}, "the points", n, [&](std::size_t j, float x) { v[j] = x; }, &fields);
+    });
+    EXPECT_EQ(kept, compiled) << content;
+    if (as_written && kept.error.empty()) {
+      std::string from_fields, from_values;
+      Layout<F>::write_as_written(from_fields, n, fields);
+      Layout<F>::write_reals(from_values, n, [&](std::size_t j) { return kept.values[j]; });
+      EXPECT_EQ(from_fields, from_values) << content;
+    }
   }
+  return as_written;
 }
 
 TEST(RecordReaderTest, CompiledStatementOfRealsReadsAsFieldByField) {
-  const std::string plain = "    1.0    1.00   -2.5   -2.25   +3.0    0.05   .5      -.50 99999.9 9999.99\n";
+  const std::string plain = "    1.0    1.00   -2.5   -2.25   +3.0    0.05     .5    -.5099999.9 9999.99\n";
   struct Case {
     std::string content;
     std::size_t n;
@@ -219,6 +236,39 @@ TEST(RecordReaderTest, CompiledStatementOfRealsReadsAsFieldByField) {
            {"  1.0  2.00  3.00  extra\n  4.00  5.00\n", 5},
        }) {
     expect_compiled_reading_as_field_by_field<"(F5.1,2(F6.2))">(c.content, c.n);
+  }
+}
+
+// The fields are as written when every line is plain and every field is
+// what the edit of its value writes: not with a '+', without a digit
+// before the point, with a zero before another digit, or "-0.0".
+TEST(RecordReaderTest, FieldsAsWrittenOnlyWhereTheEditGivesThemBack) {
+  const std::string edited =
+      "    1.0    1.00   -2.5   -2.25    3.0    0.05    0.5   -0.5099999.9 9999.99\n";
+  struct Case {
+    std::string content;
+    std::size_t n;
+    bool as_written;
+  };
+  const Case cases[] = {
+      {edited + edited + "   11.0   11.00\nnext\n", 22, true},
+      {edited + "   11.0   11.00    \nnext\n", 12, true},  // blanks past the last field
+      {edited, 10, true},
+      {edited, 7, false},  // the statement ends inside a line: its other fields are read field by field
+      {"whatever it holds\n", 0, true},
+      {edited + "   +1.0    1.00\n", 12, false},
+      {edited + "     .5    1.00\n", 12, false},
+      {edited + "    1.0    -.50\n", 12, false},
+      {edited + "   01.0    1.00\n", 12, false},
+      {edited + "    1.0   00.50\n", 12, false},
+      {edited + "   -0.0    1.00\n", 12, false},
+      {edited + "    1.0   -0.00\n", 12, false},
+      {edited + "    1.0    1.0 \n", 12, false},  // not plain
+      {edited + "   11.0   11.00 x\n", 12, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(expect_compiled_reading_as_field_by_field<"(5(F7.1,1X,F7.2))">(c.content, c.n), c.as_written)
+        << c.content;
   }
 }
 

@@ -52,20 +52,39 @@ void SurveyReader::read_rest(SurveyedProfile& p) {
   // A count of zero or less reads no point but still consumes a line.
   name_record(what_, "coordinate lines", h);
   const std::size_t values = 2 * static_cast<std::size_t>(std::max(h.NPA, 0));
+  p.as_written = false;
+  if (p.fields_as_written.capacity() < kMostCoordinateColumns) p.fields_as_written.reserve(kMostCoordinateColumns);
   // Value j is the distance (j even) or the elevation (j odd) of point j / 2 + 1.
-  in_.read_reals(CoordinateLayout{}, what_, values, [&](std::size_t j, float v) {
-    const int I = static_cast<int>(j / 2) + 1;
-    (j % 2 == 0 ? p.XIN(I) : p.HIN(I)) = v;
-  });
+  p.as_written = in_.read_reals(
+      CoordinateLayout{}, what_, values,
+      [&](std::size_t j, float v) {
+        const int I = static_cast<int>(j / 2) + 1;
+        (j % 2 == 0 ? p.XIN(I) : p.HIN(I)) = v;
+      },
+      &p.fields_as_written);
 }
 
 int points_read(const ProfileHeader& h) {
   return std::clamp(h.NPA, kPointsCleared, SurveyedProfile::kPoints);
 }
 
+void take_fields_as_written(const SurveyedProfile& from, SurveyedProfile& to) {
+  to.as_written = from.as_written;
+  if (!from.as_written) return;
+  if (to.fields_as_written.capacity() < kMostCoordinateColumns) to.fields_as_written.reserve(kMostCoordinateColumns);
+  to.fields_as_written.assign(from.fields_as_written);
+}
+
+void write_profile_record_as_written(RecordWriter& out, const SurveyedProfile& p, int N) {
+  write_profile_header(out, p.header, N);
+  const std::size_t values = N < 0 ? 0 : 2 * static_cast<std::size_t>(N);
+  out.write_as_written(CoordinateLayout{}, values, p.fields_as_written);
+}
+
 void take_profile_read(const SurveyedProfile& from, SurveyedProfile& to) {
   to.header = from.header;
   to.first_line = from.first_line;
+  take_fields_as_written(from, to);
   const int n = points_read(from.header);
   for (int I = 1; I <= n; ++I) {
     to.XIN(I) = from.XIN(I);

@@ -42,6 +42,12 @@ struct SurveyedProfile {
   OneBased<float, kPoints> XIN;  // distance from the monument, ft, seaward positive
   OneBased<float, kPoints> HIN;  // elevation, ft above the datum
   long first_line = 0;           // line of header line 1 in the survey file
+  // The columns of every coordinate field as read, one field after the
+  // other, when each line was plain and each field the edit of its value
+  // (RecordReader::read_reals): the coordinates are then written back as
+  // these columns. as_written is false for a profile not read from a file.
+  bool as_written = false;
+  std::string fields_as_written;
 };
 
 // The points one reading of a profile sets: the first 200 (cleared first)
@@ -82,6 +88,18 @@ class SurveyReader {
 void write_profile_header(RecordWriter& out, const ProfileHeader& h, int N);
 
 using CoordinateLayout = Layout<"(5(F7.1,1X,F7.2))">;
+
+// The most columns a profile's coordinate fields take.
+inline constexpr std::size_t kMostCoordinateColumns =
+    CoordinateLayout::written_columns(2 * SurveyedProfile::kPoints);
+
+// Gives `to` the fields of `from` as written (and room for the most a
+// profile may have, so that no profile after the first allocates).
+void take_fields_as_written(const SurveyedProfile& from, SurveyedProfile& to);
+
+// The profile record of the first N points of `p`, from the columns of its
+// fields as read.
+void write_profile_record_as_written(RecordWriter& out, const SurveyedProfile& p, int N);
 
 template <class Point>
 void write_profile_record(RecordWriter& out, const ProfileHeader& h, int N, Point point) {

@@ -28,6 +28,11 @@ void write_survey_record(RecordWriter& survey, const SurveyedProfile& p) {
       break;
     }
   }
+  // The fields as read are the bytes their values' edit gives.
+  if (p.as_written) {
+    write_profile_record_as_written(survey, p, NSURV);
+    return;
+  }
   write_profile_record(survey, p.header, NSURV,
                        [&](int I) { return std::pair(p.XIN(I), p.HIN(I)); });
 }
