@@ -102,11 +102,10 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
       // Dean curve; the conserving rule leaves out the contours above ILAND,
       // which the step does not move.
       const int first_dean = conserving ? std::max(ISTAR + 1, ILAND) : ISTAR + 1;
-      // S1DEAN, when it is made again, in the same pass: each sum adds its
-      // own terms in their order.
+      // S1DEAN, when it is made again: its terms first, each on its own
+      // (several at once), then added in their order in the pass that sums
+      // S2 and S3.
       if (first_dean != dean_from) {
-        // The terms of S1DEAN first, each on its own (several at once),
-        // then added in their order.
         double terms[WorkingGrid::kContourSlots + 1];
         for (int I = first_dean; I <= IB; ++I) {
           terms[I] = pow15(g.DPTC(I) / static_cast<double>(A)) * slice(I);
@@ -159,8 +158,8 @@ void place(const WorkingGrid& g, const EquilibriumShape& shape, float A, float X
     // Contour ISTAR moved the fraction RFAC of the way to its shifted
     // equilibrium position anchors the beach-face line.
     const double BSTAR = ((((XSTAR + BB) - XSTR) + XOFF) * shape.RFAC) + XSTR;
-    // ZZ of a contour is (T + BSTAR) - XA with T the same at every
-    // iteration. A contour that passed with one finite BSTAR passes with any
+    // ZZ of a contour is (T + BSTAR) - XA, with T = (DPTC - HLINE) / XMD the
+    // same at every iteration. A contour that passed with one finite BSTAR passes with any
     // larger one: rounding keeps the order of its operands, and a NaN or an
     // infinite T or XA makes ZZ NaN, or of the same sign for every finite
     // BSTAR. So when BSTAR has not fallen, the contours ITOP..JOLD-1 the
