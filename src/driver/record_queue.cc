@@ -26,8 +26,10 @@ void ProfileCopy::take_survey(double NPROF, const SurveyedProfile& p) {
   pack(&p.XIN(1), n);
   pack(&p.HIN(1), n);
   as_written_ = p.as_written;
-  field_columns_ = as_written_ ? std::min(p.fields_as_written.size(), kMostCoordinateColumns) : 0;
-  std::copy_n(p.fields_as_written.data(), field_columns_, fields_as_written_);
+  if (!as_written_) return;
+  // Room for the most, as the string exchanged with the writing thread may have less.
+  if (fields_as_written_.capacity() < kMostCoordinateColumns) fields_as_written_.reserve(kMostCoordinateColumns);
+  fields_as_written_.assign(p.fields_as_written);
 }
 
 void ProfileCopy::take_initial(const WorkingGrid& g) {
@@ -74,11 +76,9 @@ void ProfileCopy::unpack(SurveyedProfile& survey, WorkingGrid& grid) {
   const int n = std::clamp(header_.NPA, 0, SurveyedProfile::kPoints);
   const float* from = unpack(values_, n, &survey.XIN(1));
   from = unpack(from, n, &survey.HIN(1));
+  // Exchanged, not copied: the slot's are written over by its next profile.
   survey.as_written = as_written_;
-  if (survey.fields_as_written.capacity() < kMostCoordinateColumns) {
-    survey.fields_as_written.reserve(kMostCoordinateColumns);
-  }
-  survey.fields_as_written.assign(fields_as_written_, field_columns_);
+  survey.fields_as_written.swap(fields_as_written_);
   if (records.stage >= RecordStage::Initial) {
     grid.NINIT = NINIT_;
     from = unpack(from, NINIT_, &grid.XINIT(1));

@@ -82,8 +82,7 @@ class ProfileCopy {
   long first_line_ = 0;
   // The survey's coordinate fields as read, when it has them.
   bool as_written_ = false;
-  std::size_t field_columns_ = 0;
-  char fields_as_written_[kMostCoordinateColumns];
+  std::string fields_as_written_;
   int NINIT_ = 0, IDUNE_ = 0, NDUNE_ = 0, NELM_ = 0;
   // The survey's distances and elevations, the initial profile's, then the
   // contours' HA, XA, DIST and XPRE, and the dune's XLAND.

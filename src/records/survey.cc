@@ -68,23 +68,17 @@ int points_read(const ProfileHeader& h) {
   return std::clamp(h.NPA, kPointsCleared, SurveyedProfile::kPoints);
 }
 
-void take_fields_as_written(const SurveyedProfile& from, SurveyedProfile& to) {
-  to.as_written = from.as_written;
-  if (!from.as_written) return;
-  if (to.fields_as_written.capacity() < kMostCoordinateColumns) to.fields_as_written.reserve(kMostCoordinateColumns);
-  to.fields_as_written.assign(from.fields_as_written);
-}
-
 void write_profile_record_as_written(RecordWriter& out, const SurveyedProfile& p, int N) {
   write_profile_header(out, p.header, N);
   const std::size_t values = N < 0 ? 0 : 2 * static_cast<std::size_t>(N);
   out.write_as_written(CoordinateLayout{}, values, p.fields_as_written);
 }
 
-void take_profile_read(const SurveyedProfile& from, SurveyedProfile& to) {
+void take_profile_read(SurveyedProfile& from, SurveyedProfile& to) {
   to.header = from.header;
   to.first_line = from.first_line;
-  take_fields_as_written(from, to);
+  to.as_written = from.as_written;
+  to.fields_as_written.swap(from.fields_as_written);
   const int n = points_read(from.header);
   for (int I = 1; I <= n; ++I) {
     to.XIN(I) = from.XIN(I);

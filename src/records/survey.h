@@ -54,11 +54,12 @@ struct SurveyedProfile {
 // and the first NPA.
 int points_read(const ProfileHeader& h);
 
-// Gives `to` the profile just read into `from`: its header, its line and
-// the points its reading set. The other points of `to` keep what they held,
-// so a profile read elsewhere and taken this way leaves `to` as a reading
-// into `to` itself would have left it.
-void take_profile_read(const SurveyedProfile& from, SurveyedProfile& to);
+// Gives `to` the profile just read into `from`: its header, its line, the
+// points its reading set and its fields as written (exchanged, not copied:
+// `from` is left to be read into again). The other points of `to` keep
+// what they held, so a profile read elsewhere and taken this way leaves
+// `to` as a reading into `to` itself would have left it.
+void take_profile_read(SurveyedProfile& from, SurveyedProfile& to);
 
 // Reads COUNTY.IN one profile at a time.
 class SurveyReader {
@@ -93,9 +94,6 @@ using CoordinateLayout = Layout<"(5(F7.1,1X,F7.2))">;
 inline constexpr std::size_t kMostCoordinateColumns =
     CoordinateLayout::written_columns(2 * SurveyedProfile::kPoints);
 
-// Gives `to` the fields of `from` as written (and room for the most a
-// profile may have, so that no profile after the first allocates).
-void take_fields_as_written(const SurveyedProfile& from, SurveyedProfile& to);
 
 // The profile record of the first N points of `p`, from the columns of its
 // fields as read.
