@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -258,6 +259,23 @@ class Layout {
     return true;
   }
 
+  // The n values of a statement read from `line` straight from their
+  // columns, when the line is plain: the n fields are the first ones of the
+  // first pass, each within the line, blanks before each of them and after
+  // the last, and each numeric field a number without blanks inside it (a
+  // real one with its point, or 0) that reads without error. Such a line
+  // reads as a statement reading field by field reads it, and has nothing
+  // to warn about. False for any other line (values then partly written).
+  template <class... Values>
+  static bool read_plain_values(std::string_view line, Values&... values) {
+    constexpr std::size_t n = sizeof...(Values);
+    static_assert(n <= kFirstSize.fields && first_line_holds(n),
+                  "values beyond the first line of a layout's first pass");
+    std::size_t at = 0;
+    return read_plain_values_at(line, at, std::index_sequence_for<Values...>{}, values...) &&
+           blank_between(line, at, line.size());
+  }
+
   // Appends one record of n reals to `out` from `fields`, the columns of
   // each line from its first field to its last as read_plain() gave them
   // (the blanks between the fields included): the bytes write_reals()
@@ -333,6 +351,54 @@ class Layout {
       if (line[i] != ' ') return false;
     }
     return true;
+  }
+
+  // Whether the first n fields of the first pass stand on its first line.
+  static constexpr bool first_line_holds(std::size_t n) {
+    if (n == 0) return true;
+    std::size_t line_end = 0;
+    while (line_end < kFirst.image.size() && kFirst.image[line_end] != '\n') ++line_end;
+    return kFirst.slots[n - 1].column + static_cast<std::size_t>(kFirst.slots[n - 1].width) <= line_end;
+  }
+
+  template <std::size_t... K, class... Values>
+  static bool read_plain_values_at(std::string_view line, std::size_t& at, std::index_sequence<K...>,
+                                   Values&... values) {
+    return (read_plain_value<kFirst.slots[K]>(line, at, values) && ...);
+  }
+
+  // A number as the line checks want it: not blank, no blank inside.
+  static bool one_word(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first != std::string_view::npos && text.find(' ', first) >= text.find_last_not_of(' ');
+  }
+
+  // One field of any kind of a plain line, as ReadStatement::get() reads it.
+  template <layout_detail::Slot S, class T>
+  static bool read_plain_value(std::string_view line, std::size_t& at, T& value) {
+    constexpr std::size_t width = static_cast<std::size_t>(S.width);
+    if (S.column + width > line.size() || !blank_between(line, at, S.column)) return false;
+    at = S.column + width;
+    const std::string_view text = line.substr(S.column, width);
+    if constexpr (S.kind == Descriptor::Kind::Text) {
+      static_assert(std::is_same_v<T, std::string>, "a text field read into other than a string");
+      const std::size_t length = value.size();
+      if (width >= length) {
+        std::memcpy(value.data(), text.data() + (width - length), length);
+      } else {
+        std::memcpy(value.data(), text.data(), width);
+        std::memset(value.data() + width, ' ', length - width);
+      }
+      return true;
+    } else if constexpr (S.kind == Descriptor::Kind::Integer) {
+      static_assert(std::is_same_v<T, std::int32_t>, "an integer field read into other than an int32");
+      return one_word(text) && read_integer(text, value) == FieldStatus::Ok;
+    } else {
+      static_assert(S.kind == Descriptor::Kind::Real && std::is_same_v<T, float>,
+                    "a real field read into other than a float");
+      if (!one_word(text) || read_real(text, S.decimals, value) != FieldStatus::Ok) return false;
+      return S.decimals == 0 || value == 0.0f || text.find('.') != std::string_view::npos;
+    }
   }
 
   // One field of a plain line; `at` is where the columns not checked yet

@@ -111,6 +111,14 @@ class RecordReader {
   bool read_reals(const Layout<F>&, std::string_view what, std::size_t n, Put put,
                   std::string* fields = nullptr);
 
+  // One whole statement of a compiled layout: reader.read(kLayout, what,
+  // a, b, c), the values on the first line of its first pass. A plain line
+  // (Layout::read_plain_values) is read straight from its columns; any
+  // other field by field. The same values, errors, warnings and lines as
+  // read(kLayout.format(), ...).
+  template <FormatText F, class... Values>
+  void read(const Layout<F>&, std::string_view what, Values&... values);
+
   // Closes the file now (the destructor does it too).
   void close();
 
@@ -185,6 +193,25 @@ class RecordReader {
   // (the destructor closes the file before its members go).
   std::unique_ptr<char[]> block_;
 };
+
+template <FormatText F, class... Values>
+void RecordReader::read(const Layout<F>&, std::string_view what, Values&... values) {
+  using L = Layout<F>;
+  ReadStatement s = begin(L::format(), what);
+  if (L::read_plain_values(line_, values...)) {
+    // Where a statement stands after its last value: past that many data
+    // descriptors and the columns before them (all on this line).
+    const std::vector<Descriptor>& items = s.format_.items();
+    for (std::size_t taken = 0; taken < sizeof...(Values);) {
+      const Descriptor& d = items[s.item_++];
+      s.column_ += static_cast<std::size_t>(d.width);
+      if (d.is_data()) ++taken;
+    }
+  } else {
+    (s.get(values), ...);
+  }
+  s.finish();
+}
 
 template <FormatText F, class Put>
 bool RecordReader::read_reals(const Layout<F>&, std::string_view what, std::size_t n, Put put,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "tests/unprivileged.h"
@@ -269,6 +270,85 @@ TEST(RecordReaderTest, FieldsAsWrittenOnlyWhereTheEditGivesThemBack) {
   for (const Case& c : cases) {
     EXPECT_EQ(expect_compiled_reading_as_field_by_field<"(5(F7.1,1X,F7.2))">(c.content, c.n), c.as_written)
         << c.content;
+  }
+}
+
+// A statement of a compiled layout with fields of every kind: read whole
+// from a plain line, or field by field, it leaves the values, the error, the
+// warnings, the problems and the lines of the statement walking the format.
+template <FormatText F, class... Values>
+std::string outcome_of_statement(const std::string& content, bool collect, bool compiled, Values... start) {
+  std::tuple<Values...> values(start...);
+  std::vector<std::string> problems;
+  Diagnostics d;
+  RecordReader r = reader_of(content);
+  r.report_to(&d);
+  if (collect) r.collect_bad_fields(&problems);
+  std::string error;
+  try {
+    std::apply([&](auto&... v) {
+      if (compiled) {
+        r.read(Layout<F>{}, "the header", v...);
+      } else {
+        r.read(Layout<F>::format(), "the header", v...);
+      }
+    }, values);
+  } catch (const Error& e) {
+    error = e.what();
+  }
+  std::ostringstream o;
+  std::apply([&](const auto&... v) { ((o << '[' << v << ']'), ...); }, values);
+  o << "\nerror " << error << "\n" << d.render() << "line " << r.line_number() << " [" << r.last_line() << "]\n";
+  for (const std::string& p : problems) o << p << "\n";
+  return o.str();
+}
+
+TEST(RecordReaderTest, CompiledStatementReadsAsTheFormatWalked) {
+  const std::string first = "R-12    06/2024  2  704005.849 1184996.145  99.19\n";
+  const std::string second = "MSL     FEET    OFFSHORE 81  0  0  0\nspare\nnext\n";
+  // Header line 1: text, an integer, reals (one beyond the fast conversion).
+  for (const std::string& line : {
+           first,
+           std::string("R-12    06/2024  2  704005.849 1184996.145  99.19   \n"),  // blanks after
+           std::string("R-12    06/2024  2  704005.849 1184996.145  99.19 x\n"),  // past the record
+           std::string("R-12    06/2024 12  704005.849 1184996.145  99.19\n"),
+           std::string("R-12    06/2024 1 2 704005.849 1184996.145  99.19\n"),   // no room for I2
+           std::string("R-12    06/2024     704005.849 1184996.145  99.19\n"),   // a blank integer
+           std::string("R-12    06/2024 1x  704005.849 1184996.145  99.19\n"),   // not an integer
+           std::string("R-12    06/2024  2    70400584 1184996.145   9919\n"),   // implied decimals
+           std::string("R-12    06/2024  2  704 05.849 1184996.145  99.19\n"),   // a blank inside
+           std::string("R-12    06/2024  2  704005.849 1184996.145  99.1x\n"),   // not a number
+           std::string("R-12    06/2024  2  704005.849\n"),                      // a short line
+           std::string("R-12\n"),
+           std::string("R-12    06/2024  2  704005.849 1184996.145  0\n"),
+           std::string(""),
+       }) {
+    for (const bool collect : {false, true}) {
+      constexpr FormatText<23> kFirst("(A8,A8,I2,2F12.3,F7.2)");
+      const std::string a = outcome_of_statement<kFirst>(line, collect, false, std::string(8, ' '),
+                                                         std::string(8, ' '), std::int32_t{-1}, -1.0f, -1.0f, -1.0f);
+      const std::string b = outcome_of_statement<kFirst>(line, collect, true, std::string(8, ' '),
+                                                         std::string(8, ' '), std::int32_t{-1}, -1.0f, -1.0f, -1.0f);
+      EXPECT_EQ(b, a) << line;
+    }
+  }
+  // Header line 2, whose '/' takes the spare line; and text fields read
+  // into strings shorter and longer than the field.
+  for (const std::string& content : {second, std::string("MSL     FEET    OFFSHORE 81  0  0  0\n"),
+                                     std::string("MSL     FEET    OFFSHORE 81  0  0\nspare\n"),
+                                     std::string("MSL     FEET    OFFSHORE8 1  0  0  0\nspare\n"),  // a blank inside
+                                     std::string("MSL     FEET    OFFSHORE 81     0  0\nspare\n"),  // a blank integer
+                                     std::string("MSL     FEET    OFFSHORE 81  0  0  0  9\nspare\n")}) {
+    for (const bool collect : {false, true}) {
+      constexpr FormatText<17> kSecond("(A8,A8,A8,4I3,/)");
+      const std::string a = outcome_of_statement<kSecond>(content, collect, false, std::string(4, ' '),
+                                                          std::string(12, ' '), std::string(8, ' '), std::int32_t{-1},
+                                                          std::int32_t{-1}, std::int32_t{-1}, std::int32_t{-1});
+      const std::string b = outcome_of_statement<kSecond>(content, collect, true, std::string(4, ' '),
+                                                          std::string(12, ' '), std::string(8, ' '), std::int32_t{-1},
+                                                          std::int32_t{-1}, std::int32_t{-1}, std::int32_t{-1});
+      EXPECT_EQ(b, a) << content;
+    }
   }
 }
 

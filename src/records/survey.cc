@@ -29,7 +29,7 @@ bool SurveyReader::read_first_header(SurveyedProfile& p, std::string& why_not) {
   why_not.clear();
   ProfileHeader& h = p.header;
   try {
-    in_.read(kHeader1.format(), "header line 1", h.RNG, h.text2, h.number, h.real1, h.real2, h.real3);
+    in_.read(kHeader1, "header line 1", h.RNG, h.text2, h.number, h.real1, h.real2, h.real3);
   } catch (const EndOfFile&) {
     return false;
   } catch (const BadField& e) {
@@ -43,7 +43,7 @@ bool SurveyReader::read_first_header(SurveyedProfile& p, std::string& why_not) {
 void SurveyReader::read_rest(SurveyedProfile& p) {
   ProfileHeader& h = p.header;
   name_record(what_, "header line 2", h);
-  in_.read(kHeader2.format(), what_, h.text3, h.text4, h.text5, h.NPA, h.spare1, h.spare2, h.spare3);
+  in_.read(kHeader2, what_, h.text3, h.text4, h.text5, h.NPA, h.spare1, h.spare2, h.spare3);
 
   for (int I = 1; I <= kPointsCleared; ++I) {
     p.XIN(I) = 0.0f;
