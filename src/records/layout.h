@@ -270,7 +270,7 @@ class Layout {
   static bool read_plain_values(std::string_view line, Values&... values) {
     constexpr std::size_t n = sizeof...(Values);
     static_assert(n <= kFirstSize.fields && first_line_holds(n),
-                  "values beyond the first line of a layout's first pass");
+                  "values beyond the first line of a layout's first pass, or text among them");
     std::size_t at = 0;
     return read_plain_values_at(line, at, std::index_sequence_for<Values...>{}, values...) &&
            blank_between(line, at, line.size());
@@ -353,12 +353,15 @@ class Layout {
     return true;
   }
 
-  // Whether the first n fields of the first pass stand on its first line.
+  // Whether the first n fields of the first pass stand on its first line
+  // with no text before the last of them (which a read format may not hold).
   static constexpr bool first_line_holds(std::size_t n) {
     if (n == 0) return true;
-    std::size_t line_end = 0;
-    while (line_end < kFirst.image.size() && kFirst.image[line_end] != '\n') ++line_end;
-    return kFirst.slots[n - 1].column + static_cast<std::size_t>(kFirst.slots[n - 1].width) <= line_end;
+    const std::size_t end = kFirst.slots[n - 1].column + static_cast<std::size_t>(kFirst.slots[n - 1].width);
+    for (std::size_t i = 0; i < end; ++i) {
+      if (kFirst.image[i] != ' ') return false;
+    }
+    return true;
   }
 
   template <std::size_t... K, class... Values>
