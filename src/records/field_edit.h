@@ -85,8 +85,10 @@ inline bool round_scaled(double a, int decimals, std::uint64_t& r) {
   if (significant + kFiveBits[decimals] > 53) return false;
   const double scaled = a * kTen[decimals];  // exact
   if (!(scaled < 4503599627370496.0)) return false;  // 2^52
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
+  // Not negative and below 2^52: the conversion's truncation is the floor,
+  // and the whole part converts back exactly.
+  const std::int64_t whole = static_cast<std::int64_t>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
   if (std::fabs(fraction - 0.5) <= 2e-15 * scaled) return false;
   r = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
   return true;
@@ -187,8 +189,8 @@ inline void edit_float_on_blanks_at(char* field, float value) {
     edit_real_expanded_at(field, static_cast<double>(value), W, D);
     return;
   }
-  const double whole = std::floor(scaled);
-  const double fraction = scaled - whole;
+  const std::int64_t whole = static_cast<std::int64_t>(scaled);  // the floor, as in round_scaled()
+  const double fraction = scaled - static_cast<double>(whole);
   if (std::fabs(fraction - 0.5) <= 2e-15 * scaled) {
     edit_real_expanded_at(field, static_cast<double>(value), W, D);
     return;
