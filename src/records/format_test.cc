@@ -383,11 +383,10 @@ TEST(ReadFieldTest, AFieldIsAsEditedExactlyWhenTheEditGivesItBack) {
       std::snprintf(forms[4], sizeof forms[4], "-%ld.%0*ld", whole, decimals, part);  // -0.0 among them
       for (const char* text : forms) {
         if (std::strlen(text) > 7 || (text == forms[4] && units < 0)) continue;
-        char field[8];
-        std::snprintf(field, sizeof field, "%7s", text);
+        const std::string field = std::string(7 - std::strlen(text), ' ') + text;
         float value = 1.0f;
         bool as_edited = false;
-        if (!read_point_in_its_column(std::string_view(field, 7), decimals, value, as_edited)) continue;
+        if (!read_point_in_its_column(field, decimals, value, as_edited)) continue;
         char edit[7];
         std::memset(edit, ' ', sizeof edit);
         if (decimals == 1) {
@@ -395,7 +394,7 @@ TEST(ReadFieldTest, AFieldIsAsEditedExactlyWhenTheEditGivesItBack) {
         } else {
           edit_float_on_blanks_at<7, 2>(edit, value);
         }
-        ASSERT_EQ(as_edited, std::string_view(edit, 7) == std::string_view(field, 7)) << field;
+        ASSERT_EQ(as_edited, std::string_view(edit, 7) == field) << field;
         as_edited_fields += as_edited ? 1 : 0;
       }
     }
