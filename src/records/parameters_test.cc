@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/reader_of.h"
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -9,13 +11,7 @@
 namespace dune {
 namespace {
 
-RecordReader reader_of(const std::string& content) {
-  std::FILE* f = std::tmpfile();
-  if (f == nullptr) throw std::runtime_error("tmpfile failed");
-  std::fwrite(content.data(), 1, content.size(), f);
-  std::rewind(f);
-  return RecordReader("COUNTY.100", f);
-}
+RecordReader reader_of(const std::string& content) { return testing::reader_of(content, "COUNTY.100"); }
 
 // Every table of the parameter file filled to its capacity: 693 SURGE
 // values, 10 range groups, 120 ordinates in the last hydrograph.

@@ -15,18 +15,12 @@
 #include <vector>
 
 #include "tests/unprivileged.h"
+#include "tests/reader_of.h"
 
 namespace dune {
 namespace {
 
-// A reader over `content`, held in an anonymous temporary file.
-RecordReader reader_of(std::string_view content, std::string name = "COUNTY.IN") {
-  std::FILE* f = std::tmpfile();
-  if (f == nullptr) throw std::runtime_error("tmpfile failed");
-  std::fwrite(content.data(), 1, content.size(), f);
-  std::rewind(f);
-  return RecordReader(std::move(name), f);
-}
+using testing::reader_of;
 
 std::string scratch_path(const std::string& leaf) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/reader_of.h"
+
 #include <array>
 #include <cstdio>
 #include <stdexcept>
@@ -9,13 +11,7 @@
 namespace dune {
 namespace {
 
-RecordReader reader_of(const std::string& content) {
-  std::FILE* f = std::tmpfile();
-  if (f == nullptr) throw std::runtime_error("tmpfile failed");
-  std::fwrite(content.data(), 1, content.size(), f);
-  std::rewind(f);
-  return RecordReader("COUNTY.IN", f);
-}
+using testing::reader_of;
 
 // A profile record of `n` points, each distinct from the other profiles'.
 std::string profile_text(const char* name, int n, int seed) {
