@@ -21,7 +21,7 @@ struct Counties {
   ScratchCounty root;
   std::vector<std::string> dirs;
   Counties() {
-    const fs::path example = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
+    const fs::path& example = kExampleCounty;
     for (const char* name : {"example", "fitted", "plain", "broken"}) {
       const fs::path d = fs::path(root.dir()) / name;
       fs::create_directories(d);

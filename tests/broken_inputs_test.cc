@@ -16,12 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
 
 struct Inputs {
-  std::vector<std::string> survey = lines_of(slurp(kExample / "COUNTY.IN"));
-  std::vector<std::string> parameters = lines_of(slurp(kExample / "COUNTY.100"));
-  std::vector<std::string> factors = lines_of(slurp(kExample / "efact5.dat"));
+  std::vector<std::string> survey = lines_of(slurp(kExampleCounty / "COUNTY.IN"));
+  std::vector<std::string> parameters = lines_of(slurp(kExampleCounty / "COUNTY.100"));
+  std::vector<std::string> factors = lines_of(slurp(kExampleCounty / "efact5.dat"));
   std::string survey_tail = "";  // text after the last line of the survey
 };
 

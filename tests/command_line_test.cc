@@ -177,7 +177,7 @@ TEST(CommandLineTest, ExaggerationOfThePlots) {
 // so in the headings of the report and of fort.2 and nowhere else.
 TEST(CommandLineTest, OnlyAConservingPlacementIsNamedInTheFiles) {
   namespace fs = std::filesystem;
-  const fs::path example = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
+  const fs::path& example = kExampleCounty;
   ScratchCounty c;
   const auto run_in = [&](const std::string& folder, const std::string& options) {
     const fs::path dir = fs::path(c.dir()) / folder;

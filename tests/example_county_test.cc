@@ -17,16 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
 const fs::path kExpected = fs::path(DUNE_SOURCE_DIR) / "tests" / "expected" / "example-county";
-
-double number(const std::string& line, std::size_t from, std::size_t width) {
-  return std::strtod(line.substr(from, width).c_str(), nullptr);
-}
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The profile records of a profile file: range -> (distance, elevation) points.
 std::map<std::string, std::vector<Point>> profile_records(const std::string& text) {
@@ -34,13 +25,13 @@ std::map<std::string, std::vector<Point>> profile_records(const std::string& tex
   const std::vector<std::string> lines = lines_of(text);
   for (std::size_t i = 1; i < lines.size();) {
     const std::string name = trimmed(lines[i].substr(0, 8));
-    const int n = static_cast<int>(number(lines[i + 1], 24, 3));
+    const int n = static_cast<int>(number_at(lines[i + 1], 24, 3));
     std::vector<Point>& points = records[name];
     i += 3;
     while (static_cast<int>(points.size()) < n) {
       const std::string& l = lines[i++];
       for (std::size_t k = 0; k < 5 && static_cast<int>(points.size()) < n; ++k) {
-        points.emplace_back(number(l, 15 * k, 7), number(l, 15 * k + 8, 7));
+        points.emplace_back(number_at(l, 15 * k, 7), number_at(l, 15 * k + 8, 7));
       }
     }
     if (n == 0) ++i;
@@ -64,11 +55,11 @@ std::map<std::string, Block> report_blocks(const std::string& text) {
   for (const std::string& l : lines_of(text)) {
     if (l.find("WTL=") != std::string::npos) {
       b = &blocks[trimmed(l.substr(1, 8))];
-      b->dune = static_cast<int>(number(l, 34, 2));
+      b->dune = static_cast<int>(number_at(l, 34, 2));
     } else if (b && l.find(" FT. CONTOUR:  ") == 21) {
-      b->contours.push_back({number(l, 16, 5), number(l, 46, 9), number(l, 72, 9)});
+      b->contours.push_back({number_at(l, 16, 5), number_at(l, 46, 9), number_at(l, 72, 9)});
     } else if (b && l.find("VOLUME ERODED:") != std::string::npos) {
-      b->volume = number(l, 34, 10);
+      b->volume = number_at(l, 34, 10);
       b = nullptr;
     }
   }
@@ -77,8 +68,7 @@ std::map<std::string, Block> report_blocks(const std::string& text) {
 
 TEST(ExampleCountyTest, EveryFileMatchesTheExpectedFile) {
   ScratchCounty c;
-  c.write_inputs(slurp(kExample / "COUNTY.IN"), slurp(kExample / "COUNTY.100"),
-                 slurp(kExample / "efact5.dat"));
+  c.write_example_inputs();
   ASSERT_EQ(c.run(), 0) << c.err();
   // R-1's erosion reaches almost to the landward end of its survey.
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
@@ -138,9 +128,9 @@ TEST(ExampleCountyTest, TwoProfilesAgreeWithTheRulesOfTheModel) {
       if (l.depth != -8.0 && l.depth != -7.0) continue;
       bool found = false;
       for (const std::string& row : tout) {
-        found |= row.size() > 4 && number(row, 1, 3) == std::stoi(name.substr(2)) &&
-                 number(row, 19, 10) == l.depth && number(row, 29, 11) == l.position &&
-                 number(row, 40, 11) == l.displacement;
+        found |= row.size() > 4 && number_at(row, 1, 3) == std::stoi(name.substr(2)) &&
+                 number_at(row, 19, 10) == l.depth && number_at(row, 29, 11) == l.position &&
+                 number_at(row, 40, 11) == l.displacement;
       }
       EXPECT_TRUE(found) << l.depth;
     }
@@ -148,11 +138,11 @@ TEST(ExampleCountyTest, TwoProfilesAgreeWithTheRulesOfTheModel) {
     for (const std::string& row : volume) {
       if (trimmed(row.substr(0, 8)) != name) continue;
       volume_line = true;
-      EXPECT_EQ(number(row, 38, 10), b.volume);
+      EXPECT_EQ(number_at(row, 38, 10), b.volume);
       for (const ContourLine& l : b.contours) {
         if (l.depth == 0.0) {
-          EXPECT_NEAR(number(row, 18, 10), l.displacement, 0.051);
-          EXPECT_NEAR(number(row, 28, 10), l.position, 0.051);
+          EXPECT_NEAR(number_at(row, 18, 10), l.displacement, 0.051);
+          EXPECT_NEAR(number_at(row, 28, 10), l.position, 0.051);
         }
       }
     }

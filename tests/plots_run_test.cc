@@ -19,11 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
-
-double number(const std::string& line, std::size_t from, std::size_t width) {
-  return std::strtod(line.substr(from, width).c_str(), nullptr);
-}
 
 // (range name, point count) of each record of a file in the survey layout;
 // `first` is the line of the first record (0-based).
@@ -33,7 +28,7 @@ std::vector<std::pair<std::string, int>> record_counts(const std::string& text, 
   for (std::size_t i = first; i + 1 < lines.size();) {
     std::string name = lines[i].substr(0, 8);
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    const int n = static_cast<int>(number(lines[i + 1], 24, 3));
+    const int n = static_cast<int>(number_at(lines[i + 1], 24, 3));
     counts.emplace_back(name, n);
     i += 3 + static_cast<std::size_t>(n == 0 ? 1 : (n + 4) / 5);
   }
@@ -122,8 +117,7 @@ std::string row_of(const std::string& page, const std::string& plot) {
 
 TEST(PlotsRunTest, ExampleCounty) {
   ScratchCounty c;
-  c.write_inputs(slurp(kExample / "COUNTY.IN"), slurp(kExample / "COUNTY.100"),
-                 slurp(kExample / "efact5.dat"));
+  c.write_example_inputs();
   const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = false, .plot = true});
   ASSERT_EQ(outcome.status, 0) << outcome.messages;
   check_plots(c, {"001-R-1.svg", "002-R-4.svg", "003-R-9.svg", "004-R-17.svg", "005-R-26.svg",

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
 
 struct Call {
   int status;
@@ -37,11 +36,11 @@ Call run_program(const std::vector<std::string>& args) {
 
 // The example county with line `line` of COUNTY.100 given `value` in columns 21-30.
 void write_example(const ScratchCounty& c, int line = 0, const std::string& value = "") {
-  std::vector<std::string> lines = lines_of(slurp(kExample / "COUNTY.100"));
+  std::vector<std::string> lines = lines_of(slurp(kExampleCounty / "COUNTY.100"));
   if (line > 0) lines[static_cast<std::size_t>(line - 1)].replace(20, 10, value);
   std::string parameters;
   for (const std::string& l : lines) parameters += l + "\n";
-  c.write_inputs(slurp(kExample / "COUNTY.IN"), parameters, slurp(kExample / "efact5.dat"));
+  c.write_inputs(slurp(kExampleCounty / "COUNTY.IN"), parameters, slurp(kExampleCounty / "efact5.dat"));
 }
 
 std::string without_line(const std::string& text, const std::string& line) {
@@ -165,7 +164,7 @@ TEST(ScenarioRunTest, OutLeavesTheCountysFolderAsItWas) {
   for (const char* name : {"north", "south"}) {
     fs::create_directories(fs::path(c.dir()) / "in" / name);
     for (const char* f : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) {
-      fs::copy_file(kExample / f, fs::path(c.dir()) / "in" / name / f);
+      fs::copy_file(kExampleCounty / f, fs::path(c.dir()) / "in" / name / f);
     }
   }
   const fs::path in = fs::path(c.dir()) / "in", out = fs::path(c.dir()) / "out";

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,6 +30,21 @@ inline std::string slurp(const std::filesystem::path& path) {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The example county of the repository.
+inline const std::filesystem::path kExampleCounty =
+    std::filesystem::path(DUNE_SOURCE_DIR) / "examples" / "county";
+
+// A field's text without the blanks that pad it on the right.
+inline std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The number in columns from .. from + width - 1 (0-based) of a record line.
+inline double number_at(const std::string& line, std::size_t from, std::size_t width) {
+  return std::strtod(line.substr(from, width).c_str(), nullptr);
 }
 
 inline std::vector<std::string> lines_of(const std::string& text) {
@@ -145,6 +161,11 @@ class ScratchCounty {
     write("COUNTY.IN", survey);
     write("COUNTY.100", parameters);
     write("efact5.dat", factors);
+  }
+  // The example county's three inputs.
+  void write_example_inputs() const {
+    write_inputs(slurp(kExampleCounty / "COUNTY.IN"), slurp(kExampleCounty / "COUNTY.100"),
+                 slurp(kExampleCounty / "efact5.dat"));
   }
   // Runs the county; returns the exit status, standard error in err().
   int run(const RunOptions& options = {}) {

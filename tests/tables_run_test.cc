@@ -18,22 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample = fs::path(DUNE_SOURCE_DIR) / "examples" / "county";
-
-double number(const std::string& line, std::size_t from, std::size_t width) {
-  return std::strtod(line.substr(from, width).c_str(), nullptr);
-}
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 // The example county: the tables agree with VOLUME.OUT, AVALUE.OUT, the
 // report's contour lines and ERODED.DAT to the decimals those print.
 TEST(TablesRunTest, ExampleCountyAgreesWithTheFixedColumnFiles) {
   ScratchCounty county;
-  county.write_inputs(slurp(kExample / "COUNTY.IN"), slurp(kExample / "COUNTY.100"),
-                      slurp(kExample / "efact5.dat"));
+  county.write_example_inputs();
   const CountyOutcome outcome = run_county(county.dir(), RunOptions{.csv = true, .plot = false});
   ASSERT_EQ(outcome.status, 0) << outcome.messages;
 
@@ -54,9 +44,9 @@ TEST(TablesRunTest, ExampleCountyAgreesWithTheFixedColumnFiles) {
     EXPECT_EQ(read_back<float>(row.at("msl_retreat_landward_ft")),
               static_cast<float>(static_cast<double>(read_back<float>(row.at("msl_pre_storm_ft"))) -
                                  read_back<float>(row.at("msl_post_storm_ft"))));
-    EXPECT_NEAR(read_back<float>(row.at("msl_post_storm_ft")), number(volume[i], 28, 10), 0.0051);
-    EXPECT_NEAR(read_back<double>(row.at("volume_cy_per_ft")), number(volume[i], 38, 10), 0.0051);
-    EXPECT_NEAR(read_back<float>(row.at("A")), number(avalue[i], 13, 10), 0.000051);
+    EXPECT_NEAR(read_back<float>(row.at("msl_post_storm_ft")), number_at(volume[i], 28, 10), 0.0051);
+    EXPECT_NEAR(read_back<double>(row.at("volume_cy_per_ft")), number_at(volume[i], 38, 10), 0.0051);
+    EXPECT_NEAR(read_back<float>(row.at("A")), number_at(avalue[i], 13, 10), 0.000051);
     top[row.at("range")] = row.at("top_contour");
   }
 
@@ -93,11 +83,11 @@ TEST(TablesRunTest, ExampleCountyAgreesWithTheFixedColumnFiles) {
     if (l.find("WTL=") != std::string::npos) {
       block = &contours.at(trimmed(l.substr(1, 8)));
     } else if (block && l.find(" FT. CONTOUR:  ") == 21) {
-      const int z = static_cast<int>(std::lround(-number(l, 16, 5)));
+      const int z = static_cast<int>(std::lround(-number_at(l, 16, 5)));
       const Contour& c = block->at(z);
       EXPECT_FALSE(c.cut) << l;
-      EXPECT_NEAR(c.post, number(l, 46, 9), 0.051) << l;
-      EXPECT_NEAR(c.displacement, number(l, 72, 9), 0.051) << l;
+      EXPECT_NEAR(c.post, number_at(l, 46, 9), 0.051) << l;
+      EXPECT_NEAR(c.displacement, number_at(l, 72, 9), 0.051) << l;
       ++listed;
     } else if (l.find("TOTALS FOR ALL PROFILES") != std::string::npos) {
       block = nullptr;
@@ -111,21 +101,21 @@ TEST(TablesRunTest, ExampleCountyAgreesWithTheFixedColumnFiles) {
   for (std::size_t i = 1; i < eroded.size();) {
     const std::string name = trimmed(eroded[i].substr(0, 8));
     SCOPED_TRACE(name);
-    const int n = static_cast<int>(number(eroded[i + 1], 24, 3));
+    const int n = static_cast<int>(number_at(eroded[i + 1], 24, 3));
     const auto& by_z = contours.at(name);
     i += 3;
     ASSERT_GT(n, 0);
     for (int k = 0; k < n; ++k) {
       const std::string& l = eroded[i + static_cast<std::size_t>(k / 5)];
-      const int z = static_cast<int>(std::lround(number(l, 15 * (k % 5) + 8, 7)));
+      const int z = static_cast<int>(std::lround(number_at(l, 15 * (k % 5) + 8, 7)));
       const Contour& c = by_z.at(z);
-      EXPECT_NEAR(c.post, number(l, 15 * (k % 5), 7), 0.051) << z;
+      EXPECT_NEAR(c.post, number_at(l, 15 * (k % 5), 7), 0.051) << z;
       EXPECT_FALSE(c.cut) << z;
       if (k == 0) {
         EXPECT_EQ(std::to_string(c.number), top.at(name));
       }
     }
-    const int first = static_cast<int>(std::lround(number(eroded[i], 8, 7)));
+    const int first = static_cast<int>(std::lround(number_at(eroded[i], 8, 7)));
     for (const auto& [z, c] : by_z) EXPECT_EQ(c.cut, z > first) << z;
     i += static_cast<std::size_t>((n + 4) / 5);
   }
@@ -139,7 +129,7 @@ TEST(TablesRunTest, TablesAndPlotsLeaveTheEightFilesAsTheyAre) {
   const fs::path plain = fs::path(root.dir()) / "plain", both = fs::path(root.dir()) / "both";
   for (const fs::path& d : {plain, both}) {
     fs::create_directories(d);
-    for (const char* f : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) fs::copy_file(kExample / f, d / f);
+    for (const char* f : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) fs::copy_file(kExampleCounty / f, d / f);
   }
   ASSERT_EQ(run_county(plain.string()).status, 0);
   ASSERT_EQ(run_county(both.string(), RunOptions{.csv = true, .plot = true}).status, 0);
@@ -155,8 +145,7 @@ TEST(TablesRunTest, TablesAndPlotsLeaveTheEightFilesAsTheyAre) {
 // A table that cannot be created ends the run with its name.
 TEST(TablesRunTest, ATableThatCannotBeCreatedEndsTheRun) {
   ScratchCounty county;
-  county.write_inputs(slurp(kExample / "COUNTY.IN"), slurp(kExample / "COUNTY.100"),
-                      slurp(kExample / "efact5.dat"));
+  county.write_example_inputs();
   fs::create_directories(fs::path(county.dir()) / "contours.csv");
   const CountyOutcome outcome = run_county(county.dir(), RunOptions{.csv = true, .plot = false});
   EXPECT_EQ(outcome.status, 1);
