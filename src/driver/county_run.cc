@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "driver/county_in_memory.h"
 #include "driver/county_input.h"
 #include "driver/record_queue.h"
-#include "driver/slot_ring.h"
 #include "driver/result_warnings.h"
 #include "driver/run_outputs.h"
+#include "driver/slot_ring.h"
 #include "profile/conditioning.h"
 #include "profile/dean_fit.h"
 #include "profile/grid.h"
@@ -26,6 +26,7 @@
 #include "extras/csv_tables.h"
 #include "extras/map_file.h"
 #include "extras/plots.h"
+#include "extras/profile_figures.h"
 #include "extras/results.h"
 #include "reports/profile_files.h"
 #include "reports/report.h"

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "driver/slot_ring.h"
-#include "extras/profile_figures.h"
 #include "profile/storm_setup.h"
 #include "profile/grid.h"
 #include "records/survey.h"
