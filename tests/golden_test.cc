@@ -4,6 +4,7 @@
 // expected files change only through `make golden-update`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,7 +54,9 @@ TEST(GoldenCountiesTest, EveryOutputFileAsExpected) {
   ASSERT_GE(all.size(), 3u);
   for (const fs::path& county : all) {
     const std::string name = county.filename().string();
-    const fs::path dir = fs::path(::testing::TempDir()) / ("golden_" + name);
+    // Of this process: the tests of another build may run at the same time.
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("golden_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (const char* input : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) {
