@@ -125,8 +125,8 @@ void CountyFromMemory::check_points(const ProfileInMemory& m, long place) const 
 }
 
 bool CountyFromMemory::next_profile(SurveyedProfile& p) {
-  if (next_ == county_.profiles.size()) return false;
-  const ProfileInMemory& m = county_.profiles[next_++];
+  if (next_ == supply_.size()) return false;
+  const ProfileInMemory& m = supply_.profile(next_++);
   const long place = static_cast<long>(next_);
   check_points(m, place);
   ++profiles_;

@@ -30,6 +30,29 @@ struct CountyInMemory {
   std::vector<ProfileInMemory> profiles;
 };
 
+// Where a run in memory takes its profiles from, by their place in the
+// survey counted from 0, one after the other: the county's own list, or
+// values that are turned into profiles only as the run comes to them.
+class ProfileSupply {
+ public:
+  virtual ~ProfileSupply() = default;
+  virtual std::size_t size() const = 0;
+  // Profile `k`, valid until the next call. May throw where the profile
+  // cannot be made (an Error ends the run as a profile's error does).
+  virtual const ProfileInMemory& profile(std::size_t k) = 0;
+};
+
+// The profiles of a CountyInMemory.
+class ListedProfiles : public ProfileSupply {
+ public:
+  explicit ListedProfiles(const std::vector<ProfileInMemory>& profiles) : profiles_(profiles) {}
+  std::size_t size() const override { return profiles_.size(); }
+  const ProfileInMemory& profile(std::size_t k) override { return profiles_[k]; }
+
+ private:
+  const std::vector<ProfileInMemory>& profiles_;
+};
+
 // The county in the folder `dir`, read by the path of a run (every check and
 // warning of a run's reading goes to `diagnostics`). Throws Error at the
 // first error, or Reported when it is in the diagnostics already.
@@ -41,10 +64,11 @@ inline constexpr const char* kMemorySurvey = "profiles";
 
 class CountyFromMemory : public CountySource {
  public:
-  // `county` must outlive the source. The first error ends the reading
-  // (Error is thrown): a county in memory is run, not checked.
-  CountyFromMemory(const CountyInMemory& county, Diagnostics& diagnostics)
-      : CountySource(diagnostics, OnError::Stop), county_(county) {}
+  // `county` and `profiles` must outlive the source; the profiles are
+  // taken from `profiles`, not from the county's list. The first error ends
+  // the reading (Error is thrown): a county in memory is run, not checked.
+  CountyFromMemory(const CountyInMemory& county, ProfileSupply& profiles, Diagnostics& diagnostics)
+      : CountySource(diagnostics, OnError::Stop), county_(county), supply_(profiles) {}
 
   void read_erosion_factors(ErosionFactorTable& t) override;
   void read_titles(StormParameters& p) override;
@@ -53,7 +77,6 @@ class CountyFromMemory : public CountySource {
   void read_county_code() override { county_code_read_ = true; }
   bool next_profile(SurveyedProfile& p) override;
   void close() override {}
-  bool worth_reading_ahead() const override { return false; }
 
   const std::string* folder() const override { return nullptr; }
   const std::string& survey_name() const override { return survey_name_; }
@@ -68,6 +91,7 @@ class CountyFromMemory : public CountySource {
   void check_points(const ProfileInMemory& m, long place) const;
 
   const CountyInMemory& county_;
+  ProfileSupply& supply_;
   std::string survey_name_ = kMemorySurvey;
   std::string parameters_name_ = kMemoryParameters;
   std::size_t next_ = 0;

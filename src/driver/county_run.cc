@@ -240,10 +240,6 @@ class CountyRun {
         write_extras_behind(r, series, figures);
       }
     });
-    if (!in_.worth_reading_ahead()) {
-      run_reading_here();
-      return;
-    }
     // The model wakes for one profile, the reading for three quarters of
     // the ring: it reads faster than the model, and each wake costs the
     // model a system call.
@@ -265,18 +261,6 @@ class CountyRun {
     reader.join();
     end_writing();
     if (read_failed_) throw PipelineFailed();
-  }
-
-  // The pipeline without its reading thread, for a source that takes no
-  // time to read: the model takes each profile itself.
-  void run_reading_here() {
-    try {
-      while (in_.next_profile(s_->survey)) process_profile();
-    } catch (...) {
-      end_writing();
-      throw PipelineFailed();
-    }
-    end_writing();
   }
 
   // The reading thread: the profiles one after the other into the ring.
@@ -570,6 +554,12 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
 }
 
 CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files) {
+  ListedProfiles profiles(county.profiles);
+  return run_county(county, profiles, options, files);
+}
+
+CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
+                         MemoryFiles& files) {
   CountyOutcome outcome;
   Diagnostics diagnostics;
   diagnostics.name_file(kMemoryParameters);
@@ -578,7 +568,7 @@ CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options
   try {
     std::vector<std::unique_ptr<ResultWriter>> extra;
     if (options.csv) extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, &held));
-    CountyFromMemory in(county, diagnostics);
+    CountyFromMemory in(county, profiles, diagnostics);
     CountyRun run(in, "", options, Purpose::Run, diagnostics, &held, std::move(extra));
     run.execute(outcome);
   } catch (const Error& e) {
@@ -587,7 +577,7 @@ CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options
     // The messages of the run on one thread, as for a county's files.
     RunOptions sequential = options;
     sequential.pipelined = false;
-    return run_county(county, sequential, files);
+    return run_county(county, profiles, sequential, files);
   } catch (const WritingFailed& f) {
     diagnostics.error(f.failure.message);
   }

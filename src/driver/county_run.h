@@ -77,5 +77,8 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options = {},
 // options.csv profiles.csv and contours.csv); options.plot and options.out
 // are not used. options.pipelined takes the threads of a run on files.
 CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files);
+// The same with the profiles taken from `profiles` instead of the county's list.
+CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
+                         MemoryFiles& files);
 
 }  // namespace dune

@@ -81,11 +81,6 @@ class CountySource {
     }
   }
 
-  // Whether a pipelined run gains by reading the profiles ahead of the
-  // model on a thread of their own: not when taking one costs no more than
-  // handing it over.
-  virtual bool worth_reading_ahead() const { return true; }
-
   // Ends the reading.
   virtual void close() = 0;
 
