@@ -160,7 +160,8 @@ def _real(value, what):
 
 
 def _values(county):
-    """The county as the extension takes it, every value checked."""
+    """The county's parameters and erosion factors as the extension takes them,
+    every value checked (its profiles: _profile_values)."""
     p = county.parameters
     names = SETTINGS + ("SPARE",)
     unknown, missing = sorted(set(p) - set(names)), [n for n in names if n not in p]
@@ -177,25 +178,27 @@ def _values(county):
     factors = pd.DataFrame(county.erosion_factors)
     values["factor_elevations"] = _finite(factors["elevation_ft"].to_numpy(), "elevation_ft", "erosion factors")
     values["factors"] = _finite(factors["factor"].to_numpy(), "factor", "erosion factors")
-    profiles = []
-    for k, pr in enumerate(county.profiles):
-        if not isinstance(pr, Profile):
-            raise TypeError(f"profiles[{k}] is a {type(pr).__name__}, not a Profile")
-        # What is not finite the model refuses, naming the profile's place and point.
-        where = _where(pr.name)
-        x, z = _numbers(pr.x, "x", where), _numbers(pr.z, "z", where)
-        if len(pr.line2) != 3:
-            raise ValueError(f"{where}: line2 holds the three texts of header line 2, found {len(pr.line2)}")
-        header = {"date": _bytes(pr.date, f"{where}: the date"),
-                  "code": _whole(pr.code, f"{where}: the code", -9, 99),
-                  "easting": _real(pr.easting, f"{where}: the easting"),
-                  "northing": _real(pr.northing, f"{where}: the northing"),
-                  "azimuth": _real(pr.azimuth, f"{where}: the azimuth"),
-                  "text3": _bytes(pr.line2[0], f"{where}: a text"), "text4": _bytes(pr.line2[1], f"{where}: a text"),
-                  "text5": _bytes(pr.line2[2], f"{where}: a text")}
-        profiles.append((_bytes(pr.name, "the range name"), x, z, header))
-    values["profiles"] = profiles
     return values
+
+
+def _profile_values(k, pr):
+    """Profile ``k`` of a county as the extension takes it, every value checked:
+    the range name, x, z, date, code, easting, northing, azimuth and the three
+    texts of line 2. A run calls it as it comes to the profile; a run that
+    fails, on every profile it had not come to, so that a value that cannot be
+    taken is refused wherever it stands."""
+    if not isinstance(pr, Profile):
+        raise TypeError(f"profiles[{k}] is a {type(pr).__name__}, not a Profile")
+    # What is not finite the model refuses, naming the profile's place and point.
+    where = _where(pr.name)
+    x, z = _numbers(pr.x, "x", where), _numbers(pr.z, "z", where)
+    if len(pr.line2) != 3:
+        raise ValueError(f"{where}: line2 holds the three texts of header line 2, found {len(pr.line2)}")
+    header = (_bytes(pr.date, f"{where}: the date"), _whole(pr.code, f"{where}: the code", -9, 99),
+              _real(pr.easting, f"{where}: the easting"), _real(pr.northing, f"{where}: the northing"),
+              _real(pr.azimuth, f"{where}: the azimuth"), _bytes(pr.line2[0], f"{where}: a text"),
+              _bytes(pr.line2[1], f"{where}: a text"), _bytes(pr.line2[2], f"{where}: a text"))
+    return (_bytes(pr.name, "the range name"), x, z) + header
 
 
 def _plain(v):
@@ -305,7 +308,8 @@ def _run(county, placement, storm_tide_offset, settings, tables):
         raise TypeError(f"{unknown[0]!r} is not a setting; the settings are {', '.join(SETTINGS)}")
     pairs = [(name, _setting_text(name, settings[name])) for name in SETTINGS if name in settings]
     offset = repr(float(_number(storm_tide_offset, "storm_tide_offset")))
-    outcome = _model.run_county(_values(county), str(placement), offset, pairs, tables)
+    outcome = _model.run_county(_values(county), list(county.profiles), _profile_values, str(placement), offset,
+                                pairs, tables)
     if outcome["status"] == 2:
         raise ValueError(outcome["messages"][0])
     if outcome["status"] != 0:

@@ -89,6 +89,8 @@ py::dict county_values(const CountyInMemory& c) {
   return d;
 }
 
+// The county's parameters and erosion factors; its profiles are taken by a
+// PythonProfiles.
 CountyInMemory county_of(const py::dict& d) {
   CountyInMemory c;
   StormParameters& p = c.parameters;
@@ -144,25 +146,83 @@ CountyInMemory county_of(const py::dict& d) {
     c.factors.EFKEY(static_cast<int>(J) + 1) = keys[J];
     c.factors.EFVAL(static_cast<int>(J) + 1) = factors[J];
   }
-  for (const py::handle item : d["profiles"].cast<py::list>()) {
-    const py::tuple t = item.cast<py::tuple>();
-    ProfileInMemory& m = c.profiles.emplace_back();
-    ProfileHeader& h = m.header;
-    h.RNG = field(t[0].cast<std::string>(), 8, "the range name");
-    m.x = values_of(t[1].cast<Floats>());
-    m.z = values_of(t[2].cast<Floats>());
-    const py::dict header = t[3].cast<py::dict>();
-    h.text2 = field(header["date"].cast<std::string>(), 8, "the date");
-    h.number = header["code"].cast<std::int32_t>();
-    h.real1 = header["easting"].cast<float>();
-    h.real2 = header["northing"].cast<float>();
-    h.real3 = header["azimuth"].cast<float>();
-    h.text3 = field(header["text3"].cast<std::string>(), 8, "text3");
-    h.text4 = field(header["text4"].cast<std::string>(), 8, "text4");
-    h.text5 = field(header["text5"].cast<std::string>(), 8, "text5");
-  }
   return c;
 }
+
+// The profiles of a county in Python, each made into the model's values only
+// as the run comes to it, on the run's reading thread: `take(k, profile)`
+// checks profile k and gives its values (_profile_values of the package).
+// They are made a batch at a time under the interpreter's lock, which the
+// rest of the run does without.
+class PythonProfiles : public ProfileSupply {
+ public:
+  // Made and destroyed with the interpreter's lock held.
+  PythonProfiles(py::list profiles, py::function take)
+      : profiles_(std::move(profiles)), take_(std::move(take)), size_(profiles_.size()) {}
+  std::size_t size() const override { return size_; }
+
+  const ProfileInMemory& profile(std::size_t k) override {
+    if (k < first_ || k >= first_ + made_) make_batch(k);
+    if (k == first_ + made_) throw Refused();  // what take() raised is raised again by refuse_rest()
+    return batch_[k - first_];
+  }
+
+  // With the lock held, after a run that failed: every profile the run had
+  // not made is made, so that a value that cannot be taken is refused with
+  // the package's own error wherever it stands in the county, as before
+  // any run; the run's own error stands when every value can be taken.
+  void refuse_rest() {
+    ProfileInMemory scratch;
+    for (std::size_t k = checked_; k < size_; ++k) make(k, scratch);
+  }
+
+ private:
+  // Thrown into the run where a profile cannot be made.
+  class Refused : public Error {
+   public:
+    Refused() : Error("a profile that cannot be taken") {}
+  };
+
+  static constexpr std::size_t kBatch = 32;
+
+  // Profiles k, k + 1, ... into the batch, up to the first that cannot be made.
+  void make_batch(std::size_t k) {
+    py::gil_scoped_acquire gil;
+    if (batch_.size() < kBatch) batch_.resize(kBatch);
+    first_ = k;
+    made_ = 0;
+    try {
+      for (; made_ < kBatch && k + made_ < size_; ++made_) make(k + made_, batch_[made_]);
+    } catch (const py::error_already_set&) {
+    } catch (const py::builtin_exception&) {
+    }
+  }
+
+  void make(std::size_t k, ProfileInMemory& m) {
+    const py::tuple t = take_(k, profiles_[k]);
+    ProfileHeader& h = m.header;
+    h.RNG = field(t[0].cast<std::string>(), 8, "the range name");
+    const Floats x = t[1].cast<Floats>(), z = t[2].cast<Floats>();
+    m.x.assign(x.data(), x.data() + x.size());
+    m.z.assign(z.data(), z.data() + z.size());
+    h.text2 = field(t[3].cast<std::string>(), 8, "the date");
+    h.number = t[4].cast<std::int32_t>();
+    h.real1 = t[5].cast<float>();
+    h.real2 = t[6].cast<float>();
+    h.real3 = t[7].cast<float>();
+    h.text3 = field(t[8].cast<std::string>(), 8, "text3");
+    h.text4 = field(t[9].cast<std::string>(), 8, "text4");
+    h.text5 = field(t[10].cast<std::string>(), 8, "text5");
+    if (k == checked_) ++checked_;
+  }
+
+  py::list profiles_;
+  py::function take_;
+  const std::size_t size_;
+  std::vector<ProfileInMemory> batch_;
+  std::size_t first_ = 0, made_ = 0;  // profiles first_ .. first_ + made_ - 1 are in the batch
+  std::size_t checked_ = 0;           // profiles 0 .. checked_ - 1 could all be made
+};
 
 // The lines of `messages` without the program's name.
 std::vector<std::string> message_lines(const std::string& messages) {
@@ -216,10 +276,13 @@ py::tuple read_county(const std::string& dir) {
                         message_lines(diagnostics.render()));
 }
 
-// run_county(county, placement, offset, settings, tables) -> outcome values
-// with "files": {name: bytes}; an option that is not one the program takes
-// gives status 2 and its message.
-py::dict run_county_values(const py::dict& county, const std::string& placement, const std::string& offset,
+// run_county(county, profiles, take, placement, offset, settings, tables) ->
+// outcome values with "files": {name: bytes}; an option that is not one the
+// program takes gives status 2 and its message. `county` holds the values of
+// the parameters and erosion factors, `profiles` the Profile objects, which
+// `take` makes into values as the run comes to them (PythonProfiles).
+py::dict run_county_values(const py::dict& county, const py::list& profiles, const py::function& take,
+                           const std::string& placement, const std::string& offset,
                            const std::vector<std::pair<std::string, std::string>>& settings, bool tables) {
   RunOptions options;
   options.csv = tables;
@@ -244,12 +307,14 @@ py::dict run_county_values(const py::dict& county, const std::string& placement,
     }
   }
   const CountyInMemory c = county_of(county);
+  PythonProfiles supply(profiles, take);
   MemoryFiles files;
   CountyOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    outcome = run_county(c, options, files);
+    outcome = run_county(c, supply, options, files);
   }
+  if (outcome.status != 0) supply.refuse_rest();
   py::dict d = outcome_values(outcome);
   py::dict texts;
   for (const auto& [name, text] : files) texts[py::str(name)] = py::bytes(text);
@@ -264,6 +329,6 @@ PYBIND11_MODULE(_dune_erosion, m) {
   m.doc() = "The dune-erosion model: a county read from its folder, a county run in memory.";
   m.attr("version") = DUNE_EROSION_VERSION;
   m.def("read_county", &dune::read_county, py::arg("dir"));
-  m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("placement"), py::arg("offset"),
-        py::arg("settings"), py::arg("tables"));
+  m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
+        py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"));
 }

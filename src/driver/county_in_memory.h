@@ -77,6 +77,7 @@ class CountyFromMemory : public CountySource {
   void read_county_code() override { county_code_read_ = true; }
   bool next_profile(SurveyedProfile& p) override;
   void close() override {}
+  std::size_t profile_count() const override { return supply_.size(); }
 
   const std::string* folder() const override { return nullptr; }
   const std::string& survey_name() const override { return survey_name_; }

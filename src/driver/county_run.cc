@@ -64,6 +64,11 @@ struct OutputFiles {
       w->close();
     }
   }
+  void expect_growth(double factor) {
+    for (RecordWriter* w : {&report, &survey, &initial, &eroded, &avalue, &volume, &tout, &fort2}) {
+      w->expect_growth(factor);
+    }
+  }
 };
 
 // Everything a run holds: the tables read once, the profile being worked
@@ -404,8 +409,19 @@ class CountyRun {
         write_profile_block(out_.report, out_.tout, *r.g,
                             ProfileBlock{h.RNG, r.IRNG, r.WTL, r.VOLE, r.ITOP}, s_->totals);
         write_eroded_record(out_.eroded, h, *r.g, r.ITOP);
+        make_room_for_the_county();
         break;
     }
+  }
+
+  // Files held in memory, for a county whose size is known: once its first
+  // profiles are written, each file makes room for the whole county, with
+  // a quarter to spare, by what those took.
+  void make_room_for_the_county() {
+    constexpr std::size_t kSizingProfiles = 32;
+    if (++profiles_written_ != kSizingProfiles) return;
+    const std::size_t county = in_.profile_count();
+    if (county > kSizingProfiles) out_.expect_growth(1.25 * static_cast<double>(county) / kSizingProfiles);
   }
 
   // Waits for the writing thread to write what it was handed; throws
@@ -423,6 +439,7 @@ class CountyRun {
   bool pipelined_;
   std::optional<StopAt> stop_;
   long profiles_ = 0;         // profiles handled so far, the current one included
+  std::size_t profiles_written_ = 0;  // by write_stage(), whose thread alone counts them
   ProfileRecords live_;       // the current profile's records from the run's own state
   std::unique_ptr<RecordQueue> queue_;
   // A pipelined run: the profiles read ahead (each read into its slot and

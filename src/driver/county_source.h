@@ -81,6 +81,10 @@ class CountySource {
     }
   }
 
+  // How many profiles the survey holds, where that is known before they
+  // are read (a county in memory); 0 otherwise.
+  virtual std::size_t profile_count() const { return 0; }
+
   // Ends the reading.
   virtual void close() = 0;
 

@@ -167,6 +167,12 @@ void OutputFile::flush() {
   }
 }
 
+void OutputFile::expect_growth(double factor) {
+  if (text_ == nullptr || !(factor > 1.0)) return;
+  const double held = static_cast<double>(text_->size() + buffer_.size());
+  text_->reserve(static_cast<std::size_t>(held * factor));
+}
+
 void OutputFile::close() {
   if (closed_) return;
   closed_ = true;

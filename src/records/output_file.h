@@ -98,6 +98,12 @@ class OutputFile {
   // reason") when a write or the close fails.
   void close();
 
+  // The file is expected to grow to about `factor` times what it holds now:
+  // a file held in memory makes room for that once, instead of being copied
+  // to a larger place every time it outgrows its own, which holds up its
+  // writer each time. Nothing for a file on disk.
+  void expect_growth(double factor);
+
  private:
   void open_file();
   void flush();

@@ -284,6 +284,9 @@ class RecordWriter {
   // One list-directed line holding a real.
   void write_list(double value);
 
+  // See OutputFile::expect_growth.
+  void expect_growth(double factor) { out_.expect_growth(factor); }
+
   // One line of text as it stands (a line feed is added): for a record
   // whose length follows its text.
   void write_line(std::string_view text);
