@@ -59,6 +59,28 @@ TEST(CountyInMemoryTest, RunsToTheBytesOfItsFiles) {
   }
 }
 
+// A county larger than the few profiles by which files held in memory make
+// room for the whole of it, and whose later profiles are longer than those,
+// so that its files outgrow the room made: the same bytes as its folder's.
+TEST(CountyInMemoryTest, FilesOutgrowingTheRoomMadeForThemKeepTheirBytes) {
+  std::string survey = "ABC\n";
+  for (int i = 1; i <= 120; ++i) {
+    std::vector<Point> points = plain_beach(12.0 + i % 5, 3.0 * i);
+    for (int j = 1; i > 40 && j <= 30; ++j) points.push_back({2000.0 + 3.0 * i + 50.0 * j, -25.0 - 0.1 * j});
+    survey += profile_record("R-" + std::to_string(i), points);
+  }
+  ScratchCounty c;
+  c.write_inputs(survey);
+  ASSERT_EQ(c.run(RunOptions{.csv = true}), 0) << c.err();
+  const CountyInMemory county = read_or_fail(c.dir());
+  for (const RunOptions& options : {RunOptions{.csv = true}, RunOptions{.csv = true, .pipelined = true}}) {
+    MemoryFiles files;
+    ASSERT_EQ(run_county(county, options, files).status, 0);
+    ASSERT_EQ(files.size(), 10u);
+    for (const auto& [name, text] : files) EXPECT_TRUE(text == c.read(name)) << name;
+  }
+}
+
 // A survey with a decreasing distance, a profile wholly above the datum, a
 // range name used twice and a range without a storm.
 TEST(CountyInMemoryTest, WarnsAsTheFilesDoNamingEachProfileByItsPlace) {
@@ -105,14 +127,17 @@ TEST(CountyInMemoryTest, RefusesWhatNoSurveyOrParameterFileCouldHold) {
       {"NaN surge", [](CountyInMemory& m, float n) { m.parameters.SURGE(7) = n; },
        "parameters: a peak storm tide (surge): is NaN: a value must be a finite number"},
   };
+  // On one thread, and with the profiles read ahead on a thread of their own.
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    CountyInMemory county = base;
-    k.edit(county, nan);
-    MemoryFiles files;
-    const CountyOutcome o = run_county(county, RunOptions{}, files);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(without_warnings(o.messages), std::string("dune-erosion: ") + k.message + "\n");
+    for (const RunOptions& options : {RunOptions{}, RunOptions{.pipelined = true}}) {
+      SCOPED_TRACE(std::string(k.what) + (options.pipelined ? ", pipelined" : ""));
+      CountyInMemory county = base;
+      k.edit(county, nan);
+      MemoryFiles files;
+      const CountyOutcome o = run_county(county, options, files);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(without_warnings(o.messages), std::string("dune-erosion: ") + k.message + "\n");
+    }
   }
 }
 

@@ -161,6 +161,12 @@ def empty_profile(county):
     county.profiles[2] = de.Profile([], [], "R-X")
 
 
+def nan_first_text_last(county):
+    """The model would stop at the first profile; the last cannot be taken at all."""
+    county.profiles[0].x[3] = np.nan
+    county.profiles[-1].x = np.array(["0", "1"])
+
+
 @pytest.mark.parametrize("edit, error, message", [
     (nan_distance, de.DuneErosionError,
      r'^profiles:3: profile "R-9": point 4: the distance is NaN: a point must be two finite numbers$'),
@@ -168,6 +174,7 @@ def empty_profile(county):
      r"profile 'R-2': x\[1\] is nan: the values must be finite numbers"),
     (text_distances, TypeError, r"profile 'R-9': x must be numbers, found dtype <U1"),
     (empty_profile, ValueError, r"profile 'R-X': no point"),
+    (nan_first_text_last, TypeError, r"x must be numbers, found dtype <U1"),
     (lambda c: de.Profile([0.0, 1.0], [1.0], "R-2"), ValueError, r"2 distances but 1 elevations"),
     (lambda c: c.parameters.update(K=-1.0), de.DuneErosionError, r"parameters: K: the rate K must not be below 0"),
     (lambda c: c.parameters.update(DT="fast"), TypeError, r"DT must be a number, found 'fast'"),

@@ -15,6 +15,7 @@
 #include "driver/county_run.h"
 #include "driver/scenario.h"
 #include "records/format.h"
+#include "records/large_pages.h"
 
 namespace py = pybind11;
 
@@ -37,6 +38,16 @@ std::vector<float> first(const Table& t, int n) {
 }
 
 std::vector<float> values_of(const Floats& a) { return std::vector<float>(a.data(), a.data() + a.size()); }
+
+// A file held in memory as bytes, copied into large pages where it fills some.
+py::bytes file_bytes(const std::string& text) {
+  PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<py::ssize_t>(text.size()));
+  if (bytes == nullptr) throw py::error_already_set();
+  char* into = PyBytes_AS_STRING(bytes);
+  prefer_large_pages(into, text.size());
+  std::copy(text.begin(), text.end(), into);
+  return py::reinterpret_steal<py::bytes>(bytes);
+}
 
 // A text field of the records as bytes, blanks that pad it on the right left out.
 py::bytes text(const std::string& s) { return py::bytes(std::string(without_trailing_blanks(s))); }
@@ -317,7 +328,7 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   if (outcome.status != 0) supply.refuse_rest();
   py::dict d = outcome_values(outcome);
   py::dict texts;
-  for (const auto& [name, text] : files) texts[py::str(name)] = py::bytes(text);
+  for (const auto& [name, text] : files) texts[py::str(name)] = file_bytes(text);
   d["files"] = texts;
   return d;
 }

@@ -421,7 +421,10 @@ class CountyRun {
     constexpr std::size_t kSizingProfiles = 32;
     if (++profiles_written_ != kSizingProfiles) return;
     const std::size_t county = in_.profile_count();
-    if (county > kSizingProfiles) out_.expect_growth(1.25 * static_cast<double>(county) / kSizingProfiles);
+    if (county <= kSizingProfiles) return;
+    const double factor = 1.25 * static_cast<double>(county) / kSizingProfiles;
+    out_.expect_growth(factor);
+    for (auto& w : extra_) w->expect_growth(factor);
   }
 
   // Waits for the writing thread to write what it was handed; throws

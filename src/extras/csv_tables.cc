@@ -130,6 +130,12 @@ void CsvTables::profile(const ProfileResult& r) {
   contours_->write(rows);
 }
 
+void CsvTables::expect_growth(double factor) {
+  for (OutputFile* f : {profiles_.get(), contours_.get()}) {
+    if (f != nullptr) f->expect_growth(factor);
+  }
+}
+
 void CsvTables::finish(const RunResult&) {
   if (!profiles_) open();
   profiles_->close();

@@ -32,6 +32,7 @@ class CsvTables : public ResultWriter {
   void profile(const ProfileResult& r) override;
   bool writes_behind() const override { return true; }
   void finish(const RunResult& r) override;
+  void expect_growth(double factor) override;
 
  private:
   void open();

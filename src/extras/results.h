@@ -62,6 +62,9 @@ class ResultWriter {
   virtual bool writes_behind() const { return false; }
   // Called once when the survey ended normally.
   virtual void finish(const RunResult& r) = 0;
+  // The files are expected to grow to about `factor` times what they hold
+  // now (OutputFile::expect_growth).
+  virtual void expect_growth(double /*factor*/) {}
 };
 
 }  // namespace dune

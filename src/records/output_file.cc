@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "records/error.h"
+#include "records/large_pages.h"
 
 namespace dune {
 namespace {
@@ -171,6 +172,7 @@ void OutputFile::expect_growth(double factor) {
   if (text_ == nullptr || !(factor > 1.0)) return;
   const double held = static_cast<double>(text_->size() + buffer_.size());
   text_->reserve(static_cast<std::size_t>(held * factor));
+  prefer_large_pages(text_->data(), text_->capacity());
 }
 
 void OutputFile::close() {
