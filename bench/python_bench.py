@@ -69,7 +69,8 @@ def main():
     model = whole = with_tables = without = float("inf")
     for _ in range(args.repeat):  # alternately, so that the load of the machine falls on each alike
         model = min(model, model_phase(bench, folder))
-        whole = min(whole, best(lambda: subprocess.run([program, "--out", out, folder], check=True), 1))
+        whole = min(whole, best(lambda: subprocess.run([program, "--out", out, folder], check=True,
+                                                       capture_output=True), 1))
         without = min(without, best(lambda: de.run(county, tables=False), 1))
         with_tables = min(with_tables, best(lambda: de.run(county), 1))
 
