@@ -227,6 +227,12 @@ class CountyRun {
   // at the end. A run that fails throws PipelineFailed (WritingFailed when
   // the writing failed first), for its messages to be found again.
   void run_pipelined() {
+    // Where each of the three threads has a core, the reading and the
+    // writing look for work again by themselves, on a short sleep, so that
+    // the model's thread never makes a call to wake them; on fewer cores
+    // their looking would take turns from the model, and they sleep until
+    // woken.
+    const Waits helpers = std::thread::hardware_concurrency() >= 3 ? Waits::Polling : Waits::Sleeping;
     written_diagnostics_ = std::make_unique<Diagnostics>();
     written_results_ = std::make_unique<ResultWarnings>(*written_diagnostics_, in_);
     queue_ = std::make_unique<RecordQueue>([this](const ProfileRecords& r, RecordStage stage) {
@@ -244,11 +250,10 @@ class CountyRun {
         written_results_->flags(*r.survey, r.notes, figures);
         write_extras_behind(r, series, figures);
       }
-    });
-    // The model wakes for one profile, the reading for three quarters of
-    // the ring: it reads faster than the model, and each wake costs the
-    // model a system call.
-    reads_ = std::make_unique<SlotRing<ReadProfile>>(kReadAhead, 1, kReadAhead / 4 * 3);
+    }, helpers);
+    // The model waits for one profile, the reading (which is faster) for
+    // three quarters of the ring.
+    reads_ = std::make_unique<SlotRing<ReadProfile>>(kReadAhead, 1, kReadAhead / 4 * 3, Waits::Sleeping, helpers);
     std::thread reader([this] { read_all(); });
     try {
       while (ReadProfile* read = reads_->to_take()) {

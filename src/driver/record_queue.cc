@@ -98,7 +98,8 @@ void ProfileCopy::unpack(SurveyedProfile& survey, WorkingGrid& grid) {
   }
 }
 
-RecordQueue::RecordQueue(Write write) : write_(std::move(write)) {
+RecordQueue::RecordQueue(Write write, Waits waits)
+    : write_(std::move(write)), ring_(kSlots, kSlots / 4 * 3, kSlots / 4, waits, Waits::Sleeping) {
   thread_ = std::thread([this] { write_all(); });
 }
 

@@ -105,7 +105,8 @@ class RecordQueue {
     std::string message;
   };
 
-  explicit RecordQueue(Write write);
+  // `waits`: how the writing thread waits for the run's profiles.
+  RecordQueue(Write write, Waits waits);
   // Waits for the writing thread: finish() if it was not called.
   ~RecordQueue();
   RecordQueue(const RecordQueue&) = delete;
@@ -129,10 +130,9 @@ class RecordQueue {
   bool write_one(const ProfileRecords& r);
 
   Write write_;
-  // The writing thread wakes for three quarters of the slots, the run (when
-  // the writing has fallen that far behind) for a quarter: each wake costs
-  // the waker a system call and the sleeper a switch, so few and large.
-  SlotRing<ProfileCopy> ring_{kSlots, kSlots / 4 * 3, kSlots / 4};
+  // The writing thread waits for three quarters of the slots, the run (when
+  // the writing has fallen that far behind) is woken for a quarter.
+  SlotRing<ProfileCopy> ring_;
   // The writing thread's survey and grid, unpacked from each slot.
   std::unique_ptr<SurveyedProfile> survey_ = std::make_unique<SurveyedProfile>();
   std::unique_ptr<WorkingGrid> grid_ = std::make_unique<WorkingGrid>();

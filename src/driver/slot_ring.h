@@ -3,23 +3,39 @@
 // Each side counts its own slots without a lock; the two meet under the
 // mutex only to sleep and to wake the other: the taker once `wake_taker`
 // slots wait for it (or at the end), the filler once `wake_filler` slots
-// are free again, so that neither wakes for every slot.
+// are free again, so that neither wakes for every slot. A side may instead
+// look again on a short sleep of its own (Waits::Polling), so that the
+// other side never spends a system call on waking it: the side that runs
+// the model, whose time is the run's.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace dune {
 
+// How a side of a ring waits for the other.
+enum class Waits {
+  Sleeping,  // until the other side wakes it
+  Polling,   // looking again every kPoll
+};
+
 template <class Slot>
 class SlotRing {
  public:
-  SlotRing(std::size_t slots, std::size_t wake_taker, std::size_t wake_filler)
-      : wake_taker_at_(wake_taker), wake_filler_at_(wake_filler) {
+  // A polling side looks again this often: far less than the time the model
+  // takes for the slots it waits for.
+  static constexpr std::chrono::microseconds kPoll{100};
+
+  SlotRing(std::size_t slots, std::size_t wake_taker, std::size_t wake_filler,
+           Waits taker = Waits::Sleeping, Waits filler = Waits::Sleeping)
+      : wake_taker_at_(wake_taker), wake_filler_at_(wake_filler), taker_(taker), filler_(filler) {
     for (std::size_t i = 0; i < slots; ++i) slots_.push_back(std::make_unique<Slot>());
   }
 
@@ -28,12 +44,9 @@ class SlotRing {
   Slot* to_fill() {
     const std::size_t handed = handed_.load();
     if (handed - taken_.load() == slots_.size()) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      filler_waits_ = true;
-      wake_filler_.wait(lock, [&] {
+      wait(filler_, filler_waits_, wake_filler_, [&] {
         return slots_.size() - (handed - taken_.load()) >= wake_filler_at_ || stopped_.load();
       });
-      filler_waits_ = false;
     }
     if (stopped_.load()) return nullptr;
     return slots_[handed % slots_.size()].get();
@@ -55,10 +68,8 @@ class SlotRing {
   Slot* to_take() {
     const std::size_t taken = taken_.load();
     if (taken == handed_.load()) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      taker_waits_ = true;
-      wake_taker_.wait(lock, [&] { return handed_.load() - taken >= wake_taker_at_ || closed_.load(); });
-      taker_waits_ = false;
+      wait(taker_, taker_waits_, wake_taker_,
+           [&] { return handed_.load() - taken >= wake_taker_at_ || closed_.load(); });
       if (taken == handed_.load()) return nullptr;  // closed
     }
     return slots_[taken % slots_.size()].get();
@@ -78,6 +89,20 @@ class SlotRing {
   }
 
  private:
+  // Waits until `ready()`: asleep, with `waits` set for the other side to
+  // see, or polling, which the other side never sees.
+  template <class Ready>
+  void wait(Waits how, std::atomic<bool>& waits, std::condition_variable& sleeper, Ready ready) {
+    if (how == Waits::Polling) {
+      while (!ready()) std::this_thread::sleep_for(kPoll);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    waits = true;
+    sleeper.wait(lock, ready);
+    waits = false;
+  }
+
   void wake(std::condition_variable& sleeper) {
     std::lock_guard<std::mutex> lock(mutex_);
     sleeper.notify_one();
@@ -91,6 +116,7 @@ class SlotRing {
   // Never written after the start.
   std::vector<std::unique_ptr<Slot>> slots_;
   const std::size_t wake_taker_at_, wake_filler_at_;
+  const Waits taker_, filler_;
   // Slots handed over and slots taken back, counted from the start: the
   // filler alone moves handed_ (and sets closed_, filler_waits_), the taker
   // alone taken_ (and sets stopped_, taker_waits_).
