@@ -4,9 +4,9 @@
 // mutex only to sleep and to wake the other: the taker once `wake_taker`
 // slots wait for it (or at the end), the filler once `wake_filler` slots
 // are free again, so that neither wakes for every slot. A side may instead
-// look again on a short sleep of its own (Waits::Polling), so that the
-// other side never spends a system call on waking it: the side that runs
-// the model, whose time is the run's.
+// look again by itself on a short sleep (Waits::Polling) and go on with
+// whatever it finds, so that the other side never spends a system call on
+// waking it: the side that runs the model, whose time is the run's.
 #pragma once
 
 #include <atomic>
@@ -29,9 +29,10 @@ enum class Waits {
 template <class Slot>
 class SlotRing {
  public:
-  // A polling side looks again this often: far less than the time the model
-  // takes for the slots it waits for.
-  static constexpr std::chrono::microseconds kPoll{100};
+  // A polling side looks again this often, and takes or fills whatever it
+  // finds: long enough for a few profiles to wait for it each time, short
+  // against the millisecond and more the model takes for a ring of 64.
+  static constexpr std::chrono::microseconds kPoll{250};
 
   SlotRing(std::size_t slots, std::size_t wake_taker, std::size_t wake_filler,
            Waits taker = Waits::Sleeping, Waits filler = Waits::Sleeping)
@@ -44,8 +45,9 @@ class SlotRing {
   Slot* to_fill() {
     const std::size_t handed = handed_.load();
     if (handed - taken_.load() == slots_.size()) {
+      const std::size_t wanted = filler_ == Waits::Polling ? 1 : wake_filler_at_;
       wait(filler_, filler_waits_, wake_filler_, [&] {
-        return slots_.size() - (handed - taken_.load()) >= wake_filler_at_ || stopped_.load();
+        return slots_.size() - (handed - taken_.load()) >= wanted || stopped_.load();
       });
     }
     if (stopped_.load()) return nullptr;
@@ -68,8 +70,9 @@ class SlotRing {
   Slot* to_take() {
     const std::size_t taken = taken_.load();
     if (taken == handed_.load()) {
+      const std::size_t wanted = taker_ == Waits::Polling ? 1 : wake_taker_at_;
       wait(taker_, taker_waits_, wake_taker_,
-           [&] { return handed_.load() - taken >= wake_taker_at_ || closed_.load(); });
+           [&] { return handed_.load() - taken >= wanted || closed_.load(); });
       if (taken == handed_.load()) return nullptr;  // closed
     }
     return slots_[taken % slots_.size()].get();
