@@ -221,61 +221,67 @@ void print(const std::vector<Measurement>& all, int repeat, bool with_memory) {
   }
 }
 
-// The county read into memory first, then the model alone over every
-// profile in the order of a run: the preparation and the storm, no output.
-// The best of `repeat` passes, in seconds; `volume` is the total eroded
-// volume, which must be the run's.
-double model_seconds(const std::string& dir, int repeat, double& profiles, double& volume) {
-  using namespace dune;
-  auto open = [&](const char* file) {
-    const std::string path = county_file(dir, file);
-    return RecordReader::open(path, path);
-  };
-  RecordReader factors_in = open("efact5.dat");
-  RecordReader parameters_in = open("COUNTY.100");
-  RecordReader survey_in = open("COUNTY.IN");
-  ErosionFactorTable factors;
-  read_erosion_factors(factors_in, factors);
-  StormParameters par;
-  read_titles(parameters_in, par);
-  read_coefficients(parameters_in, par);
-  read_tables(parameters_in, par);
-  SurveyReader survey(survey_in);
-  survey.read_county_code();
-  std::vector<SurveyedProfile> county;
-  auto p = std::make_unique<SurveyedProfile>();
-  std::string why_not;
-  while (survey.read_first_header(*p, why_not)) {
-    survey.read_rest(*p);
-    county.push_back(*p);
+// The model alone over a county read into memory once: each pass runs the
+// preparation and the storm of every profile in the order of a run, and
+// writes nothing.
+class ModelAlone {
+ public:
+  explicit ModelAlone(const std::string& dir) {
+    using namespace dune;
+    auto open = [&](const char* file) {
+      const std::string path = county_file(dir, file);
+      return RecordReader::open(path, path);
+    };
+    RecordReader factors_in = open("efact5.dat");
+    RecordReader parameters_in = open("COUNTY.100");
+    RecordReader survey_in = open("COUNTY.IN");
+    survey_name_ = survey_in.name();
+    read_erosion_factors(factors_in, factors_);
+    read_titles(parameters_in, par_);
+    read_coefficients(parameters_in, par_);
+    read_tables(parameters_in, par_);
+    SurveyReader survey(survey_in);
+    survey.read_county_code();
+    auto p = std::make_unique<SurveyedProfile>();
+    std::string why_not;
+    while (survey.read_first_header(*p, why_not)) {
+      survey.read_rest(*p);
+      county_.push_back(*p);
+    }
   }
-  profiles = static_cast<double>(county.size());
 
-  double best = 0.0;
-  for (int r = 0; r < repeat; ++r) {
+  double profiles() const { return static_cast<double>(county_.size()); }
+
+  // One pass, in seconds; `volume` is the total eroded volume, which must
+  // be the run's.
+  double pass(double& volume) const {
+    using namespace dune;
     auto g = std::make_unique<WorkingGrid>();
     StormSeries series;
     CarriedIndices carried;
-    float A = par.A, efact = par.efact;
+    float A = par_.A, efact = par_.efact;
     volume = 0.0;
     const auto start = std::chrono::steady_clock::now();
-    for (const SurveyedProfile& s : county) {
+    for (const SurveyedProfile& s : county_) {
       clear_grid(*g);
-      condition_profile(*g, s, survey_in.name());
-      if (par.IAFIT == 1) A = calca(*g, g->NELM, par.A);
-      set_up_storm(par, s.header, *g, series);
-      const EquilibriumShape shape = equilibrium_shape(A, par.XMD, par.K, par.DT, par.HBW);
-      int ITOP = run_storm(*g, series, shape, A, par.XMD, carried);
-      const ErosionFactorResult factor = apply_erosion_factor(*g, factors, ITOP, carried, efact);
-      trim_and_balance(*g, par.XMD, ITOP, factor.treated, factor.AREA1, carried);
+      condition_profile(*g, s, survey_name_);
+      if (par_.IAFIT == 1) A = calca(*g, g->NELM, par_.A);
+      set_up_storm(par_, s.header, *g, series);
+      const EquilibriumShape shape = equilibrium_shape(A, par_.XMD, par_.K, par_.DT, par_.HBW);
+      int ITOP = run_storm(*g, series, shape, A, par_.XMD, carried);
+      const ErosionFactorResult factor = apply_erosion_factor(*g, factors_, ITOP, carried, efact);
+      trim_and_balance(*g, par_.XMD, ITOP, factor.treated, factor.AREA1, carried);
       volume += eroded_volume(*g, ITOP);
     }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (r == 0 || seconds < best) best = seconds;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  return best;
-}
+
+ private:
+  std::string survey_name_;
+  dune::ErosionFactorTable factors_;
+  dune::StormParameters par_;
+  std::vector<dune::SurveyedProfile> county_;
+};
 
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -320,6 +326,9 @@ SideBySide side_by_side(const std::string& dir, int repeat, const std::string& p
   mkdir(copy.c_str(), 0777);
   for (const char* file : kInputs) copy_file(dir + "/" + file, copy + "/" + file);
   SideBySide s;
+  const ModelAlone model(dir);
+  s.profiles = model.profiles();
+  double volume = 0.0;
   for (int r = 0; r < repeat; ++r) {
     clear_outputs(dir);
     clear_outputs(copy);
@@ -327,14 +336,16 @@ SideBySide side_by_side(const std::string& dir, int repeat, const std::string& p
     keep_best(s.release, run_program(release, copy), r == 0);
     keep_best(s.program_over, run_program(program, dir), r == 0);
     keep_best(s.release_over, run_program(release, copy), r == 0);
+    // In the same rounds, so that a slower spell of the machine falls on
+    // the model alone as on the runs.
+    const double seconds = model.pass(volume);
+    if (r == 0 || seconds < s.model) s.model = seconds;
   }
   for (const char* file : dune::kEightFiles) {
     if (file_bytes(dir + "/" + file) != file_bytes(copy + "/" + file)) {
       fail(dir + ": " + file + " differs from the release's, in " + copy);
     }
   }
-  double volume = 0.0;
-  s.model = model_seconds(dir, repeat, s.profiles, volume);
   const dune::CountyOutcome outcome = dune::run_county(dir);
   if (outcome.total_volume != volume) fail(dir + ": the model alone gave another total volume");
   return s;
