@@ -253,7 +253,8 @@ class CountyRun {
     }, helpers);
     // The model waits for one profile, the reading (which is faster) for
     // three quarters of the ring.
-    reads_ = std::make_unique<SlotRing<ReadProfile>>(kReadAhead, 1, kReadAhead / 4 * 3, Waits::Sleeping, helpers);
+    reads_ = std::make_unique<SlotRing<ReadProfile>>(kReadAhead, 1, kReadAhead / 4 * 3, Waits::Sleeping,
+                                                     helpers);
     std::thread reader([this] { read_all(); });
     try {
       while (ReadProfile* read = reads_->to_take()) {
