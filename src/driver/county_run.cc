@@ -1,5 +1,7 @@
 #include "driver/county_run.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -108,6 +110,14 @@ struct StopAt {
   RecordStage stage = RecordStage::None;
 };
 struct Stopped {};
+
+// The cores this process may run on (a container or `taskset` may allow
+// fewer than the machine has).
+unsigned cores_allowed() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
 
 // Adds the time since the last lap to one phase; reads the clock only when
 // it is on.
@@ -232,7 +242,7 @@ class CountyRun {
     // the model's thread never makes a call to wake them; on fewer cores
     // their looking would take turns from the model, and they sleep until
     // woken.
-    const Waits helpers = std::thread::hardware_concurrency() >= 3 ? Waits::Polling : Waits::Sleeping;
+    const Waits helpers = cores_allowed() >= 3 ? Waits::Polling : Waits::Sleeping;
     written_diagnostics_ = std::make_unique<Diagnostics>();
     written_results_ = std::make_unique<ResultWarnings>(*written_diagnostics_, in_);
     queue_ = std::make_unique<RecordQueue>([this](const ProfileRecords& r, RecordStage stage) {
