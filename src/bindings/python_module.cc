@@ -174,7 +174,7 @@ class PythonProfiles : public ProfileSupply {
 
   const ProfileInMemory& profile(std::size_t k) override {
     if (k < first_ || k >= first_ + made_) make_batch(k);
-    if (k == first_ + made_) throw Refused();  // what take() raised is raised again by refuse_rest()
+    if (k == first_ + made_) throw Refused(k);  // what take() raised is raised again by refuse_rest()
     return batch_[k - first_];
   }
 
@@ -188,10 +188,12 @@ class PythonProfiles : public ProfileSupply {
   }
 
  private:
-  // Thrown into the run where a profile cannot be made.
+  // Thrown into the run where a profile cannot be made. Its message stands
+  // only if making the profile again succeeds (an error of the moment).
   class Refused : public Error {
    public:
-    Refused() : Error("a profile that cannot be taken") {}
+    explicit Refused(std::size_t k)
+        : Error(std::string(kMemorySurvey) + ":" + std::to_string(k + 1) + ": the profile could not be taken") {}
   };
 
   static constexpr std::size_t kBatch = 32;
