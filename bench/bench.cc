@@ -16,6 +16,7 @@
 //
 // Each DIR holds COUNTY.IN, COUNTY.100 and efact5.dat (bench/make_county.py
 // writes them); the eight output files are written there, as by the program.
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -116,7 +117,7 @@ struct Measurement {
 
 // One run of a program on `dir` in a process of its own.
 struct ProcessRun {
-  double wall = 0.0;  // seconds from the fork to the end of the process
+  double wall = 0.0;  // seconds from the start of the process to its end
   double cpu = 0.0;   // user and system time of the process, seconds
   long peak_kib = 0;  // peak resident set
 };
@@ -125,22 +126,27 @@ double seconds_of(const struct timeval& t) {
   return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
 }
 
-// It must exit with status 0 (warnings are allowed).
+// It must exit with status 0 (warnings are allowed). Started by
+// posix_spawn, which does not copy this process's memory the way fork()
+// does: this process holds a county in memory (ModelAlone), and a fork of it
+// took several milliseconds more than a fork of a small one, a cost of the
+// benchmark, not of the program.
 ProcessRun run_program(const std::string& program, const std::string& dir) {
   int out[2];
   if (pipe(out) != 0) fail(std::string("pipe: ") + std::strerror(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addclose(&actions, out[1]);
+  std::string program_arg = program, dir_arg = dir;
+  char* const args[] = {program_arg.data(), dir_arg.data(), nullptr};
   const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) fail(std::string("fork: ") + std::strerror(errno));
-  if (pid == 0) {
-    dup2(out[1], STDOUT_FILENO);
-    dup2(out[1], STDERR_FILENO);
-    close(out[0]);
-    close(out[1]);
-    execl(program.c_str(), program.c_str(), dir.c_str(), static_cast<char*>(nullptr));
-    std::fprintf(stderr, "cannot run %s: %s\n", program.c_str(), std::strerror(errno));
-    _exit(127);
-  }
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) fail("cannot run " + program + ": " + std::strerror(spawned));
   close(out[1]);
   std::string printed;
   char buf[4096];
