@@ -254,11 +254,8 @@ class CountyRun {
         series.IRNG = r.IRNG;
         series.WTL = r.WTL;
         series.NT = r.NT;
-        const ProfileFigures figures = profile_figures(*r.survey, *r.g, series, r.VOLE, r.ITOP);
-        flag_counts_.add(figures.flags);
         written_results_->volume(*r.survey, r.notes, r.VOLE);
-        written_results_->flags(*r.survey, r.notes, figures);
-        write_extras_behind(r, series, figures);
+        profile_results(*r.survey, *r.g, series, r.balance, r.A, r.VOLE, r.ITOP, r.notes, *written_results_);
       }
     }, helpers);
     // The model waits for one profile, the reading (which is faster) for
@@ -367,24 +364,22 @@ class CountyRun {
       c.take_results(g, s.A, VOLE, ITOP, s.series);
       c.take_notes(notes());
     });
-    if (copy == nullptr) {  // a pipelined run works them out on the writing thread
-      const ProfileFigures figures = profile_figures(s.survey, g, s.series, VOLE, ITOP);
-      flag_counts_.add(figures.flags);
-      results_.flags(s.survey, notes(), figures);
-      for (auto& w : extra_) {
-        w->profile(
-            ProfileResult{s.survey, g, s.series, balance, s.A, VOLE, ITOP, s.par, figures, placement_});
-      }
-    }
+    // A pipelined run works them out on the writing thread.
+    if (copy == nullptr) profile_results(s.survey, g, s.series, balance, s.A, VOLE, ITOP, notes(), results_);
     clock_.lap(times_->writing);
   }
 
-  // The extras of a profile, on the writing thread, from its copied records.
-  void write_extras_behind(const ProfileRecords& r, const StormSeries& series,
-                           const ProfileFigures& figures) {
+  // The figures of a profile's results, the warnings about its flags and
+  // its extras: from the run's own state, or on the writing thread of a
+  // pipelined run from its copied records (`warnings` then its own).
+  void profile_results(const SurveyedProfile& survey, const WorkingGrid& g, const StormSeries& series,
+                       const SedimentBalance& balance, float A, double VOLE, int ITOP, const ProfileNotes& notes,
+                       ResultWarnings& warnings) {
+    const ProfileFigures figures = profile_figures(survey, g, series, VOLE, ITOP);
+    flag_counts_.add(figures.flags);
+    warnings.flags(survey, notes, figures);
     for (auto& w : extra_) {
-      w->profile(ProfileResult{*r.survey, *r.g, series, r.balance, r.A, r.VOLE, r.ITOP, s_->par, figures,
-                               placement_});
+      w->profile(ProfileResult{survey, g, series, balance, A, VOLE, ITOP, s_->par, figures, placement_});
     }
   }
 

@@ -130,8 +130,9 @@ class RecordQueue {
   bool write_one(const ProfileRecords& r);
 
   Write write_;
-  // The writing thread waits for three quarters of the slots, the run (when
-  // the writing has fallen that far behind) is woken for a quarter.
+  // The writing thread, when it sleeps, is woken for three quarters of the
+  // slots (polling, it takes whatever it finds); the run, when the writing
+  // has fallen that far behind, for a quarter.
   SlotRing<ProfileCopy> ring_;
   // The writing thread's survey and grid, unpacked from each slot.
   std::unique_ptr<SurveyedProfile> survey_ = std::make_unique<SurveyedProfile>();
