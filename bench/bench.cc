@@ -306,8 +306,8 @@ void copy_file(const std::string& from, const std::string& to) {
 constexpr const char* kInputs[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
 
 // The program and the release, side by side on one county: the best wall
-// and the best CPU time of each (the peak memory is the first table's: this
-// process has grown since), run in a folder that holds only the inputs, as
+// and the best CPU time of each (the peak memory is the first table's), run
+// in a folder that holds only the inputs, as
 // a county's first run is, and run over the files of its previous run.
 struct SideBySide {
   double profiles = 0.0;
