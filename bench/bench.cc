@@ -307,8 +307,8 @@ constexpr const char* kInputs[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
 
 // The program and the release, side by side on one county: the best wall
 // and the best CPU time of each (the peak memory is the first table's), run
-// in a folder that holds only the inputs, as
-// a county's first run is, and run over the files of its previous run.
+// in a folder that holds only the inputs, as a county's first run is, and
+// run over the files of its previous run.
 struct SideBySide {
   double profiles = 0.0;
   ProcessRun program, release;
