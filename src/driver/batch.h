@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/county_run.h"
+#include "driver/run_options.h"
 
 namespace dune {
 

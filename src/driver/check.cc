@@ -1,5 +1,6 @@
 #include "driver/check.h"
 
+#include "driver/county_run.h"
 #include "driver/run_outputs.h"
 
 namespace dune {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "driver/county_run.h"
+#include "driver/run_options.h"
 
 namespace dune {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "driver/county_input.h"
-#include "driver/county_run.h"
+#include "driver/run_options.h"
 
 namespace dune {
 namespace {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "driver/county_run.h"
+#include "driver/run_options.h"
 
 namespace dune {
 namespace {

@@ -523,11 +523,6 @@ Diagnostics messages_until(const std::string& dir, const RunOptions& options,
 
 }  // namespace
 
-std::string county_file(const std::string& dir, const char* file) {
-  if (dir.empty() || dir == ".") return file;
-  return dir.back() == '/' ? dir + file : dir + "/" + file;
-}
-
 CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purpose purpose) {
   CountyOutcome outcome;
   Diagnostics diagnostics;

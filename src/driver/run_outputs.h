@@ -7,18 +7,12 @@
 
 #include <string>
 
-#include "driver/county_run.h"
+#include "driver/run_options.h"
 #include "extras/results.h"
 #include "records/diagnostics.h"
 #include "records/output_file.h"
 
 namespace dune {
-
-inline constexpr char kProfilesTable[] = "profiles.csv";
-inline constexpr char kContoursTable[] = "contours.csv";
-inline constexpr char kPlotsFolder[] = "plots";
-inline constexpr char kMapFile[] = "map.geojson";
-inline constexpr char kMonumentsTable[] = "monuments.csv";  // an input of the map
 
 // The end of a run that completed: warns about tables and plots beside it
 // that it did not write and that come from other inputs; writes the run

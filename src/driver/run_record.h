@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/county_run.h"
+#include "driver/run_options.h"
 #include "extras/markup.h"  // json_string
 
 namespace dune {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "extras/map_projection.h"
+#include "extras/map_options.h"
 #include "extras/map_sites.h"
 #include "extras/monuments.h"
 #include "extras/results.h"
@@ -28,13 +29,6 @@
 #include "records/output_file.h"
 
 namespace dune {
-
-// What --map, --crs and --monuments-from-header ask for.
-struct MapOptions {
-  bool on = false;           // --map
-  std::string crs;           // --crs: EPSG code or PROJ string
-  bool from_header = false;  // monuments from header line 1 instead of monuments.csv
-};
 
 // The document, from the profiles placed.
 std::string geojson(const MapSites& sites, const MapProjection& projection);
