@@ -20,12 +20,31 @@ import io
 import itertools
 import math
 import os
+import sys
 import warnings
 
-import numpy as np
-import pandas as pd
 
-from . import _dune_erosion as _model
+def _not_for_this_python(error):
+    """The ImportError of a package imported by a Python it was not built for,
+    or one without numpy and pandas: which Python it was built for, and what to do."""
+    try:
+        from . import _build
+        built = f"Python {_build.VERSION} ({_build.PYTHON})"
+    except ImportError:
+        built = "the Python that built it"
+    this = f"Python {sys.version.split()[0]} ({sys.executable})"
+    return ImportError(f"dune_erosion was built for {built}, with numpy and pandas; this is {this}: {error}. "
+                       f"Run it with that Python, install numpy and pandas for this one, or install the package "
+                       f"for this Python from the source (pip install ., doc/python.md)")
+
+
+try:
+    import numpy as np
+    import pandas as pd
+
+    from . import _dune_erosion as _model
+except ImportError as e:
+    raise _not_for_this_python(e) from e
 
 __version__ = _model.version
 
