@@ -5,13 +5,19 @@
 // stops.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "records/record_file.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -191,7 +197,8 @@ TEST(HostileInputTest, BytesBeyondTheRecordsChangeNothing) {
   const auto after_line = [](const std::string& s, int line, const std::string& tail) {
     return with_line(s, line, lines_of(s).at(static_cast<std::size_t>(line - 1)) + tail);
   };
-  const std::string ten_megabytes(kTenMegabytes, '7');
+  // Up to the longest line a file of records may hold.
+  const std::string longest_tail(kLongestLine - 75, '7');
   const std::string nul_bytes(200, '\0');
   struct Case {
     const char* what;
@@ -211,17 +218,17 @@ TEST(HostileInputTest, BytesBeyondTheRecordsChangeNothing) {
          in.parameters = no_last_line_end(in.parameters);
          in.factors = no_last_line_end(in.factors);
        }},
-      {"a 10 MB county-code line",
-       [&](Inputs& in) { in.survey = after_line(in.survey, 1, ten_megabytes); }},
-      {"a 10 MB spare line",
-       [&](Inputs& in) { in.survey = with_line(in.survey, 4, ten_megabytes); }},
-      {"10 MB after five coordinate pairs",
-       [&](Inputs& in) { in.survey = after_line(in.survey, 5, ten_megabytes); },
-       "5: warning: columns 76-" + std::to_string(75 + kTenMegabytes) +
+      {"a 64 KiB county-code line",
+       [&](Inputs& in) { in.survey = after_line(in.survey, 1, longest_tail); }},
+      {"a 64 KiB spare line",
+       [&](Inputs& in) { in.survey = with_line(in.survey, 4, longest_tail); }},
+      {"64 KiB after five coordinate pairs",
+       [&](Inputs& in) { in.survey = after_line(in.survey, 5, longest_tail); },
+       "5: warning: columns 76-" + std::to_string(kLongestLine) +
            " hold \"777777777777777777777777...\", past the end of the record (75 columns), "
            "where nothing is read"},
-      {"10 MB after the first title",
-       [&](Inputs& in) { in.parameters = after_line(in.parameters, 1, ten_megabytes); }},
+      {"64 KiB after the first title",
+       [&](Inputs& in) { in.parameters = after_line(in.parameters, 1, longest_tail); }},
       {"a spare line of NUL bytes",
        [&](Inputs& in) { in.survey = with_line(in.survey, 4, nul_bytes); }},
       {"a county-code line of NUL bytes",
@@ -263,17 +270,12 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
       {"a first header line of NUL bytes",
        {"ABC\n" + profiles(1, 1) + nul_header + "\n" + profiles(2, 2)},
        0, "COUNTY.IN", ":8: warning: columns 17-18: " + nul_field + survey_ends, 1},
-      {"a 10 MB first header line of NUL bytes",
-       {"ABC\n" + profiles(1, 1) + std::string(kTenMegabytes, '\0') + "\n" + profiles(2, 2)},
-       0, "COUNTY.IN", ":8: warning: columns 17-18: " + nul_field + survey_ends, 1},
       {"a survey of one line without a line end", {"ABC"}, 0, "COUNTY.IN", no_profile, 0},
-      {"a survey of 10 MB without a line end", {std::string(kTenMegabytes, 'x')}, 0, "COUNTY.IN",
-       no_profile, 0},
       {"a factor table of NUL bytes without a line end",
-       {kTwoProfiles, parameter_file(), std::string(1u << 20, '\0')},
+       {kTwoProfiles, parameter_file(), std::string(1000, '\0')},
        1, "efact5.dat", ":1: columns 1-4: \"\\x00\\x00\\x00\\x00\" is not an integer (I4)", 0},
-      {"a parameter file of 10 MB without a line end",
-       {kTwoProfiles, std::string(kTenMegabytes, '9')},
+      {"a parameter file of one line without a line end",
+       {kTwoProfiles, std::string(1000, '9')},
        1, "COUNTY.100", ":2: unexpected end of file: title line 2", 0},
   };
   for (const Case& k : cases) {
@@ -288,6 +290,142 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
       EXPECT_EQ(count(r.files.at("COUNTY.dn1"), "VOLUME ERODED:"), k.profiles);
       EXPECT_EQ(lines_of(r.files.at("VOLUME.OUT")).size(), static_cast<std::size_t>(k.profiles));
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Inputs that are not files of records: a FIFO, a device, a folder, a line
+// longer than any record. The run stops at once with one line naming the
+// file (and the line), in memory that does not grow with what the file
+// holds. Each run is made in a child process under a time limit and, where
+// no sanitizer reserves address space of its own, an address-space limit,
+// so that a run that waits on a FIFO or reads a line whole fails the test
+// instead of holding it or the machine.
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceLimit = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSpaceLimit = false;
+#else
+constexpr bool kAddressSpaceLimit = true;
+#endif
+#else
+constexpr bool kAddressSpaceLimit = true;
+#endif
+
+// The process's address space now, in bytes.
+rlim_t address_space() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  unsigned long pages = 0;
+  if (f != nullptr) {
+    if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The run of `dir` in a child process, with 256 MiB more address space than
+// this process has and 30 seconds; a child killed by either reports status
+// 128 + its signal, or 134 for an abort.
+Finished run_in_child(const std::string& dir) {
+  int out[2];
+  if (pipe(out) != 0) return Finished{-1, "pipe failed", dir, {}, {}};
+  const pid_t child = fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (kAddressSpaceLimit) {
+      const rlimit limit{address_space() + (rlim_t{256} << 20), RLIM_INFINITY};
+      setrlimit(RLIMIT_AS, &limit);
+    }
+    alarm(30);
+    const CountyOutcome outcome = run_county(dir);
+    const std::string text = std::to_string(outcome.status) + "\n" + outcome.messages;
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t n = ::write(out[1], text.data() + at, text.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  Finished r;
+  r.dir = dir;
+  if (WIFSIGNALED(status) || text.find('\n') == std::string::npos) {
+    r.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    return r;
+  }
+  r.status = std::stoi(text.substr(0, text.find('\n')));
+  r.err = text.substr(text.find('\n') + 1);
+  for (const std::string f : kEightOutputs) {
+    if (std::filesystem::exists(dir + "/" + f)) r.files[f] = slurp(dir + "/" + f);
+    if (std::filesystem::exists(dir + "/" + f + ".partial")) r.partials[f] = slurp(dir + "/" + f + ".partial");
+  }
+  return r;
+}
+
+TEST(HostileInputTest, InputsThatAreNotFilesOfRecords) {
+  const std::string too_long =
+      ": the line is longer than 65536 bytes, far more than any record holds: not a text file of "
+      "records?";
+  const std::string fifo = ": cannot read: a FIFO, not a regular file: give the file itself";
+  const std::string device = ": cannot read: a device, not a regular file: give the file itself";
+  struct Case {
+    const char* what;
+    const char* file;  // the input made strange
+    std::function<void(const std::string& path)> make;
+    std::string message;  // after "dune-erosion: DIR/FILE"
+    bool partials;        // whether the run had created its partial files
+  };
+  const auto text = [](std::string content) {
+    return [content](const std::string& path) { std::ofstream(path, std::ios::binary) << content; };
+  };
+  const auto sparse = [](const std::string& path) {
+    std::ofstream(path, std::ios::binary).close();
+    std::filesystem::resize_file(path, std::uintmax_t{2} << 30);  // 2 GiB of NUL bytes, no line end
+  };
+  const auto link_to = [](const char* target) {
+    return [target](const std::string& path) { std::filesystem::create_symlink(target, path); };
+  };
+  const Case cases[] = {
+      {"a FIFO no one writes to", "COUNTY.IN", [](const std::string& path) { mkfifo(path.c_str(), 0644); },
+       fifo, false},
+      {"a FIFO for the parameters", "COUNTY.100",
+       [](const std::string& path) { mkfifo(path.c_str(), 0644); }, fifo, false},
+      {"/dev/zero", "COUNTY.IN", link_to("/dev/zero"), device, false},
+      {"/dev/null", "efact5.dat", link_to("/dev/null"), device, false},
+      {"a folder", "COUNTY.100", [](const std::string& path) { std::filesystem::create_directory(path); },
+       ": cannot open: Is a directory", false},
+      {"a sparse file of 2 GiB", "COUNTY.IN", sparse, ":1" + too_long, true},
+      {"a line one byte longer than the longest", "COUNTY.IN",
+       text(std::string(kLongestLine + 1, 'x') + "\n"), ":1" + too_long, true},
+      {"a long spare line", "COUNTY.IN",
+       text(with_line(kTwoProfiles, 4, std::string(kTenMegabytes, ' '))), ":4" + too_long, true},
+      {"a long first header line of NUL bytes after a profile", "COUNTY.IN",
+       text("ABC\n" + profiles(1, 1) + std::string(kTenMegabytes, '\0') + "\n" + profiles(2, 2)),
+       ":8" + too_long, true},
+      {"a parameter file of 10 MB without a line end", "COUNTY.100",
+       text(std::string(kTenMegabytes, '9')), ":1" + too_long, true},
+      {"a factor table of NUL bytes", "efact5.dat", sparse, ":1" + too_long, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchCounty c;
+    c.write_inputs(kTwoProfiles);
+    std::filesystem::remove(c.name(k.file));
+    k.make(c.name(k.file));
+    const Finished r = run_in_child(c.dir());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dune-erosion: " + c.name(k.file) + k.message +
+                         (k.partials ? partial_note(c.dir()) : "") + "\n");
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_EQ(r.partials.empty(), !k.partials);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "records/record_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,33 +28,64 @@ namespace {
 // ---------------------------------------------------------------------------
 // Reading
 
+namespace {
+
+// The size of a block read from a file: a survey of 10,000 profiles is
+// 16 MB, 250 reads.
+constexpr std::size_t kReadBlock = std::size_t{1} << 16;
+
+// What a file that is not a regular file is, for its message.
+const char* kind_of_file(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a file";
+}
+
+}  // namespace
+
 RecordReader::RecordReader(std::string name, std::FILE* file)
-    : name_(std::move(name)), file_(file) {}
+    : name_(std::move(name)), file_(file), block_(std::make_unique<char[]>(kReadBlock)) {
+  // The reader keeps its own blocks: stdio's buffer would copy every byte once more.
+  std::setvbuf(file_, nullptr, _IONBF, 0);
+}
 
 RecordReader RecordReader::open(const std::string& path, std::string name) {
-  std::FILE* file = std::fopen(path.c_str(), "r");
-  if (file == nullptr) {
-    throw Error(name + ": cannot open: " + std::strerror(errno));
-  }
+  // Opened without waiting, so that a FIFO with no writer does not hold
+  // the run before it is seen to be one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw Error(name + ": cannot open: " + std::strerror(errno));
   struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file);
-    throw Error(name + ": cannot open: " + std::strerror(EISDIR));
+  if (fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    throw Error(name + ": cannot open: " + std::strerror(error));
   }
-  RecordReader reader(std::move(name), file);
-  // Read in blocks of 64 KiB rather than stdio's 4 KiB: a survey of
-  // 10,000 profiles is 16 MB, 4,000 system calls at 4 KiB.
-  constexpr std::size_t kReadBlock = std::size_t{1} << 16;
-  reader.block_ = std::make_unique<char[]>(kReadBlock);
-  std::setvbuf(file, reader.block_.get(), _IOFBF, kReadBlock);
-  return reader;
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) throw Error(name + ": cannot open: " + std::strerror(EISDIR));
+    throw Error(name + ": cannot read: " + kind_of_file(st.st_mode) +
+                ", not a regular file: give the file itself");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* file = ::fdopen(fd, "r");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    throw Error(name + ": cannot open: " + std::strerror(error));
+  }
+  return RecordReader(std::move(name), file);
 }
 
 RecordReader::RecordReader(RecordReader&& other) noexcept
     : name_(std::move(other.name_)),
       file_(std::exchange(other.file_, nullptr)),
-      buffer_(std::exchange(other.buffer_, nullptr)),
-      capacity_(std::exchange(other.capacity_, 0)),
+      block_(std::move(other.block_)),
+      block_start_(other.block_start_),
+      block_size_(std::exchange(other.block_size_, 0)),
+      block_pos_(std::exchange(other.block_pos_, 0)),
+      spill_(std::move(other.spill_)),
+      held_(std::move(other.held_)),
       line_(std::exchange(other.line_, {})),
       line_number_(other.line_number_),
       problems_(other.problems_),
@@ -60,13 +93,9 @@ RecordReader::RecordReader(RecordReader&& other) noexcept
       has_peeked_(std::exchange(other.has_peeked_, false)),
       diagnostics_(other.diagnostics_),
       checker_(std::move(other.checker_)),
-      fields_(std::move(other.fields_)),
-      block_(std::move(other.block_)) {}
+      fields_(std::move(other.fields_)) {}
 
-RecordReader::~RecordReader() {
-  close();
-  std::free(buffer_);
-}
+RecordReader::~RecordReader() { close(); }
 
 void RecordReader::close() {
   if (file_ != nullptr) {
@@ -93,6 +122,54 @@ bool RecordReader::peek_line(std::string_view& line) {
   return true;
 }
 
+bool RecordReader::fill_block() {
+  block_start_ += static_cast<long long>(block_size_);
+  block_size_ = block_pos_ = 0;
+  if (file_ == nullptr) return false;
+  const std::size_t n = std::fread(block_.get(), 1, kReadBlock, file_);
+  if (n == 0 && std::ferror(file_)) throw Error(name_ + ": cannot read: " + std::strerror(errno));
+  block_size_ = n;
+  return n > 0;
+}
+
+void RecordReader::seek(long long offset) {
+  if (offset >= block_start_ && offset <= block_start_ + static_cast<long long>(block_size_)) {
+    block_pos_ = static_cast<std::size_t>(offset - block_start_);
+    return;
+  }
+  std::clearerr(file_);
+  if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
+    throw Error(name_ + ": cannot read: " + std::strerror(errno));
+  }
+  block_start_ = offset;
+  block_size_ = block_pos_ = 0;
+}
+
+RecordReader::RawLine RecordReader::raw_line(std::string_view& raw) {
+  spill_.clear();
+  for (;;) {
+    if (block_pos_ == block_size_ && !fill_block()) {
+      raw = spill_;
+      return spill_.empty() ? RawLine::End : RawLine::Line;
+    }
+    const char* start = block_.get() + block_pos_;
+    const std::size_t left = block_size_ - block_pos_;
+    const char* end = static_cast<const char*>(std::memchr(start, '\n', left));
+    const std::size_t take = end != nullptr ? static_cast<std::size_t>(end - start) + 1 : left;
+    if (spill_.size() + take - (end != nullptr ? 1 : 0) > kLongestLine) return RawLine::TooLong;
+    block_pos_ += take;
+    if (end != nullptr && spill_.empty()) {
+      raw = std::string_view(start, take);
+      return RawLine::Line;
+    }
+    spill_.append(start, take);
+    if (end != nullptr) {
+      raw = spill_;
+      return RawLine::Line;
+    }
+  }
+}
+
 bool RecordReader::read_line() {
   if (has_peeked_) {
     has_peeked_ = false;
@@ -100,19 +177,21 @@ bool RecordReader::read_line() {
     ++line_number_;
     return true;
   }
-  if (file_ == nullptr) return false;
-  ssize_t n = getline(&buffer_, &capacity_, file_);
-  if (n < 0) {
-    if (std::ferror(file_)) {
-      throw Error(name_ + ": cannot read: " + std::strerror(errno));
-    }
-    line_ = {};
-    return false;
+  std::string_view raw;
+  switch (raw_line(raw)) {
+    case RawLine::End:
+      line_ = {};
+      return false;
+    case RawLine::TooLong:
+      throw Error(at_line(name_, line_number_ + 1,
+                          "the line is longer than " + std::to_string(kLongestLine) +
+                              " bytes, far more than any record holds: not a text file of records?"));
+    case RawLine::Line:
+      break;
   }
-  std::size_t length = static_cast<std::size_t>(n);
-  if (length > 0 && buffer_[length - 1] == '\n') --length;
-  if (length > 0 && buffer_[length - 1] == '\r') --length;
-  line_ = std::string_view(buffer_, length);
+  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
+  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+  line_ = raw;
   ++line_number_;
   check_raw_line();
   return true;
@@ -122,8 +201,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool holds_only_blanks(const char* line, ssize_t n) {
-  for (ssize_t i = 0; i < n; ++i) {
+bool holds_only_blanks(std::string_view line) {
+  const std::size_t n = line.size();
+  for (std::size_t i = 0; i < n; ++i) {
     if (line[i] != ' ' && line[i] != '\n' && !(line[i] == '\r' && i + 2 >= n)) return false;
   }
   return true;
@@ -154,33 +234,38 @@ void RecordReader::check_raw_line() {
 template <class Count>
 long RecordReader::look_ahead(Count count) {
   if (file_ == nullptr) return 0;
-  const off_t here = ftello(file_);
-  if (here < 0) return 0;
+  // The line read last outlives the blocks read ahead.
+  held_.assign(line_);
+  line_ = held_;
+  const long long here = block_start_ + static_cast<long long>(block_pos_);
   long n = 0;
-  if (has_peeked_ && count(peeked_.data(), static_cast<ssize_t>(peeked_.size()), n)) return n;
-  char* line = nullptr;
-  std::size_t capacity = 0;
-  for (ssize_t length; (length = getline(&line, &capacity, file_)) >= 0;) {
-    if (count(line, length, n)) break;
+  if (has_peeked_ && count(std::string_view(peeked_), n)) return n;
+  std::string_view line;
+  for (RawLine r; (r = raw_line(line)) != RawLine::End;) {
+    // A line too long to be a record holds more than blanks, and the rest
+    // of such a file is not looked at.
+    if (r == RawLine::TooLong) {
+      count(std::string_view("x"), n);
+      break;
+    }
+    if (count(line, n)) break;
   }
-  std::free(line);
-  std::clearerr(file_);
-  fseeko(file_, here, SEEK_SET);
+  seek(here);
   return n;
 }
 
 bool RecordReader::only_blank_lines_left() {
   // Counts 1 at the first line that holds more than blanks, and stops.
-  return look_ahead([](const char* line, ssize_t length, long& n) {
-           if (holds_only_blanks(line, length)) return false;
+  return look_ahead([](std::string_view line, long& n) {
+           if (holds_only_blanks(line)) return false;
            n = 1;
            return true;
          }) == 0;
 }
 
 long RecordReader::non_blank_lines_left() {
-  return look_ahead([](const char* line, ssize_t length, long& n) {
-    if (!holds_only_blanks(line, length)) ++n;
+  return look_ahead([](std::string_view line, long& n) {
+    if (!holds_only_blanks(line)) ++n;
     return false;
   });
 }

@@ -32,6 +32,11 @@ namespace dune {
 
 class RecordReader;
 
+// The longest line a file of records may hold, far beyond any record: a
+// longer one means the file is not text (a file of NUL bytes, a sparse
+// file), and no line is held whole beyond it, whatever the file holds.
+inline constexpr std::size_t kLongestLine = std::size_t{1} << 16;
+
 // One read statement in progress. Obtained from RecordReader::begin().
 class ReadStatement {
  public:
@@ -77,7 +82,9 @@ class RecordReader {
   // "tampa/COUNTY.IN". Takes ownership of `file`.
   RecordReader(std::string name, std::FILE* file);
   // Opens `path` for reading; throws Error("NAME: cannot open: reason")
-  // when it is missing, unreadable or a folder.
+  // when it is missing, unreadable or a folder, and Error("NAME: ...: not a
+  // regular file") when it is a FIFO, a device or a socket, which a run
+  // could wait on for ever or read without end.
   static RecordReader open(const std::string& path, std::string name);
   RecordReader(RecordReader&& other) noexcept;
   RecordReader& operator=(RecordReader&&) = delete;
@@ -166,8 +173,18 @@ class RecordReader {
  private:
   friend class ReadStatement;
   // Reads the next line into line_ (without its line feed and a carriage
-  // return before it); false at the end of the file.
+  // return before it); false at the end of the file. Throws Error
+  // "NAME:LINE: ... not a text file of records?" for a line longer than
+  // kLongestLine.
   bool read_line();
+  enum class RawLine { Line, End, TooLong };
+  // The next line's bytes, its line feed included where it has one; a line
+  // longer than kLongestLine is not read further than that.
+  RawLine raw_line(std::string_view& raw);
+  // The next block of the file into block_; false at its end.
+  bool fill_block();
+  // Reading goes on from byte `offset` of the file.
+  void seek(long long offset);
   // Warnings about the raw line: a byte-order mark, TAB characters.
   void check_raw_line();
   // Counts the lines left, then comes back to where reading stood.
@@ -176,8 +193,13 @@ class RecordReader {
 
   std::string name_;
   std::FILE* file_ = nullptr;
-  char* buffer_ = nullptr;  // getline()'s buffer, grown as needed
-  std::size_t capacity_ = 0;
+  // The file is read a block at a time; a line that does not end in the
+  // block it starts in is gathered in spill_, never beyond kLongestLine.
+  std::unique_ptr<char[]> block_;
+  long long block_start_ = 0;  // the offset in the file of block_[0]
+  std::size_t block_size_ = 0, block_pos_ = 0;
+  std::string spill_;
+  std::string held_;  // the line read last, while reading ahead
   std::string_view line_;
   long line_number_ = 0;
   std::vector<std::string>* problems_ = nullptr;
@@ -189,9 +211,6 @@ class RecordReader {
   long bad_fields_ = 0;
   long first_bad_line_ = 0;
   std::string first_bad_text_;
-  // The file's stdio buffer, when open() gave it one; it outlives the file
-  // (the destructor closes the file before its members go).
-  std::unique_ptr<char[]> block_;
 };
 
 template <FormatText F, class... Values>
