@@ -267,6 +267,11 @@ def _table(text):
     for c in _TEXT_COLUMNS:
         if c in frame:
             frame[c] = frame[c].fillna("")
+    # A volume is a real number, also in a run where every profile's is whole
+    # (no sand below the datum): the tables of two runs then concatenate.
+    for c in frame.columns:
+        if c.endswith("_cy_per_ft"):
+            frame[c] = frame[c].astype(float)
     return frame
 
 

@@ -11,7 +11,8 @@ namespace {
 
 constexpr char kProfilesHeader[] =
     "profile,range,range_number,survey_date,A,storm_tide_ft,dune_elevation_ft,crest_ft,"
-    "volume_cy_per_ft,gross_eroded_cy_per_ft,deposited_cy_per_ft,"
+    "volume_cy_per_ft,gross_eroded_cy_per_ft,eroded_below_datum_cy_per_ft,deposited_cy_per_ft,"
+    "balance_residual_cy_per_ft,"
     "erosion_limit_ft,erosion_limit_elevation_ft,"
     "plus8_retreat_landward_ft,crest_retreat_landward_ft,msl_retreat_landward_ft,"
     "top_contour,top_elevation_ft,msl_pre_storm_ft,msl_post_storm_ft,"
@@ -104,7 +105,8 @@ void CsvTables::profile(const ProfileResult& r) {
   p.integer(count_).text(range).integer(r.series.IRNG)
       .text(without_trailing_blanks(r.survey.header.text2)).real(r.A).real(r.series.WTL)
       .integer(g.IDUNE).real(f.crest_ft).real(r.VOLE).real(f.gross_eroded_cy_per_ft)
-      .real(f.deposited_cy_per_ft).real_if(f.limit.found, f.limit.x_ft)
+      .real(f.eroded_below_cy_per_ft).real(f.deposited_cy_per_ft).real(f.residual_cy_per_ft)
+      .real_if(f.limit.found, f.limit.x_ft)
       .real_if(f.limit.found, f.limit.z_ft).retreat(f.plus8).retreat(f.crest).retreat(f.msl)
       .integer(r.ITOP).real_if(r.ITOP >= 1 && r.ITOP <= g.NELM, elevation(g, r.ITOP))
       .real_if(msl != 0, msl != 0 ? g.XPRE(msl) : 0.0f)

@@ -52,7 +52,9 @@ TEST(CsvTablesTest, EveryValueReadsBackAtTheRunsPrecisionAndNamesAreQuoted) {
   f.survey_low_ft = -12.4;
   f.limit = ErosionLimit{true, 1.0 / 3.0, 1.0, 1};
   f.gross_eroded_cy_per_ft = 2.0 / 3.0;
+  f.eroded_below_cy_per_ft = 0.25;
   f.deposited_cy_per_ft = 0.0;
+  f.residual_cy_per_ft = 2.0 / 3.0 + 0.25;
   f.plus8 = Retreat{};
   f.crest = Retreat{Retreat::Kind::CutThrough, 0.0};
   f.msl = Retreat{Retreat::Kind::Moved, -123356.49};
@@ -83,7 +85,9 @@ TEST(CsvTablesTest, EveryValueReadsBackAtTheRunsPrecisionAndNamesAreQuoted) {
       {"crest_ft", "1.25"},
       {"volume_cy_per_ft", "0.33333334"},
       {"gross_eroded_cy_per_ft", "0.6666667"},
+      {"eroded_below_datum_cy_per_ft", "0.25"},
       {"deposited_cy_per_ft", "0"},
+      {"balance_residual_cy_per_ft", "0.9166667"},
       {"erosion_limit_ft", "0.33333334"},
       {"erosion_limit_elevation_ft", "1"},
       {"plus8_retreat_landward_ft", ""},

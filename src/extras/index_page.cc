@@ -208,8 +208,10 @@ constexpr Column kColumns[] = {
     {"tide", "Peak storm<br>tide (ft)", true},
     {"dune", "Dune<br>elevation (ft)", true},
     {"volume", "Volume eroded,<br>report (yd\u00b3/ft)", true},
-    {"gross", "Gross eroded<br>above datum (yd\u00b3/ft)", true},
+    {"gross", "Eroded above<br>datum (yd\u00b3/ft)", true},
+    {"below", "Eroded below<br>datum (yd\u00b3/ft)", true},
     {"deposit", "Deposited<br>(yd\u00b3/ft)", true},
+    {"residual", "Residual<br>(yd\u00b3/ft)", true},
     {"limit", "Erosion limit<br>(ft from monument)", true},
     {"r8", "+8 ft contour<br>retreat (ft)", true},
     {"rmsl", "MSL contour<br>retreat (ft)", true},
@@ -223,7 +225,11 @@ std::string cell(std::string_view sort_value, std::string_view shown) {
 
 std::string retreat_cell(const Retreat& r) {
   switch (r.kind) {
-    case Retreat::Kind::Moved: return cell(shortest(r.landward_ft), fixed(r.landward_ft, 1, "\u2212"));
+    case Retreat::Kind::Moved:
+      // Landward positive for sorting; in words for the reader, never a negative retreat.
+      return cell(shortest(r.landward_ft), r.landward_ft < 0.0
+                                               ? "advanced " + fixed(-r.landward_ft, 1) + " seaward"
+                                               : fixed(r.landward_ft, 1));
     case Retreat::Kind::CutThrough: return cell("Infinity", "cut through");
     case Retreat::Kind::None: break;
   }
@@ -543,7 +549,14 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
     s += cell(std::to_string(r.IDUNE), std::to_string(r.IDUNE));
     s += cell(shortest(r.VOLE), fixed(r.VOLE, 2, "\u2212"));
     s += cell(shortest(f.gross_eroded_cy_per_ft), fixed(f.gross_eroded_cy_per_ft, 2, "\u2212"));
+    s += cell(shortest(f.eroded_below_cy_per_ft), fixed(f.eroded_below_cy_per_ft, 2, "\u2212"));
     s += cell(shortest(f.deposited_cy_per_ft), fixed(f.deposited_cy_per_ft, 2, "\u2212"));
+    {
+      const std::string reason = residual_reason(f);
+      std::string shown = fixed(f.residual_cy_per_ft, 2, "\u2212");
+      if (!reason.empty()) shown = "<span title=\"" + escaped(reason) + "\">" + shown + "</span>";
+      s += cell(shortest(f.residual_cy_per_ft), shown);
+    }
     s += f.limit.found ? cell(shortest(f.limit.x_ft), fixed(f.limit.x_ft, 1, "\u2212"))
                        : cell("", "\u2014");
     s += retreat_cell(f.plus8);
@@ -557,10 +570,17 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
   s += "<p class=\"notes\">Elevations in feet above the survey datum (mean sea level), distances "
        "in feet from the survey monument, volumes in cubic yards per foot of shoreline. The "
        "report's volume is eroded above the mean-sea-level contour down to the first contour "
-       "that moved seaward; the gross volume counts every contour above the datum, and the "
-       "deposit every contour that advanced. Every retreat counts landward positive "
-       "(negative: the contour moved seaward); <em>cut through</em>: the dune is gone at that "
-       "elevation; \u2014: the profile has no such contour or figure.</p>\n";
+       "that moved seaward. The sand balance: eroded above the datum counts every contour at "
+       "or above it, eroded below the datum every contour below it that retreated, deposited "
+       "every contour that advanced; the residual is the two eroded less the deposited "
+       "(positive: sand the profile lost; negative: sand laid down that no contour lost). The "
+       "model's balance step scales the deposit to the erosion it measures, the displacement "
+       "of every contour from the crest down to the first one that advanced: where the dune is "
+       "cut through it counts the travel of the contours carried behind the dune as eroded "
+       "sand, so more is laid down than eroded (a point over a residual gives its cause). "
+       "Retreats count landward; <em>advanced \u2026 seaward</em>: the contour moved seaward "
+       "that far; <em>cut through</em>: the dune is gone at that elevation; \u2014: the "
+       "profile has no such contour or figure.</p>\n";
 
   s += "<section class=\"print-plots\">\n";
   for (const IndexRow& r : rows) {

@@ -49,11 +49,12 @@ ErosionLimit erosion_limit(const WorkingGrid& g, int ITOP) {
   return limit;
 }
 
-// Areas between the profiles, contour by contour: the erosion above the
-// datum (a cut-through contour's whole width), the deposit at any depth.
+// Areas between the profiles, contour by contour: the erosion above and
+// below the datum (a cut-through contour's whole width), the deposit at any
+// depth, and the residual they leave.
 void areas(const WorkingGrid& g, int ITOP, ProfileFigures& f) {
   const double start = initial_start(g);
-  double eroded = 0.0, deposited = 0.0;
+  double eroded = 0.0, eroded_below = 0.0, deposited = 0.0;
   for (int J = 1; J <= last_contour(g); ++J) {
     const bool above_datum = g.HA(J) <= 0.0f;
     double width = 0.0;
@@ -63,11 +64,13 @@ void areas(const WorkingGrid& g, int ITOP, ProfileFigures& f) {
       width = static_cast<double>(g.XPRE(J)) - g.XA(J);
     }
     if (!std::isfinite(width)) continue;
-    if (width > 0.0 && above_datum) eroded += width;
+    if (width > 0.0) (above_datum ? eroded : eroded_below) += width;
     if (width < 0.0 && J >= ITOP) deposited -= width;
   }
   f.gross_eroded_cy_per_ft = eroded / kCubicYard;
+  f.eroded_below_cy_per_ft = eroded_below / kCubicYard;
   f.deposited_cy_per_ft = deposited / kCubicYard;
+  f.residual_cy_per_ft = (eroded + eroded_below - deposited) / kCubicYard;
 }
 
 void survey_extent(const SurveyedProfile& p, ProfileFigures& f) {
@@ -155,6 +158,41 @@ std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL) {
         {"shallow-survey", "surveyed to " + signed_fixed(f.survey_low_ft, 1) + " ft only"});
   }
   return texts;
+}
+
+std::string movement_text(double landward_ft) {
+  if (landward_ft > 0.0) return "retreated " + fixed(landward_ft, 1) + " ft";
+  if (landward_ft < 0.0) return "advanced " + fixed(-landward_ft, 1) + " ft seaward";
+  return "did not move";
+}
+
+std::string balance_text(const ProfileFigures& f) {
+  return "eroded above the datum " + fixed(f.gross_eroded_cy_per_ft, 2) + " + below it " +
+         fixed(f.eroded_below_cy_per_ft, 2) + " \u2212 deposited " +
+         fixed(f.deposited_cy_per_ft, 2) + " = residual " +
+         fixed(f.residual_cy_per_ft, 2, "\u2212");
+}
+
+// The model's balance step scales the deposit to the erosion it measures:
+// the displacement of every contour from the crest down to the first one
+// that advanced. What it measures and what the profiles show part in three
+// ways, each a residual here.
+std::string residual_reason(const ProfileFigures& f) {
+  const double r = f.residual_cy_per_ft;
+  if (!std::isfinite(r)) return "no balance: an area is not a number";
+  if (std::abs(r) < kResidualTolerance) return "";
+  if (r < 0.0 && f.flags.cut_through_down_to > 0) {
+    return "more laid down than eroded: the balance counts the travel of the contours cut "
+           "through behind the dune as eroded sand";
+  }
+  if (r > 0.0 && f.deposited_cy_per_ft == 0.0) {
+    return "nothing laid down: no contour advanced, so the balance had no deposit to scale";
+  }
+  if (r > 0.0) {
+    return "sand not laid down again: the erosion below the first contour that advanced is "
+           "not balanced";
+  }
+  return "more laid down than eroded";
 }
 
 bool has_severe_flags(const ProfileFigures& f) { return f.flags.erosion_at_survey_end; }

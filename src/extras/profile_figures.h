@@ -59,8 +59,14 @@ struct ProfileFigures {
   double survey_start_ft = 0.0;  // landward end of the survey, ft from the monument
   double survey_low_ft = 0.0;    // deepest surveyed elevation
   ErosionLimit limit;
-  double gross_eroded_cy_per_ft = 0.0;  // between the profiles, above the datum, where sand left
-  double deposited_cy_per_ft = 0.0;     // between the profiles, at any depth, where sand was laid down
+  // The sand balance between the initial and the eroded profile, cubic
+  // yards per foot: where sand left, above the datum and below it, where it
+  // was laid down, and what the two leave over.
+  double gross_eroded_cy_per_ft = 0.0;  // eroded above the datum (at or above it)
+  double eroded_below_cy_per_ft = 0.0;  // eroded below the datum
+  double deposited_cy_per_ft = 0.0;     // laid down, at any depth
+  double residual_cy_per_ft = 0.0;      // eroded above + below - deposited: > 0 sand the
+                                        // profile lost, < 0 sand laid down that no contour lost
   Retreat plus8, crest, msl;            // +8 ft contour, crest contour (contour 1), datum contour
   ProfileFlags flags;
 };
@@ -95,6 +101,18 @@ struct FlagText {
   bool operator==(const FlagText&) const = default;
 };
 std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL);
+
+// How a contour moved, as a person reads it: "retreated 118.8 ft",
+// "advanced 112.8 ft seaward", "did not move"; never a negative retreat.
+std::string movement_text(double landward_ft);
+
+// The sand balance in a line, yd³/ft: "eroded above the datum 32.96 +
+// below it 0.00 − deposited 51.97 = residual −19.01", and why a residual
+// is left ("" when there is none to speak of).
+std::string balance_text(const ProfileFigures& f);
+std::string residual_reason(const ProfileFigures& f);
+// A residual smaller than this, yd³/ft, is the rounding of the areas.
+constexpr double kResidualTolerance = 0.005;
 
 // The flags that also end in a run warning, each as the text of its
 // warning: a result the survey may limit. (A volume that is not a volume, a

@@ -56,7 +56,9 @@ TEST(ProfileFiguresTest, APlanarFaceRetreatingAKnownDistance) {
   for (int J = 12; J <= 16; ++J) b.move(J, 10.0);
   const ProfileFigures f = b.figures();
   EXPECT_DOUBLE_EQ(f.gross_eroded_cy_per_ft, 220.0 / 27.0);
+  EXPECT_EQ(f.eroded_below_cy_per_ft, 0.0);
   EXPECT_DOUBLE_EQ(f.deposited_cy_per_ft, 50.0 / 27.0);
+  EXPECT_DOUBLE_EQ(f.residual_cy_per_ft, 170.0 / 27.0);
   ASSERT_TRUE(f.limit.found);
   EXPECT_EQ(f.limit.x_ft, 80.0);  // the crest contour, from 100 to 80 ft
   EXPECT_EQ(f.limit.z_ft, 10.0);
@@ -66,6 +68,49 @@ TEST(ProfileFiguresTest, APlanarFaceRetreatingAKnownDistance) {
   }
   EXPECT_EQ(f.crest_ft, 10.0);
   EXPECT_EQ(f.flags.cut_through_down_to, 0);
+}
+
+// The sand balance of a planar face, worked by hand: +4 to +1 ft retreat
+// 10 ft each (40 ft²) and the datum contour 6 ft, above the datum 46 ft²;
+// -1 and -2 ft retreat 4 and 2 ft, below it 6 ft²; -3 and -4 ft advance
+// 8 ft each, 16 ft² laid down; the residual 46 + 6 - 16 = 36 ft², sand the
+// profile lost below the first contour that advanced.
+TEST(ProfileFiguresTest, TheSandBalanceOfAPlanarFace) {
+  Beach b(4, -6);
+  for (int J = 1; J <= 4; ++J) b.move(J, -10.0);
+  b.move(5, -6.0);
+  b.move(6, -4.0);
+  b.move(7, -2.0);
+  b.move(8, 8.0);
+  b.move(9, 8.0);
+  const ProfileFigures f = b.figures();
+  EXPECT_DOUBLE_EQ(f.gross_eroded_cy_per_ft, 46.0 / 27.0);
+  EXPECT_DOUBLE_EQ(f.eroded_below_cy_per_ft, 6.0 / 27.0);
+  EXPECT_DOUBLE_EQ(f.deposited_cy_per_ft, 16.0 / 27.0);
+  EXPECT_DOUBLE_EQ(f.residual_cy_per_ft, 36.0 / 27.0);
+  EXPECT_EQ(balance_text(f),
+            "eroded above the datum 1.70 + below it 0.22 \u2212 deposited 0.59 = residual 1.33");
+  EXPECT_NE(residual_reason(f).find("the erosion below the first contour that advanced"), std::string::npos);
+
+  // Balanced: the deposit equals the erosion, no reason to give.
+  b.move(8, 26.0);
+  b.move(9, 26.0);
+  EXPECT_EQ(b.figures().residual_cy_per_ft, 0.0);
+  EXPECT_EQ(residual_reason(b.figures()), "");
+  // Nothing laid down: the balance had nothing to scale.
+  b.move(8, 0.0);
+  b.move(9, 0.0);
+  EXPECT_NE(residual_reason(b.figures()).find("nothing laid down"), std::string::npos);
+}
+
+TEST(ProfileFiguresTest, MovementInWords) {
+  const struct {
+    double landward_ft;
+    const char* text;
+  } cases[] = {{118.77, "retreated 118.8 ft"},
+               {-112.77, "advanced 112.8 ft seaward"},
+               {0.0, "did not move"}};
+  for (const auto& c : cases) EXPECT_EQ(movement_text(c.landward_ft), c.text);
 }
 
 // A contour above the datum that moved seaward is a deposit, and the
@@ -105,6 +150,8 @@ TEST(ProfileFiguresTest, ADuneCutThrough) {
     EXPECT_DOUBLE_EQ(f.gross_eroded_cy_per_ft, (20.0 + 40.0 + 60.0 - c.top_standing_move) / 27.0);
     EXPECT_EQ(f.limit.x_ft, c.limit_x);
     EXPECT_EQ(f.limit.z_ft, c.limit_z);
+    EXPECT_EQ(f.eroded_below_cy_per_ft, 0.0);
+    EXPECT_DOUBLE_EQ(f.residual_cy_per_ft, f.gross_eroded_cy_per_ft);
     EXPECT_EQ(f.flags.cut_through_down_to, 3);
     EXPECT_EQ(flag_texts(f, 9.0),
               (std::vector<FlagText>{{"cut-through", "cut through down to +12 ft"}}));
@@ -113,6 +160,25 @@ TEST(ProfileFiguresTest, ADuneCutThrough) {
     EXPECT_EQ(f.plus8.landward_ft, 0.0);
     EXPECT_EQ(f.msl.kind, Retreat::Kind::Moved);
   }
+}
+
+// A cut dune whose deposit, as the model's balance scales it, is more than
+// the dune lost: 120 ft² cut through, contour 4 back 10 ft, 6 contours
+// below the datum 30 ft forward each (180 ft²): the residual is -50 ft²,
+// and its cause is named.
+TEST(ProfileFiguresTest, TheSandBalanceOfACutDune) {
+  Beach b(14, -25);
+  b.survey->XIN(1) = 0.0f;
+  b.g->NDUNE = 4;
+  for (int J = 1; J <= 4; ++J) b.g->XLAND(J) = static_cast<float>(90.0 - 10.0 * J);
+  b.move(4, -10.0);
+  for (int J = 16; J <= 21; ++J) b.move(J, 30.0);  // -1 to -6 ft
+  const ProfileFigures f = b.figures(4);
+  EXPECT_DOUBLE_EQ(f.gross_eroded_cy_per_ft, 130.0 / 27.0);
+  EXPECT_EQ(f.eroded_below_cy_per_ft, 0.0);
+  EXPECT_DOUBLE_EQ(f.deposited_cy_per_ft, 180.0 / 27.0);
+  EXPECT_DOUBLE_EQ(f.residual_cy_per_ft, -50.0 / 27.0);
+  EXPECT_NE(residual_reason(f).find("contours cut through"), std::string::npos);
 }
 
 // Nothing moved: no limit, no areas; a crest below +8 ft has no +8 ft

@@ -21,7 +21,7 @@ constexpr double kWidth = 1000, kHeight = 1070;
 constexpr double kLeft = 82, kRight = 112;  // the right margin holds the levels' labels
 constexpr double kPanelWidth = kWidth - kLeft - kRight;
 constexpr double kMainTop = 262, kMainHeight = 420;
-constexpr double kLabelStrip = 70;  // top of the upper panel kept free of data: three label rows
+constexpr double kLabelStrip = 90;  // top of the upper panel kept free of data: four label rows
 constexpr double kKeyTop = 752;     // the lines under the upper panel
 constexpr double kWholeTop = 834, kWholeHeight = 160;
 constexpr double kFootY = 1058;
@@ -372,7 +372,7 @@ struct StripLabel {
 // The strip's labels, each in the first row where it meets no label
 // already there, with a dotted leader down to its feature.
 void strip_labels(Svg& svg, const Frame& f, const std::vector<StripLabel>& labels) {
-  constexpr int kRows = 3;
+  constexpr int kRows = 4;
   std::vector<std::pair<double, double>> taken[kRows];
   for (const StripLabel& l : labels) {
     if (!finite(l.X) || l.X < f.left || l.X > f.right()) continue;
@@ -398,11 +398,15 @@ void strip_labels(Svg& svg, const Frame& f, const std::vector<StripLabel>& label
   }
 }
 
+// A dimension's label, short for the strip: "retreat 118.8 ft",
+// "advanced 112.8 ft seaward".
+std::string strip_movement(double landward_ft) {
+  return landward_ft < 0.0 ? movement_text(landward_ft) : "retreat " + fixed(landward_ft, 1) + " ft";
+}
+
 std::string retreat_text(const Retreat& r, const char* what) {
   switch (r.kind) {
-    case Retreat::Kind::Moved:
-      return std::string(what) + " retreat " + fixed(r.landward_ft, 1, "\u2212") + " ft" +
-             (r.landward_ft < 0 ? " (advanced seaward)" : "");
+    case Retreat::Kind::Moved: return std::string(what) + " " + movement_text(r.landward_ft);
     case Retreat::Kind::CutThrough: return std::string(what) + ": cut through";
     case Retreat::Kind::None: break;
   }
@@ -508,16 +512,23 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
                " ft<tspan baseline-shift=\"super\" font-size=\"11\">1/3</tspan>  \u00b7  dune elevation " + signed_fixed(g.IDUNE, 0) +
                " ft  \u00b7  highest surveyed point " + signed_fixed(fig.crest_ft, 1) + " ft");
   svg.text(kLeft, 100,
-           "volume eroded " + fixed(r.VOLE, 2, "\u2212") + " yd\u00b3/ft (report)  \u00b7  gross "
-               "eroded above the datum " + fixed(fig.gross_eroded_cy_per_ft, 2, "\u2212") +
-               "  \u00b7  deposited " + fixed(fig.deposited_cy_per_ft, 2, "\u2212") + " yd\u00b3/ft");
+           "volume eroded " + fixed(r.VOLE, 2, "\u2212") +
+               " yd\u00b3/ft (report: above the datum, down to the first contour that advanced)");
+  // The sand balance, and where it does not close, why.
+  const std::string reason = residual_reason(fig);
+  svg.text(kLeft, 122,
+           "sand balance, yd\u00b3/ft: " + balance_text(fig) + (reason.empty() ? "" : " \u2014"),
+           "id=\"balance\"");
+  if (!reason.empty()) {
+    svg.text(kLeft + 20, 141, reason, "id=\"residual\" font-size=\"14\" fill=\"#444444\"");
+  }
   const std::vector<FlagText> flags = flag_texts(fig, WTL);
   std::string flag_line;
   for (const FlagText& f : flags) flag_line += (flag_line.empty() ? "" : "  \u00b7  ") + f.text;
-  svg.text(kLeft, 126, flags.empty() ? "no flags" : "\u26a0 " + flag_line,
+  svg.text(kLeft, 164, flags.empty() ? "no flags" : "\u26a0 " + flag_line,
            std::string("id=\"flags\" font-weight=\"bold\" fill=\"") +
                (flags.empty() ? "#444444" : kFlagColour) + "\"");
-  legend(svg, 160);
+  legend(svg, 190);
 
   const std::string points_marker =
       "marker-start=\"url(#point)\" marker-mid=\"url(#point)\" marker-end=\"url(#point)\"";
@@ -550,15 +561,14 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
       dimension(svg, main, g.XPRE(J), g.XA(J), z, id);
       labels.push_back(StripLabel{main.X((static_cast<double>(g.XPRE(J)) + g.XA(J)) / 2),
                                   main.Y(z) - 14,
-                                  std::string(what) + " " + fixed(rt.landward_ft, 1, "\u2212") +
-                                      " ft",
+                                  std::string(what) + " " + strip_movement(rt.landward_ft),
                                   "#000000"});
       return;
     }
   };
   if (valid) {
-    dimension_of(fig.plus8, 8.0f, "retreat-plus8", "+8 ft retreat");
-    dimension_of(fig.msl, 0.0f, "retreat-msl", "datum retreat");
+    dimension_of(fig.plus8, 8.0f, "retreat-plus8", "+8 ft");
+    dimension_of(fig.msl, 0.0f, "retreat-msl", "datum");
   }
   s += "</g>\n";
 

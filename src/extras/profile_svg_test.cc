@@ -120,10 +120,17 @@ TEST(ProfileSvgTest, WhatThePlotSays) {
     EXPECT_NE(svg.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
   }
   for (const char* text : {"SOUTH SHORE STUDY", "landward limit of erosion 80.0 ft, +10 ft",
-                           "+8 ft retreat 20.0 ft", ">no flags<",
+                           "+8 ft retreat 20.0 ft", "+8 ft contour retreated 20.0 ft", ">no flags<",
+                           "sand balance, yd\u00b3/ft: eroded above the datum",
                            "dune-erosion " DUNE_EROSION_VERSION}) {
     EXPECT_NE(svg.find(text), std::string::npos) << text;
   }
+
+  // A datum contour that advanced reads as an advance, never as a negative retreat.
+  const std::string advanced = Plot([](double z) { return z >= 1 ? -20.0 : 15.0; }).svg(8.0);
+  EXPECT_NE(advanced.find("datum contour advanced 15.0 ft seaward"), std::string::npos);
+  EXPECT_EQ(advanced.find("retreat \u2212"), std::string::npos);
+  EXPECT_EQ(advanced.find("retreat -"), std::string::npos);
 
   const Plot still([](double) { return 0.0; });
   EXPECT_NE(still.svg(0.0).find("No contour moved"), std::string::npos);
