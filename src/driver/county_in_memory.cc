@@ -76,7 +76,7 @@ void CountyFromMemory::read_coefficients(StormParameters& p) {
   p.efact = from.efact;
   p.IAFIT = from.IAFIT;
   p.HBW = from.HBW;
-  MemoryReport report(diagnostics_);
+  MemoryReport report(*diagnostics_);
   for (const char* name : {"K", "XMD", "IAFIT", "A", "HBW"}) check_coefficient(name, p, report);
 }
 
@@ -99,7 +99,7 @@ void CountyFromMemory::read_tables(StormParameters& p) {
   p.NH = from.NH;
   p.HYD = from.HYD;
   for (int J = 1; J <= p.NHYD; ++J) p.SMAX(J) = hydrograph_peak(p, J);
-  MemoryReport report(diagnostics_);
+  MemoryReport report(*diagnostics_);
   check_coefficient("DT", p, report);
   tables_ = &p;
 }

@@ -83,21 +83,21 @@ struct CountyInput::Files {
 CountyInput::CountyInput(const std::string& dir, Diagnostics& diagnostics, OnError on_error)
     : CountySource(diagnostics, on_error), files_(std::make_unique<Files>()) {
   // Messages name the files in the order they are read.
-  for (const char* f : {"efact5.dat", "COUNTY.100", "COUNTY.IN"}) diagnostics_.name_file(county_file(dir, f));
+  for (const char* f : {"efact5.dat", "COUNTY.100", "COUNTY.IN"}) diagnostics_->name_file(county_file(dir, f));
   files_->dir = dir;
   files_->survey_name = county_file(dir, "COUNTY.IN");
   files_->parameters_name = county_file(dir, "COUNTY.100");
-  bool opened = folder_usable(dir, diagnostics_);
+  bool opened = folder_usable(dir, *diagnostics_);
   const auto open = [&](std::unique_ptr<RecordReader>& reader, const char* file) {
     if (!opened) return;
     const std::string path = county_file(dir, file);
     try {
       reader = std::make_unique<RecordReader>(RecordReader::open(path, path));
-      reader->report_to(&diagnostics_);
+      reader->report_to(diagnostics_);
     } catch (const Error& e) {
       std::error_code ec;
       const bool absent = !std::filesystem::exists(path, ec);
-      diagnostics_.error(e.what() + (absent ? other_case_of(dir, file) : std::string()));
+      diagnostics_->error(e.what() + (absent ? other_case_of(dir, file) : std::string()));
     }
   };
   // The run's order of opening.
@@ -137,10 +137,10 @@ bool CountyInput::read_file(std::unique_ptr<RecordReader>& in, Read read) {
   }
   if (in) in->collect_bad_fields(nullptr);
   const bool clean = stop.empty() && problems_.empty();
-  for (const std::string& p : problems_) diagnostics_.error(p, kBadField);
+  for (const std::string& p : problems_) diagnostics_->error(p, kBadField);
   problems_.clear();
   if (!stop.empty()) {
-    diagnostics_.error(stop);
+    diagnostics_->error(stop);
     in.reset();
   }
   return clean;
@@ -175,7 +175,7 @@ bool CountyInput::survey_ends_at_blank_lines() {
   std::string_view next;
   if (!in.peek_line(next) || !blank(next)) return false;
   if (in.only_blank_lines_left()) return true;
-  diagnostics_.warning(in.name(), in.line_number() + 1, kBlankHeader,
+  diagnostics_->warning(in.name(), in.line_number() + 1, kBlankHeader,
           "a blank line where a profile's first header line should stand: it is read as a "
           "profile without a name");
   return false;
@@ -285,6 +285,11 @@ std::string CountyInput::surge_place(std::int32_t IRNG) const {
   const int column = 7 * ((IRNG - 1) % 10);
   return at_line(parameters_name(), 14 + (IRNG - 1) / 10, "") + "columns " + std::to_string(column + 1) +
          "-" + std::to_string(column + 7);
+}
+
+void CountyInput::report_to(Diagnostics& diagnostics) {
+  CountySource::report_to(diagnostics);
+  if (files_->survey) files_->survey->report_to(&diagnostics);
 }
 
 void CountyInput::close() {

@@ -37,6 +37,8 @@ class CountyInput : public CountySource {
   bool next_profile(SurveyedProfile& p) override;
   // Closes COUNTY.IN and COUNTY.100.
   void close() override;
+  // The survey's own warnings (its lines) go there too.
+  void report_to(Diagnostics& diagnostics) override;
 
   const std::string* folder() const override;
   const std::string& survey_name() const override;

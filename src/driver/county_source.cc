@@ -43,9 +43,9 @@ bool digits_beside_range_number(std::string_view name) {
 void CountySource::warn_profile(const SurveyedProfile& p, long line, const RepeatedKind& kind,
                                 const std::string& text) {
   if (notes_.cause.empty()) notes_.cause = text + " (" + place(line) + ")";
-  if (diagnostics_.counted(survey_name(), kind)) return;
+  if (diagnostics_->counted(survey_name(), kind)) return;
   const std::string what = "profile \"" + std::string(without_trailing_blanks(p.header.RNG)) + "\": " + text;
-  diagnostics_.warning(survey_name(), line, kind, what);
+  diagnostics_->warning(survey_name(), line, kind, what);
 }
 
 void CountySource::look_over_distances(const SurveyedProfile& p, int held) {

@@ -39,7 +39,7 @@ struct ProfileNotes {
 class CountySource {
  public:
   CountySource(Diagnostics& diagnostics, OnError on_error)
-      : diagnostics_(diagnostics), on_error_(on_error) {}
+      : diagnostics_(&diagnostics), on_error_(on_error) {}
   virtual ~CountySource() = default;
 
   // The erosion-factor table.
@@ -76,7 +76,7 @@ class CountySource {
       step();
       return true;
     } catch (const Error& e) {
-      diagnostics_.error(e.what());
+      diagnostics_->error(e.what());
       return false;
     }
   }
@@ -87,6 +87,11 @@ class CountySource {
 
   // Ends the reading.
   virtual void close() = 0;
+
+  // Where the messages of the reading go from now on: a run whose reading
+  // runs ahead of its model keeps each profile's messages apart until the
+  // run reaches it.
+  virtual void report_to(Diagnostics& diagnostics) { diagnostics_ = &diagnostics; }
 
   // The folder of the input files; none for a county in memory.
   virtual const std::string* folder() const = 0;
@@ -116,7 +121,7 @@ class CountySource {
   // Where coordinate I of profile `p` is given.
   virtual long line_of_point(const SurveyedProfile& p, int I) const = 0;
 
-  Diagnostics& diagnostics_;
+  Diagnostics* diagnostics_;  // never null
   OnError on_error_;
   const StormParameters* tables_ = nullptr;  // once the tables have been read whole
   bool tables_read_ = true;

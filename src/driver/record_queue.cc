@@ -16,9 +16,9 @@ const float* ProfileCopy::unpack(const float* from, int n, float* to) const {
   return from + n;
 }
 
-void ProfileCopy::take_survey(double NPROF, const SurveyedProfile& p) {
-  records.stage = RecordStage::Survey;
-  records.NPROF = NPROF;
+void ProfileCopy::take(const ProfileRecords& r) {
+  records = r;
+  const SurveyedProfile& p = *r.survey;
   header_ = p.header;
   first_line_ = p.first_line;
   const int n = std::clamp(p.header.NPA, 0, SurveyedProfile::kPoints);
@@ -26,34 +26,20 @@ void ProfileCopy::take_survey(double NPROF, const SurveyedProfile& p) {
   pack(&p.XIN(1), n);
   pack(&p.HIN(1), n);
   as_written_ = p.as_written;
-  if (!as_written_) return;
-  // Room for the most, as the string exchanged with the writing thread may have less.
-  if (fields_as_written_.capacity() < kMostCoordinateColumns) fields_as_written_.reserve(kMostCoordinateColumns);
-  fields_as_written_.assign(p.fields_as_written);
-}
-
-void ProfileCopy::take_initial(const WorkingGrid& g) {
-  records.stage = RecordStage::Initial;
+  if (as_written_) {
+    // Room for the most, as the string exchanged with the writing thread may have less.
+    if (fields_as_written_.capacity() < kMostCoordinateColumns) fields_as_written_.reserve(kMostCoordinateColumns);
+    fields_as_written_.assign(p.fields_as_written);
+  }
+  if (r.stage < RecordStage::Initial) return;
+  const WorkingGrid& g = *r.g;
   NINIT_ = g.NINIT;
   pack(&g.XINIT(1), g.NINIT);
   pack(&g.HINIT(1), g.NINIT);
-}
-
-void ProfileCopy::take_fort2(const SedimentBalance& balance, float efact) {
-  records.stage = RecordStage::Fort2;
-  records.balance = balance;
-  records.efact = efact;
-}
-
-void ProfileCopy::take_results(const WorkingGrid& g, float A, double VOLE, int ITOP,
-                               const StormSeries& series) {
-  records.stage = RecordStage::Results;
-  records.A = A;
-  records.VOLE = VOLE;
-  records.ITOP = ITOP;
-  records.IRNG = series.IRNG;
-  records.WTL = series.WTL;
-  records.NT = series.NT;
+  if (r.stage < RecordStage::Results) return;
+  IRNG_ = r.series->IRNG;
+  WTL_ = r.series->WTL;
+  NT_ = r.series->NT;
   IDUNE_ = g.IDUNE;
   NDUNE_ = std::clamp(g.NDUNE, 0, WorkingGrid::kContourSlots);
   NELM_ = g.NELM;
@@ -66,11 +52,10 @@ void ProfileCopy::take_results(const WorkingGrid& g, float A, double VOLE, int I
   pack(&g.XLAND(1), NDUNE_);
 }
 
-void ProfileCopy::take_notes(const ProfileNotes& notes) { records.notes = notes; }
-
-void ProfileCopy::unpack(SurveyedProfile& survey, WorkingGrid& grid) {
+void ProfileCopy::unpack(SurveyedProfile& survey, WorkingGrid& grid, StormSeries& series) {
   records.survey = &survey;
   records.g = &grid;
+  records.series = &series;
   survey.header = header_;
   survey.first_line = first_line_;
   const int n = std::clamp(header_.NPA, 0, SurveyedProfile::kPoints);
@@ -85,6 +70,9 @@ void ProfileCopy::unpack(SurveyedProfile& survey, WorkingGrid& grid) {
     from = unpack(from, NINIT_, &grid.HINIT(1));
   }
   if (records.stage >= RecordStage::Results) {
+    series.IRNG = IRNG_;
+    series.WTL = WTL_;
+    series.NT = NT_;
     grid.IDUNE = IDUNE_;
     grid.NELM = NELM_;
     from = unpack(from, NELM_, &grid.HA(1));
@@ -119,24 +107,13 @@ void RecordQueue::finish() {
   thread_.join();
 }
 
-bool RecordQueue::write_one(const ProfileRecords& r) {
-  ++written_;
-  RecordStage stage = RecordStage::Survey;
-  try {
-    for (; stage <= r.stage; stage = static_cast<RecordStage>(static_cast<int>(stage) + 1)) {
-      write_(r, stage);
-    }
-  } catch (const Error& e) {
-    failure_ = Failure{written_, stage, e.what()};
-    return false;
-  }
-  return true;
-}
-
 void RecordQueue::write_all() {
   while (ProfileCopy* slot = ring_.to_take()) {
-    slot->unpack(*survey_, *grid_);
-    if (!write_one(slot->records)) {
+    slot->unpack(*survey_, *grid_, *series_);
+    try {
+      write_(*slot);
+    } catch (...) {
+      failure_ = std::current_exception();
       ring_.stop();
       return;
     }

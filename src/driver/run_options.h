@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver/scenario.h"
+#include "driver/stopwatch.h"
 #include "extras/exaggeration.h"
 #include "extras/map_options.h"
 #include "extras/profile_figures.h"
@@ -29,14 +30,6 @@ struct RunOptions {
   bool pipelined = false;
   Scenario scenario{};  // --storm-tide-offset, --set
   std::string out{};    // --out: the folder the files are written to ("": the county's own)
-};
-
-// Where a run's time went, in seconds.
-struct PhaseTimes {
-  double reading = 0.0;      // the survey records and the tables
-  double preparation = 0.0;  // the working grid, the A fit, the storm series
-  double storm = 0.0;        // the storm model, from the time stepping to the volume
-  double writing = 0.0;      // every output record
 };
 
 struct CountyOutcome {

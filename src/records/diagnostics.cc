@@ -181,6 +181,14 @@ void Diagnostics::merge(const Diagnostics& other) {
   warnings_ += other.warnings_;
 }
 
+void Diagnostics::clear() {
+  messages_.clear();
+  decimals_.clear();
+  repeats_.clear();
+  errors_ = 0;
+  warnings_ = 0;
+}
+
 void Diagnostics::end_errors_with(std::string_view note) {
   for (Message& m : messages_) {
     if (m.is_error) m.text.append(note);

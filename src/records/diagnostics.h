@@ -68,6 +68,12 @@ class Diagnostics {
   // The errors alone, without the program's name: for the run record.
   std::vector<std::string> error_lines() const;
 
+  // The files named so far, in their order.
+  const std::vector<std::string>& files() const { return files_; }
+  // Forgets every message and count, keeping the files named (and the room
+  // taken): the same object used again for another part of a run.
+  void clear();
+
   // Ends every error message with `note` (how a run that failed left its files).
   void end_errors_with(std::string_view note);
 

@@ -1,0 +1,40 @@
+// The eight files of a run as one object, made from the table of their
+// names (kEightFiles), and the records a profile writes to them by stage.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/profile_records.h"
+#include "records/output_file.h"
+#include "records/record_file.h"
+#include "reports/report.h"
+
+namespace dune {
+
+class FixedFiles {
+ public:
+  // By their place in kEightFiles.
+  enum File { Report, Survey, Initial, Eroded, Avalue, Volume, Tout, Fort2 };
+
+  // Opened in the order of the table, fort.2 at its first record. Staged in
+  // the run's set (see run_outputs.h); without a set (a check) nothing is
+  // written: the records are dropped.
+  FixedFiles(const std::string& dir, OutputSet* staged);
+
+  RecordWriter& operator[](File f) { return files_[f]; }
+
+  void close();
+  // See OutputFile::expect_growth.
+  void expect_growth(double factor);
+
+ private:
+  std::vector<RecordWriter> files_;
+};
+
+// The records of one stage of a profile, in the order a run writes them.
+// The report's block adds the profile's contours to SUMX, SUMD and NSUM of
+// `totals`.
+void write_stage(FixedFiles& out, RecordStage stage, const ProfileRecords& r, RunTotals& totals);
+
+}  // namespace dune
