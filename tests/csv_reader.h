@@ -75,7 +75,7 @@ inline const std::vector<std::string> kProfilesHeader = {
     "msl_pre_storm_ft", "msl_post_storm_ft", "survey_start_ft",
     "survey_low_ft",    "overtopped",      "cut_through",
     "cut_through_down_to_ft", "erosion_at_survey_end", "shallow_survey",
-    "no_storm",         "volume_invalid", "placement"};
+    "no_storm",         "moved_without_storm", "volume_invalid", "placement"};
 inline const std::vector<std::string> kContoursHeader = {
     "profile",      "range",         "contour",             "elevation_ft",
     "pre_storm_ft", "post_storm_ft", "retreat_landward_ft", "report_retreat_landward_ft",

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "extras/profile_figures.h"
+#include "tests/csv_reader.h"
 #include "tests/scratch_county.h"
 #include "tests/xml_checker.h"
 
@@ -209,6 +211,31 @@ TEST(PlotsRunTest, OddNamesAndAProfileWithoutAStorm) {
   EXPECT_NE(no_storm.find("no storm"), std::string::npos);
   EXPECT_NE(row_of(c.read("plots/index.html"), "002-R-250.svg").find("badge-no-storm"),
             std::string::npos);
+}
+
+// The example county with its second range group's hydrograph lost: R-51
+// and the ranges after it have no storm, yet the slope relaxation moves
+// their submerged slopes (R-51: 0.39 yd³/ft in VOLUME.OUT). The numbers
+// stay; the plot, the page and profiles.csv say why there are any.
+TEST(PlotsRunTest, AProfileWithoutAStormThatStillMoves) {
+  ScratchCounty c;
+  c.write_example_inputs();
+  const std::vector<std::string> lines = lines_of(c.read("COUNTY.100"));
+  std::string first_group;
+  for (std::size_t i = 0; i < 65; ++i) first_group += lines[i] + "\n";
+  c.write("COUNTY.100", first_group + "  0\n");  // hydrograph 2: no ordinates
+  const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = true, .plot = true});
+  ASSERT_EQ(outcome.status, 0) << outcome.messages;
+  EXPECT_NE(c.read("VOLUME.OUT").find("R-51          0.00      0.00    254.13      0.39"),
+            std::string::npos);
+  const auto p = records(c.read("profiles.csv"), kProfilesHeader);
+  ASSERT_EQ(p.size(), 10u);
+  EXPECT_EQ(p[0].at("no_storm") + p[0].at("moved_without_storm"), "00");
+  EXPECT_EQ(p[6].at("no_storm") + p[6].at("moved_without_storm"), "11");
+  const std::string text(kMovedWithoutStorm);
+  EXPECT_NE(c.read("plots/007-R-51.svg").find(text), std::string::npos);
+  EXPECT_NE(row_of(c.read("plots/index.html"), "007-R-51.svg").find(text), std::string::npos);
+  EXPECT_EQ(c.read("plots/001-R-1.svg").find(text), std::string::npos);
 }
 
 // A survey without a profile: a page with an empty table and an empty

@@ -265,6 +265,7 @@ py::dict outcome_values(const CountyOutcome& o) {
   flags["erosion_at_survey_end"] = o.flags.erosion_at_survey_end;
   flags["shallow_survey"] = o.flags.shallow_survey;
   flags["no_storm"] = o.flags.no_storm;
+  flags["moved_without_storm"] = o.flags.moved_without_storm;
   flags["volume_invalid"] = o.flags.volume_invalid;
   d["flags"] = flags;
   return d;

@@ -18,7 +18,7 @@ constexpr char kProfilesHeader[] =
     "top_contour,top_elevation_ft,msl_pre_storm_ft,msl_post_storm_ft,"
     "survey_start_ft,survey_low_ft,"
     "overtopped,cut_through,cut_through_down_to_ft,erosion_at_survey_end,shallow_survey,"
-    "no_storm,volume_invalid,placement\r\n";
+    "no_storm,moved_without_storm,volume_invalid,placement\r\n";
 constexpr char kContoursHeader[] =
     "profile,range,contour,elevation_ft,pre_storm_ft,post_storm_ft,retreat_landward_ft,"
     "report_retreat_landward_ft,cut_through\r\n";
@@ -116,7 +116,7 @@ void CsvTables::profile(const ProfileResult& r) {
       .flag(f.flags.overtopped).flag(cut)
       .real_if(cut, f.flags.cut_through_down_to_ft)
       .flag(f.flags.erosion_at_survey_end).flag(f.flags.shallow_survey).flag(f.flags.no_storm)
-      .flag(f.flags.volume_invalid).text(placement_name(r.placement));
+      .flag(f.flags.moved_without_storm).flag(f.flags.volume_invalid).text(placement_name(r.placement));
   profiles_->write(p.done());
 
   std::string rows;

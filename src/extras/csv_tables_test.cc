@@ -105,6 +105,7 @@ TEST(CsvTablesTest, EveryValueReadsBackAtTheRunsPrecisionAndNamesAreQuoted) {
       {"erosion_at_survey_end", "0"},
       {"shallow_survey", "1"},
       {"no_storm", "0"},
+      {"moved_without_storm", "0"},
       {"volume_invalid", "0"},
       {"placement", "legacy"},
   };

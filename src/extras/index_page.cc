@@ -509,6 +509,11 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
     for (const IndexRow& r : rows) count += kind.carried(r.figures.flags);
     s += parameter(kind.name, std::to_string(count));
   }
+  {
+    long moved = 0;
+    for (const IndexRow& r : rows) moved += r.figures.flags.moved_without_storm;
+    if (moved > 0) s += parameter("no storm, yet contours moved (the slope relaxation)", std::to_string(moved));
+  }
   s += "</table>\n</div>\n" + factor_table(run.factors);
 
   s += "<section class=\"chart\">\n<h2>Along the shore</h2>\n" + Chart(rows).svg() +

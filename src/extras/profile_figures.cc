@@ -88,6 +88,14 @@ void survey_extent(const SurveyedProfile& p, ProfileFigures& f) {
   f.crest_ft = high;
 }
 
+// Whether any contour still standing moved.
+bool any_moved(const WorkingGrid& g, int ITOP) {
+  for (int J = std::max(ITOP, 1); J <= last_contour(g); ++J) {
+    if (std::isfinite(g.XA(J)) && g.XA(J) != g.XPRE(J)) return true;
+  }
+  return false;
+}
+
 ProfileFlags flags_of(const ProfileFigures& f, const WorkingGrid& g, const StormSeries& series,
                       double VOLE, int ITOP) {
   ProfileFlags flags;
@@ -100,6 +108,7 @@ ProfileFlags flags_of(const ProfileFigures& f, const WorkingGrid& g, const Storm
       f.limit.found && f.limit.x_ft - f.survey_start_ft <= kSurveyEndMargin;
   flags.shallow_survey = f.survey_low_ft > kSurveyDepthFt;
   flags.no_storm = series.NT == 0 || !(series.WTL > 0.0);
+  flags.moved_without_storm = flags.no_storm && any_moved(g, ITOP);
   flags.volume_invalid = !(VOLE >= 0.0);
   return flags;
 }
@@ -134,6 +143,7 @@ void FlagCounts::add(const ProfileFlags& f) {
   erosion_at_survey_end += f.erosion_at_survey_end;
   shallow_survey += f.shallow_survey;
   no_storm += f.no_storm;
+  moved_without_storm += f.moved_without_storm;
   volume_invalid += f.volume_invalid;
 }
 
@@ -141,7 +151,10 @@ std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL) {
   const ProfileFlags& flags = f.flags;
   std::vector<FlagText> texts;
   if (flags.volume_invalid) texts.push_back({"invalid", "volume NaN or negative"});
-  if (flags.no_storm) texts.push_back({"no-storm", "no storm"});
+  if (flags.no_storm) {
+    texts.push_back({"no-storm", flags.moved_without_storm ? std::string(kMovedWithoutStorm)
+                                                           : std::string("no storm")});
+  }
   if (flags.overtopped) {
     texts.push_back({"overtopped", "overtopped by " + fixed(WTL - f.crest_ft, 1) + " ft"});
   }

@@ -51,6 +51,9 @@ struct ProfileFlags {
                                        // the landward end of the survey
   bool shallow_survey = false;  // the survey's deepest point lies above -20 ft
   bool no_storm = false;        // no storm step or no storm tide for the range
+  bool moved_without_storm = false;  // no storm, yet contours moved: the slope relaxation
+                                     // after the storm moves a submerged slope steeper than
+                                     // its limit whatever the water did
   bool volume_invalid = false;  // the eroded volume is NaN or negative
 };
 
@@ -74,7 +77,7 @@ struct ProfileFigures {
 // How many profiles carry each flag.
 struct FlagCounts {
   long overtopped = 0, cut_through = 0, erosion_at_survey_end = 0, shallow_survey = 0,
-       no_storm = 0, volume_invalid = 0;
+       no_storm = 0, moved_without_storm = 0, volume_invalid = 0;
   void add(const ProfileFlags& f);
 };
 
@@ -101,6 +104,9 @@ struct FlagText {
   bool operator==(const FlagText&) const = default;
 };
 std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL);
+// The no-storm flag's text when contours moved all the same.
+constexpr std::string_view kMovedWithoutStorm =
+    "no storm, yet the model moves contours: the relaxation of the submerged slope";
 
 // How a contour moved, as a person reads it: "retreated 118.8 ft",
 // "advanced 112.8 ft seaward", "did not move"; never a negative retreat.

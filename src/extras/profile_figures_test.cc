@@ -231,6 +231,8 @@ TEST(ProfileFiguresTest, Flags) {
       {"tide at the crest", 10.0, 10, 1.0, -25.0f, -10.0, {}},
       {"no storm step", 9.0, 0, 0.0, -25.0f, 0.0, {.no_storm = true}},
       {"no storm tide", 0.0, 10, 0.0, -25.0f, 0.0, {.no_storm = true}},
+      {"no storm, yet contours moved", 0.0, 0, 0.4, -25.0f, -1.0,
+       {.no_storm = true, .moved_without_storm = true}},
       {"NaN volume", 9.0, 10, nan, -25.0f, -10.0, {.volume_invalid = true}},
       {"negative volume", 9.0, 10, -0.5, -25.0f, -10.0, {.volume_invalid = true}},
       {"shallow survey", 9.0, 10, 1.0, -12.4f, -10.0, {.shallow_survey = true}},
@@ -252,6 +254,7 @@ TEST(ProfileFiguresTest, Flags) {
     EXPECT_EQ(f.erosion_at_survey_end, c.expected.erosion_at_survey_end);
     EXPECT_EQ(f.shallow_survey, c.expected.shallow_survey);
     EXPECT_EQ(f.no_storm, c.expected.no_storm);
+    EXPECT_EQ(f.moved_without_storm, c.expected.moved_without_storm);
     EXPECT_EQ(f.volume_invalid, c.expected.volume_invalid);
     EXPECT_EQ(severe_flag_texts(b.figures(1, c.VOLE)).size(),
               (c.expected.erosion_at_survey_end ? 1u : 0u));
