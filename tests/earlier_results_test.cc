@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/check.h"
+#include "driver/county_input.h"
 #include "driver/run_record.h"
 #include "tests/scratch_county.h"
 #include "tests/unprivileged.h"
@@ -269,9 +270,11 @@ TEST(EarlierResultsTest, RunRecord) {
     EXPECT_EQ(c.read("run-record.json"), record);
   }
   const auto input = [&](const char* file) {
-    const InputDigest d = digest_of(c.name(file), file);
-    return "    \"" + d.file + "\": {\"bytes\": " + std::to_string(d.bytes) + ", \"sha256\": \"" +
-           d.sha256 + "\"}";
+    const std::string content = c.read(file);
+    Sha256 sha;
+    sha.add(content.data(), content.size());
+    return "    \"" + std::string(file) + "\": {\"bytes\": " + std::to_string(content.size()) +
+           ", \"sha256\": \"" + sha.hex() + "\"}";
   };
   EXPECT_EQ(record,
             "{\n"
@@ -313,6 +316,51 @@ std::map<std::string, std::string> contents(const ScratchCounty& c) {
     files[f] = fs::is_directory(c.name(f)) ? "(folder)" : c.read(f);
   }
   return files;
+}
+
+// The record's digests are of the bytes the run read, as it read them: an
+// input replaced while the run goes on leaves the digest of the one it read.
+TEST(EarlierResultsTest, RecordNamesTheInputsTheRunRead) {
+  ScratchCounty c;
+  const std::string survey = "ABC\n" + profile_record("R-1", plain_beach()) + profile_record("R-2", plain_beach());
+  c.write_inputs(survey);
+  const auto sha = [](const std::string& text) {
+    Sha256 d;
+    d.add(text.data(), text.size());
+    return d.hex();
+  };
+  std::vector<InputDigest> digests;
+  {
+    Diagnostics diagnostics;
+    CountyInput in(c.dir(), diagnostics, OnError::Stop);
+    in.keep_digests(&digests);
+    ErosionFactorTable factors;
+    StormParameters parameters;
+    in.read_erosion_factors(factors);
+    in.read_titles(parameters);
+    in.read_coefficients(parameters);
+    in.read_tables(parameters);
+    in.read_county_code();
+    SurveyedProfile p;
+    ASSERT_TRUE(in.next_profile(p));
+    // Others put new files in their places, as an editor saves them.
+    for (const char* f : {"COUNTY.IN", "COUNTY.100"}) {
+      c.write(std::string(f) + ".new", "replaced\n");
+      fs::rename(c.name(std::string(f) + ".new"), c.name(f));
+    }
+    ASSERT_TRUE(in.next_profile(p));
+    EXPECT_FALSE(in.next_profile(p));
+    in.close();
+  }
+  ASSERT_EQ(digests.size(), 3u);
+  std::map<std::string, std::pair<long long, std::string>> by_file;
+  for (const InputDigest& d : digests) by_file[d.file] = {d.bytes, d.sha256};
+  const std::map<std::string, std::pair<long long, std::string>> expected = {
+      {"COUNTY.IN", {static_cast<long long>(survey.size()), sha(survey)}},
+      {"COUNTY.100", {static_cast<long long>(parameter_file().size()), sha(parameter_file())}},
+      {"efact5.dat", {static_cast<long long>(factor_file().size()), sha(factor_file())}},
+  };
+  EXPECT_EQ(by_file, expected);
 }
 
 TEST(EarlierResultsTest, CheckLeavesTheFolderAsItIs) {

@@ -111,7 +111,30 @@ CountyInput::CountyInput(const std::string& dir, Diagnostics& diagnostics, OnErr
   if (files_->survey) files_->survey_reader = std::make_unique<SurveyReader>(*files_->survey);
 }
 
-CountyInput::~CountyInput() = default;
+CountyInput::~CountyInput() {
+  // A run that stopped: the record of its partial files names its inputs too.
+  done_with(files_->survey, "COUNTY.IN");
+  done_with(files_->parameters, "COUNTY.100");
+  done_with(files_->factors, "efact5.dat");
+}
+
+void CountyInput::keep_digests(std::vector<InputDigest>* digests) {
+  digests_ = digests;
+  for (RecordReader* in : {files_->survey.get(), files_->parameters.get(), files_->factors.get()}) {
+    if (in != nullptr) in->keep_digest();
+  }
+}
+
+void CountyInput::done_with(std::unique_ptr<RecordReader>& in, const char* file) {
+  if (in && digests_ != nullptr) {
+    try {
+      digests_->push_back(in->finish_digest(file));
+    } catch (const Error&) {
+      // A file that cannot be read to its end has no digest to record.
+    }
+  }
+  in.reset();
+}
 
 const std::string* CountyInput::folder() const { return &files_->dir; }
 const std::string& CountyInput::survey_name() const { return files_->survey_name; }
@@ -148,7 +171,7 @@ bool CountyInput::read_file(std::unique_ptr<RecordReader>& in, Read read) {
 
 void CountyInput::read_erosion_factors(ErosionFactorTable& t) {
   tables_read_ &= read_file(files_->factors, [&](RecordReader& in) { dune::read_erosion_factors(in, t); });
-  files_->factors.reset();
+  done_with(files_->factors, "efact5.dat");
 }
 
 void CountyInput::read_titles(StormParameters& p) {
@@ -293,8 +316,8 @@ void CountyInput::report_to(Diagnostics& diagnostics) {
 }
 
 void CountyInput::close() {
-  files_->survey.reset();
-  files_->parameters.reset();
+  done_with(files_->survey, "COUNTY.IN");
+  done_with(files_->parameters, "COUNTY.100");
 }
 
 }  // namespace dune

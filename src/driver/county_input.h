@@ -40,7 +40,14 @@ class CountyInput : public CountySource {
   // The survey's own warnings (its lines) go there too.
   void report_to(Diagnostics& diagnostics) override;
 
+  // From now on the three files are digested as they are read; the digest
+  // of each goes to `digests` when its reading ends (its rest read to its
+  // end then), at the latest when the reading is destroyed. Before the
+  // first read.
+  void keep_digests(std::vector<InputDigest>* digests);
+
   const std::string* folder() const override;
+  const std::vector<InputDigest>* digests() const override { return digests_; }
   const std::string& survey_name() const override;
   const std::string& parameters_name() const override;
   std::string place(long first_line) const override { return "line " + std::to_string(first_line); }
@@ -58,9 +65,12 @@ class CountyInput : public CountySource {
   void count_past_its_lines(const SurveyedProfile& p, const RecordReader& in);
   bool survey_ends_at_blank_lines();
   void survey_ends_at(const std::string& why_not);
+  // Ends the reading of a file, its digest kept where one is wanted.
+  void done_with(std::unique_ptr<RecordReader>& in, const char* file);
 
   std::unique_ptr<Files> files_;
   std::vector<std::string> problems_;  // bad fields of the current read, in ReadOn
+  std::vector<InputDigest>* digests_ = nullptr;
 };
 
 }  // namespace dune

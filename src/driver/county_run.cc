@@ -125,15 +125,19 @@ class CountyRun : public ProfileSteps {
       write_totals(out_[FixedFiles::Report], s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_[FixedFiles::Tout]);
     }
+    // The inputs read to their ends, their digests complete.
+    in_.close();
     if (!extra_.empty()) {
       // A county in memory has no input files to record.
       const std::optional<RunRecordSummary> record =
-          in_.folder() ? std::optional(record_summary(*in_.folder(), options_, diagnostics_)) : std::nullopt;
+          in_.folder() ? std::optional(record_summary(*in_.folder(), options_,
+                                                      in_.digests() ? *in_.digests() : std::vector<InputDigest>{},
+                                                      diagnostics_))
+                       : std::nullopt;
       for (auto& w : extra_) {
         w->finish(RunResult{s_->par, s_->totals, s_->factors, options_.placement, record ? &*record : nullptr});
       }
     }
-    in_.close();
     out_.close();
     clock_.lap(times_->writing);
   }
@@ -287,9 +291,11 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
   OutputSet outputs;
   OutputSet* const staged = purpose == Purpose::Run ? &outputs : nullptr;
   const std::string& out = output_folder(dir, options);
+  std::vector<InputDigest> inputs;  // as the run read them
   try {
     {
       CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
+      if (needs_input_digests(out, options)) in.keep_digests(&inputs);
       if (staged != nullptr && !options.out.empty()) make_folder(out);
       std::vector<std::unique_ptr<ResultWriter>> extra;
       if (staged != nullptr && options.csv) {
@@ -303,7 +309,8 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
             options.map,
             MapWriter::Files{county_file(dir, kMonumentsTable),
                              staged != nullptr ? county_file(out, kMapFile) : "",
-                             in.survey_name(), staged != nullptr && options.plot},
+                             in.survey_name(), staged != nullptr && options.plot,
+                             in.digests() ? &inputs : nullptr},
             diagnostics, sites, staged));
       }
       if (staged != nullptr && options.plot) {
@@ -316,16 +323,16 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
       run.execute(outcome);
     }  // every file of the run closed
     if (staged != nullptr) {
-      complete_outputs(dir, out, options, outputs, diagnostics);
+      complete_outputs(dir, out, options, inputs, outputs, diagnostics);
     } else if (diagnostics.errors() == 0) {
-      warn_about_earlier_extras(dir, out, options, diagnostics);  // as the run would
+      warn_about_earlier_extras(out, options, inputs, diagnostics);  // as the run would
     }
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());
   }
   if (staged != nullptr && diagnostics.errors() > 0) {
-    keep_failed_outputs(dir, out, options, outputs, diagnostics);
+    keep_failed_outputs(dir, out, options, inputs, outputs, diagnostics);
     diagnostics.end_errors_with(outputs.kept_note());
   }
   conclude(diagnostics, outcome);

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "driver/range_names.h"
 #include "records/diagnostics.h"
 #include "records/erosion_factors.h"
 #include "records/error.h"
+#include "records/input_digest.h"
 #include "records/parameters.h"
 #include "records/survey.h"
 
@@ -95,6 +97,9 @@ class CountySource {
 
   // The folder of the input files; none for a county in memory.
   virtual const std::string* folder() const = 0;
+  // The digests of the input files whose reading has ended, where they are
+  // kept (CountyInput::keep_digests); none otherwise.
+  virtual const std::vector<InputDigest>* digests() const { return nullptr; }
   // How messages name the survey and the storm parameters.
   virtual const std::string& survey_name() const = 0;
   virtual const std::string& parameters_name() const = 0;

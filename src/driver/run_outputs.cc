@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -53,40 +54,17 @@ std::vector<std::string> relative_files(const std::string& dir, const OutputSet&
   return files;
 }
 
-// The inputs as they are now; with `skip_unreadable`, those that cannot be
-// read are left out instead of ending the run.
-// The map's monuments.csv among them when the map reads it and it is there.
-std::vector<InputDigest> input_digests(const std::string& dir, const RunOptions& options,
-                                       bool skip_unreadable = false) {
-  std::vector<InputDigest> digests;
-  std::vector<const char*> files(std::begin(kInputFiles), std::end(kInputFiles));
-  if (options.map.on && !options.map.from_header && file_at(county_file(dir, kMonumentsTable))) {
-    files.push_back(kMonumentsTable);
-  }
-  for (const char* file : files) {
-    try {
-      digests.push_back(digest_of(county_file(dir, file), file));
-    } catch (const Error&) {
-      if (!skip_unreadable) throw;
-    }
-  }
+// The inputs' digests in the order a record lists them: the three inputs,
+// then the map's monuments.csv where the map read it.
+std::vector<InputDigest> in_record_order(std::vector<InputDigest> digests) {
+  const auto rank = [](const InputDigest& d) {
+    const auto at = std::find(std::begin(kInputFiles), std::end(kInputFiles), std::string_view(d.file));
+    return at - std::begin(kInputFiles);
+  };
+  std::stable_sort(digests.begin(), digests.end(),
+                   [&](const InputDigest& a, const InputDigest& b) { return rank(a) < rank(b); });
   return digests;
 }
-
-// The inputs' sizes and SHA-256, read once, when first needed.
-class Inputs {
- public:
-  Inputs(const std::string& dir, const RunOptions& options) : dir_(dir), options_(options) {}
-  const std::vector<InputDigest>& digests() {
-    if (!digests_) digests_ = input_digests(dir_, options_);
-    return *digests_;
-  }
-
- private:
-  const std::string& dir_;
-  const RunOptions& options_;
-  std::optional<std::vector<InputDigest>> digests_;
-};
 
 std::optional<StoredRecord> stored_record(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -113,8 +91,10 @@ std::string earlier_extra_problem(const std::optional<StoredRecord>& record,
   return "made by an earlier run from another " + changed + " (" + record_name + ")";
 }
 
-void warn_about_earlier_extras(const std::string& dir, const RunOptions& options, Inputs& inputs,
-                               Diagnostics& diagnostics) {
+}  // namespace
+
+void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
+                               const std::vector<InputDigest>& inputs, Diagnostics& diagnostics) {
   struct Extra {
     std::string listed;  // as the record lists it
     std::string shown;   // as the warning names it
@@ -132,12 +112,14 @@ void warn_about_earlier_extras(const std::string& dir, const RunOptions& options
   for (const Extra& e : extras) {
     if (e.written || !file_at(county_file(dir, e.listed.c_str()))) continue;
     if (!record) record = stored_record(record_name);
-    const std::string problem = earlier_extra_problem(*record, record_name, e.listed, inputs.digests());
+    const std::string problem = earlier_extra_problem(*record, record_name, e.listed, in_record_order(inputs));
     if (problem.empty()) continue;
     diagnostics.warning(e.shown, 0,
                         problem + "; rerun with " + e.option + " to bring it up to date");
   }
 }
+
+namespace {
 
 void write_record(const std::string& dir, OutputSet& outputs, const RunRecord& record) {
   const std::string path = county_file(dir, kRunRecordFile);
@@ -187,12 +169,11 @@ void remove_undrawn_plots(const std::string& dir, const OutputSet& outputs) {
 }  // namespace
 
 void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
-                      OutputSet& outputs, Diagnostics& diagnostics) {
-  Inputs inputs(inputs_dir, options);
+                      const std::vector<InputDigest>& inputs, OutputSet& outputs, Diagnostics& diagnostics) {
   warn_about_earlier_extras(dir, options, inputs, diagnostics);
   if (writes_extras(options)) {
     write_record(dir, outputs,
-                 RunRecord{option_words(options), inputs.digests(), relative_files(dir, outputs, ""),
+                 RunRecord{option_words(options), in_record_order(inputs), relative_files(dir, outputs, ""),
                            relative_lines(inputs_dir, diagnostics.warning_lines()), {}});
   }
   outputs.commit();
@@ -201,9 +182,10 @@ void complete_outputs(const std::string& inputs_dir, const std::string& dir, con
 }
 
 void keep_failed_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
-                         OutputSet& outputs, const Diagnostics& diagnostics) {
+                         const std::vector<InputDigest>& inputs, OutputSet& outputs,
+                         const Diagnostics& diagnostics) {
   if (writes_extras(options) && !outputs.paths().empty()) {
-    const RunRecord record{option_words(options), input_digests(inputs_dir, options, true),
+    const RunRecord record{option_words(options), in_record_order(inputs),
                            relative_files(dir, outputs, ".partial"),
                            relative_lines(inputs_dir, diagnostics.warning_lines()),
                            relative_lines(inputs_dir, diagnostics.error_lines())};
@@ -218,19 +200,21 @@ void keep_failed_outputs(const std::string& inputs_dir, const std::string& dir, 
 }
 
 RunRecordSummary record_summary(const std::string& dir, const RunOptions& options,
-                                const Diagnostics& diagnostics) {
+                                const std::vector<InputDigest>& inputs, const Diagnostics& diagnostics) {
   RunRecordSummary summary{option_words(options), {},
                            relative_lines(dir, diagnostics.warning_lines())};
-  for (const InputDigest& in : input_digests(dir, options, true)) {
+  for (const InputDigest& in : in_record_order(inputs)) {
     summary.inputs.emplace_back(in.file, in.sha256);
   }
   return summary;
 }
 
-void warn_about_earlier_extras(const std::string& inputs_dir, const std::string& dir,
-                               const RunOptions& options, Diagnostics& diagnostics) {
-  Inputs inputs(inputs_dir, options);
-  warn_about_earlier_extras(dir, options, inputs, diagnostics);
+bool needs_input_digests(const std::string& dir, const RunOptions& options) {
+  if (writes_extras(options)) return true;
+  for (const char* extra : {kProfilesTable, kContoursTable, kPlotsPage, kMapFile}) {
+    if (file_at(county_file(dir, extra))) return true;
+  }
+  return false;
 }
 
 std::string output_folder_problem(const std::string& dir) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "driver/run_options.h"
 #include "extras/results.h"
 #include "records/diagnostics.h"
+#include "records/input_digest.h"
 #include "records/output_file.h"
 
 namespace dune {
@@ -20,24 +22,31 @@ namespace dune {
 // plots it did not draw (when it drew plots) and partial files of earlier
 // runs. Throws Error when a file cannot be written or put in place.
 // `inputs_dir` holds the inputs, `dir` the files (they differ with --out).
+// `inputs` are the digests of the inputs as the run read them.
 void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
-                      OutputSet& outputs, Diagnostics& diagnostics);
+                      const std::vector<InputDigest>& inputs, OutputSet& outputs, Diagnostics& diagnostics);
 
 // The end of a run that failed: writes its record as a partial file when
 // the run was to write extras and wrote anything, and removes the partial
 // files of earlier runs, keeping this run's.
 void keep_failed_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
-                         OutputSet& outputs, const Diagnostics& diagnostics);
+                         const std::vector<InputDigest>& inputs, OutputSet& outputs,
+                         const Diagnostics& diagnostics);
 
 // What a run that completes warns about (see complete_outputs), for a check:
 // the tables and plots in `dir` that a run with `options` would not
 // replace and that may not belong to its results.
-void warn_about_earlier_extras(const std::string& inputs_dir, const std::string& dir,
-                               const RunOptions& options, Diagnostics& diagnostics);
+void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
+                               const std::vector<InputDigest>& inputs, Diagnostics& diagnostics);
+
+// Whether a run of `options` writing to `dir` needs the digests of its
+// inputs: for its record, or to tell whether tables and plots already in
+// `dir` come from them.
+bool needs_input_digests(const std::string& dir, const RunOptions& options);
 
 // The run record as it stands when the extras are finished, for the page.
 RunRecordSummary record_summary(const std::string& dir, const RunOptions& options,
-                                const Diagnostics& diagnostics);
+                                const std::vector<InputDigest>& inputs, const Diagnostics& diagnostics);
 
 // Why a run could not create its files in `dir` ("DIR: ..."), or "" when
 // it could. A folder that does not exist is left to the inputs' messages.

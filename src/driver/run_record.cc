@@ -1,15 +1,7 @@
 #include "driver/run_record.h"
 
-#include <openssl/evp.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
-#include "records/error.h"
-#include "records/loaded_library.h"
 #include "storm/placement.h"
 
 namespace dune {
@@ -21,16 +13,6 @@ std::string shortest(double v) {
   const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   (void)ec;
   return std::string(buf, end);
-}
-
-std::string hex(const unsigned char* bytes, unsigned size) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string s;
-  for (unsigned i = 0; i < size; ++i) {
-    s += kDigits[bytes[i] >> 4];
-    s += kDigits[bytes[i] & 15];
-  }
-  return s;
 }
 
 // "[", the items one a line, "]".
@@ -71,51 +53,6 @@ std::vector<std::string> option_words(const RunOptions& options) {
     if (options.map.from_header) words.emplace_back("--monuments-from-header");
   }
   return words;
-}
-
-namespace {
-
-// The functions of libcrypto the digests use, loaded by the first run that
-// writes a run record: the other runs do not start it.
-#define DUNE_CRYPTO_FUNCTIONS(X) \
-  X(EVP_MD_CTX_new) X(EVP_MD_CTX_free) X(EVP_DigestInit_ex) X(EVP_sha256) X(EVP_DigestUpdate) X(EVP_DigestFinal_ex)
-
-struct CryptoLibrary {
-  CryptoLibrary() {
-    const LoadedLibrary lib(DUNE_CRYPTO_LIBRARY, "the run record needs libcrypto");
-#define DUNE_CRYPTO_FIND(f) f = reinterpret_cast<decltype(f)>(lib.find(#f));
-    DUNE_CRYPTO_FUNCTIONS(DUNE_CRYPTO_FIND)
-#undef DUNE_CRYPTO_FIND
-  }
-#define DUNE_CRYPTO_POINTER(f) decltype(&::f) f = nullptr;
-  DUNE_CRYPTO_FUNCTIONS(DUNE_CRYPTO_POINTER)
-#undef DUNE_CRYPTO_POINTER
-};
-
-}  // namespace
-
-InputDigest digest_of(const std::string& path, std::string file) {
-  const CryptoLibrary crypto;
-  InputDigest digest;
-  digest.file = std::move(file);
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
-                                                          std::fclose);
-  if (!in) throw Error(path + ": cannot read: " + std::strerror(errno));
-  const std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(crypto.EVP_MD_CTX_new(), crypto.EVP_MD_CTX_free);
-  if (!ctx || crypto.EVP_DigestInit_ex(ctx.get(), crypto.EVP_sha256(), nullptr) != 1) {
-    throw Error(path + ": cannot read: no SHA-256");
-  }
-  char buffer[1 << 16];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0;) {
-    crypto.EVP_DigestUpdate(ctx.get(), buffer, n);
-    digest.bytes += static_cast<long long>(n);
-  }
-  if (std::ferror(in.get())) throw Error(path + ": cannot read: " + std::strerror(errno));
-  unsigned char sum[EVP_MAX_MD_SIZE];
-  unsigned size = 0;
-  crypto.EVP_DigestFinal_ex(ctx.get(), sum, &size);
-  digest.sha256 = hex(sum, size);
-  return digest;
 }
 
 std::string run_record_json(const RunRecord& record) {

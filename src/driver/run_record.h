@@ -10,19 +10,13 @@
 
 #include "driver/run_options.h"
 #include "extras/markup.h"  // json_string
+#include "records/input_digest.h"
 
 namespace dune {
 
 inline constexpr char kRunRecordFile[] = "run-record.json";
 // The input files of a county, in the order a record lists them.
 inline constexpr const char* kInputFiles[] = {"COUNTY.IN", "COUNTY.100", "efact5.dat"};
-
-// An input file as a record names it.
-struct InputDigest {
-  std::string file;    // "COUNTY.IN"
-  long long bytes = 0;
-  std::string sha256;  // 64 lower-case hexadecimal digits
-};
 
 struct RunRecord {
   std::vector<std::string> options;   // as on the command line: "--csv"
@@ -36,9 +30,6 @@ struct RunRecord {
 // {"--placement=legacy", "--csv"}: the model's always, the extras' when
 // they are written. An option added to RunOptions is added here.
 std::vector<std::string> option_words(const RunOptions& options);
-
-// The size and SHA-256 of a file. Throws Error("NAME: cannot read: reason").
-InputDigest digest_of(const std::string& path, std::string file);
 
 // The record as JSON: an object of program, version, options, inputs,
 // files, warnings and status ("complete", or "failed" with the errors),

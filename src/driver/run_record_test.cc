@@ -8,32 +8,6 @@
 namespace dune {
 namespace {
 
-TEST(RunRecordTest, DigestOfAFile) {
-  struct Case {
-    std::string content;
-    const char* sha256;
-  };
-  // Known SHA-256 values; a million bytes take several reads.
-  const Case cases[] = {
-      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-  };
-  const std::string path = ::testing::TempDir() + "run_record_digest_" + std::to_string(getpid());
-  for (const Case& k : cases) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(k.content.data(), 1, k.content.size(), f);
-    std::fclose(f);
-    const InputDigest d = digest_of(path, "COUNTY.IN");
-    EXPECT_EQ(d.file, "COUNTY.IN");
-    EXPECT_EQ(d.bytes, static_cast<long long>(k.content.size()));
-    EXPECT_EQ(d.sha256, k.sha256);
-  }
-  std::remove(path.c_str());
-  EXPECT_THROW(digest_of(path, "COUNTY.IN"), Error);
-}
-
 TEST(RunRecordTest, AStoredRecordReadsBack) {
   RunRecord record;
   record.options = {"--placement=legacy", "--csv"};

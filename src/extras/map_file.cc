@@ -256,7 +256,7 @@ MapWriter::MapWriter(const MapOptions& options, Files files, Diagnostics& diagno
 void MapWriter::read_table() {
   if (table_read_ || options_.from_header) return;
   table_read_ = true;
-  table_ = read_monuments(files_.monuments, files_.monuments, diagnostics_);
+  table_ = read_monuments(files_.monuments, files_.monuments, diagnostics_, files_.digests);
 }
 
 void MapWriter::warn(const ProfileResult& r, const RepeatedKind& kind, const std::string& text) {

@@ -43,6 +43,7 @@ class MapWriter : public ResultWriter {
     std::string map;        // map.geojson where the outputs go; "" writes nothing
     std::string survey;     // the survey file, as messages name it
     bool plots = false;     // plots/ is written: monuments link their plots
+    std::vector<InputDigest>* digests = nullptr;  // where monuments.csv's digest goes, if anywhere
   };
   // With a set, map.geojson is staged in it (output_file.h).
   MapWriter(const MapOptions& options, Files files, Diagnostics& diagnostics,

@@ -1,15 +1,19 @@
 #include "extras/monuments.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <vector>
 
 #include "extras/markup.h"
+#include "records/error.h"
 #include "records/format.h"
+#include "records/record_file.h"
 
 namespace dune {
 namespace {
@@ -88,25 +92,43 @@ std::string monument_problem(double easting, double northing, double azimuth_deg
 }
 
 MonumentTable read_monuments(const std::string& path, const std::string& name,
-                             Diagnostics& diagnostics) {
+                             Diagnostics& diagnostics, std::vector<InputDigest>* digests) {
   MonumentTable table;
   diagnostics.name_file(name);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::optional<RecordReader> in;
+  try {
+    in.emplace(RecordReader::open(path, name));
+  } catch (const Error&) {
+    // A file there that is not one to read from (a FIFO, a folder) is an
+    // error; one that is missing or unreadable leaves the map without it.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw;
     diagnostics.warning(name, 0,
                         "cannot be opened: no profile is on the map (give monuments.csv beside "
                         "the inputs, or --monuments-from-header)");
     return table;
   }
+  if (digests != nullptr) in->keep_digest();
+  // The digest of the file as read, on every way out from here.
+  struct Digest {
+    RecordReader& in;
+    std::vector<InputDigest>* digests;
+    ~Digest() {
+      if (digests == nullptr) return;
+      try {
+        digests->push_back(in.finish_digest("monuments.csv"));
+      } catch (const Error&) {
+        // A file that cannot be read to its end has no digest to record.
+      }
+    }
+  } digest{*in, digests};
   table.read = true;
-  std::string line;
-  long number_of_line = 0;
+  std::string_view line;
   std::optional<std::array<std::size_t, 4>> at;
-  while (std::getline(in, line)) {
-    ++number_of_line;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    // A spreadsheet's UTF-8 export may begin with a byte-order mark.
-    if (number_of_line == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+  // A byte-order mark that a spreadsheet's UTF-8 export may begin with, and
+  // carriage returns before the line feeds, are taken off by the reader.
+  while (in->read_text_line(line)) {
+    const long number_of_line = in->line_number();
     if (trimmed(line).empty()) continue;
     const std::vector<std::string> f = fields(line);
     if (!at) {

@@ -16,8 +16,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/diagnostics.h"
+#include "records/input_digest.h"
 #include "records/survey.h"
 
 namespace dune {
@@ -36,10 +38,12 @@ struct MonumentTable {
 };
 
 // Reads monuments.csv at `path` (named `name` in messages); each row that
-// cannot be used is a warning on its line, and so is a file that cannot be
-// opened.
+// cannot be used is a warning on its line, and so is a file that is not
+// there or cannot be opened. A FIFO, a device or a folder in its place,
+// and a line longer than any row can be, are errors (Error is thrown).
+// With `digests`, the file's digest as read is added to them.
 MonumentTable read_monuments(const std::string& path, const std::string& name,
-                             Diagnostics& diagnostics);
+                             Diagnostics& diagnostics, std::vector<InputDigest>* digests = nullptr);
 
 // The monument held in the three real fields of header line 1, or the
 // reason it cannot be one.

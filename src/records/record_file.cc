@@ -86,6 +86,8 @@ RecordReader::RecordReader(RecordReader&& other) noexcept
       block_pos_(std::exchange(other.block_pos_, 0)),
       spill_(std::move(other.spill_)),
       held_(std::move(other.held_)),
+      digest_(std::move(other.digest_)),
+      digested_(other.digested_),
       line_(std::exchange(other.line_, {})),
       line_number_(other.line_number_),
       problems_(other.problems_),
@@ -129,7 +131,25 @@ bool RecordReader::fill_block() {
   const std::size_t n = std::fread(block_.get(), 1, kReadBlock, file_);
   if (n == 0 && std::ferror(file_)) throw Error(name_ + ": cannot read: " + std::strerror(errno));
   block_size_ = n;
+  // Bytes read again after reading ahead are in the digest already.
+  const long long end = block_start_ + static_cast<long long>(n);
+  if (digest_ && end > digested_ && block_start_ <= digested_) {
+    digest_->add(block_.get() + (digested_ - block_start_), static_cast<std::size_t>(end - digested_));
+    digested_ = end;
+  }
   return n > 0;
+}
+
+void RecordReader::keep_digest() { digest_ = std::make_unique<Sha256>(); }
+
+InputDigest RecordReader::finish_digest(std::string file) {
+  seek(digested_);
+  while (fill_block()) {
+  }
+  InputDigest d{std::move(file), digested_, digest_->hex()};
+  digest_.reset();
+  close();
+  return d;
 }
 
 void RecordReader::seek(long long offset) {
@@ -137,6 +157,7 @@ void RecordReader::seek(long long offset) {
     block_pos_ = static_cast<std::size_t>(offset - block_start_);
     return;
   }
+  if (file_ == nullptr) return;
   std::clearerr(file_);
   if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) {
     throw Error(name_ + ": cannot read: " + std::strerror(errno));

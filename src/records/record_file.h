@@ -24,6 +24,7 @@
 #include "records/diagnostics.h"
 #include "records/error.h"
 #include "records/format.h"
+#include "records/input_digest.h"
 #include "records/layout.h"
 #include "records/line_checks.h"
 #include "records/output_file.h"
@@ -129,6 +130,14 @@ class RecordReader {
   // Closes the file now (the destructor does it too).
   void close();
 
+  // From now on every byte taken from the file goes into its digest, once
+  // however often reading ahead comes back to it. Before the first read.
+  void keep_digest();
+  // Reads the rest of the file into the digest, then gives the file's size
+  // and SHA-256 as read, under the name `file`; reading is over. After
+  // keep_digest(). Throws Error("NAME: cannot read: reason").
+  InputDigest finish_digest(std::string file);
+
   // From now on a field that cannot be read does not end the statement: its
   // message goes to `problems` and the field reads as 0. For checking a
   // file whole; nullptr restores the default.
@@ -170,6 +179,15 @@ class RecordReader {
   // view lasts until the next read.
   bool peek_line(std::string_view& line);
 
+  // The next line as it stands, for a file of text rather than of records
+  // (a table): false at the end of the file. The view lasts until the next
+  // read.
+  bool read_text_line(std::string_view& line) {
+    if (!read_line()) return false;
+    line = line_;
+    return true;
+  }
+
  private:
   friend class ReadStatement;
   // Reads the next line into line_ (without its line feed and a carriage
@@ -200,6 +218,8 @@ class RecordReader {
   std::size_t block_size_ = 0, block_pos_ = 0;
   std::string spill_;
   std::string held_;  // the line read last, while reading ahead
+  std::unique_ptr<Sha256> digest_;  // with keep_digest()
+  long long digested_ = 0;          // the bytes of the file in the digest
   std::string_view line_;
   long line_number_ = 0;
   std::vector<std::string>* problems_ = nullptr;
