@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "extras/profile_figures.h"
+#include "results/profile_figures.h"
 #include "tests/csv_reader.h"
 #include "tests/scratch_county.h"
 #include "tests/xml_checker.h"

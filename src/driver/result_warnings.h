@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/county_source.h"
-#include "extras/profile_figures.h"
+#include "results/profile_figures.h"
 #include "records/diagnostics.h"
 #include "records/survey.h"
 

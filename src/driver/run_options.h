@@ -10,7 +10,7 @@
 #include "driver/stopwatch.h"
 #include "extras/exaggeration.h"
 #include "extras/map_options.h"
-#include "extras/profile_figures.h"
+#include "results/profile_figures.h"
 #include "storm/placement.h"
 
 namespace dune {

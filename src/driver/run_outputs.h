@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "driver/run_options.h"
-#include "extras/results.h"
+#include "results/results.h"
 #include "records/diagnostics.h"
 #include "records/input_digest.h"
 #include "records/output_file.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "extras/results.h"
+#include "results/results.h"
 #include "records/output_file.h"
 
 namespace dune {

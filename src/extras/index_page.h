@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "extras/profile_figures.h"
-#include "extras/results.h"
+#include "results/profile_figures.h"
+#include "results/results.h"
 
 namespace dune {
 

@@ -24,7 +24,7 @@
 #include "extras/map_options.h"
 #include "extras/map_sites.h"
 #include "extras/monuments.h"
-#include "extras/results.h"
+#include "results/results.h"
 #include "records/diagnostics.h"
 #include "records/output_file.h"
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "extras/monuments.h"
-#include "extras/profile_figures.h"
-#include "extras/results.h"
+#include "results/profile_figures.h"
+#include "results/results.h"
 
 namespace dune {
 

@@ -14,7 +14,7 @@
 #include "extras/exaggeration.h"
 #include "extras/index_page.h"
 #include "extras/map_sites.h"
-#include "extras/results.h"
+#include "results/results.h"
 #include "records/output_file.h"
 
 namespace dune {

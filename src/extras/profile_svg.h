@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "extras/exaggeration.h"
-#include "extras/results.h"
+#include "results/results.h"
 
 namespace dune {
 

@@ -10,7 +10,7 @@
 
 #include "profile/grid.h"
 #include "profile/storm_setup.h"
-#include "extras/profile_figures.h"
+#include "results/profile_figures.h"
 #include "records/erosion_factors.h"
 #include "records/parameters.h"
 #include "records/survey.h"

@@ -1,10 +1,10 @@
-#include "extras/profile_figures.h"
+#include "results/profile_figures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "extras/markup.h"
+#include "results/numbers.h"
 
 namespace dune {
 namespace {
