@@ -61,22 +61,22 @@ struct Case {
 
 const std::string kSurveyEnd =
     "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches 2.4 ft from the landward end of "
-    "the survey: the survey, not the storm, may limit the result";
+    "the survey: the survey, not the storm, may limit the result [survey-limit]";
 
 const Case kCases[] = {
     {"K typed one blank early",
      [](Inputs& in) { in.parameters[3] = "K RATE PER HOUR 0.20"; },
      {"COUNTY.100:4: warning: columns 21-30 are blank and read as 0, but columns 17-20 hold "
-      "\"0.20\": a value out of its columns?",
-      "COUNTY.100:4: warning: columns 21-30: the rate K is 0: no contour moves in the storm"},
+      "\"0.20\": a value out of its columns? [out-of-columns]",
+      "COUNTY.100:4: warning: columns 21-30: the rate K is 0: no contour moves in the storm [parameter]"},
      0, true},
     {"K after its label and a TAB",
      [](Inputs& in) { in.parameters[3] = "K RATE PER HOUR\t0.20"; },
      {"COUNTY.100:4: warning: a TAB character in column 16: a TAB is one column here, not a move "
-      "to the next field, so what follows it is read from other columns than it shows in",
+      "to the next field, so what follows it is read from other columns than it shows in [tab]",
       "COUNTY.100:4: warning: columns 21-30 are blank and read as 0, but columns 17-20 hold "
-      "\"0.20\": a value out of its columns?",
-      "COUNTY.100:4: warning: columns 21-30: the rate K is 0: no contour moves in the storm"},
+      "\"0.20\": a value out of its columns? [out-of-columns]",
+      "COUNTY.100:4: warning: columns 21-30: the rate K is 0: no contour moves in the storm [parameter]"},
      0, true},
     {"a negative storm step",
      [](Inputs& in) { in.parameters[8] = "DT HOURS               -1.0000"; },
@@ -90,13 +90,13 @@ const Case kCases[] = {
     {"a breaking wave height of 0",
      [](Inputs& in) { in.parameters[7] = "HBW BREAKER HT FT       0.0000"; },
      {"COUNTY.100:8: warning: columns 21-30: the breaking wave height HBW is 0.0: the waves "
-      "break at no depth and the surf zone vanishes"},
+      "break at no depth and the surf zone vanishes [parameter]"},
      0, true},
     {"a SURGE value without its decimal point",
      [](Inputs& in) { in.parameters[13].replace(0, 7, "     11"); },
      {"COUNTY.100:14: warning: a real field without a decimal point is read with implied "
       "decimals: \"11\" read as 1.1 (F7.1, columns 1-7); write the decimal point where the value "
-      "is meant as it stands"},
+      "is meant as it stands [implied-decimals]"},
      0, true},
     {"SURGE values eight columns wide",
      [](Inputs& in) {
@@ -105,24 +105,24 @@ const Case kCases[] = {
        in.parameters[13] = wide;
      },
      {"COUNTY.100:14: warning: columns 8-14: \"0    10\" has blanks inside the number and reads "
-      "as 1.0 (F7.1): values out of their columns?",
+      "as 1.0 (F7.1): values out of their columns? [blanks-inside]",
       "COUNTY.100:14: warning: columns 15-21: \".0    1\" has blanks inside the number and reads "
-      "as 0.01 (F7.1): values out of their columns?",
+      "as 0.01 (F7.1): values out of their columns? [blanks-inside]",
       "COUNTY.100:14: warning: columns 64-70: \"0    10\" has blanks inside the number and reads "
-      "as 1.0 (F7.1): values out of their columns?",
+      "as 1.0 (F7.1): values out of their columns? [blanks-inside]",
       "COUNTY.100:14: warning: columns 71-80 hold \".0    10.0\", past the end of the record (70 "
-      "columns), where nothing is read",
+      "columns), where nothing is read [past-record]",
       "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches past the landward end of the "
-      "survey, 4.6 ft landward of its first point: the survey, not the storm, may limit the result",
+      "survey, 4.6 ft landward of its first point: the survey, not the storm, may limit the result [survey-limit]",
       "COUNTY.IN:14: warning: profile \"R-4\": the peak storm tide of range number 4 is 0.0 ft "
-      "(COUNTY.100:14: columns 22-28): the profile gets no storm above the datum"},
+      "(COUNTY.100:14: columns 22-28): the profile gets no storm above the datum [storm-tide]"},
      0, true},
     {"a letter in a profile's first header line",
      [](Inputs& in) { in.survey[13].replace(16, 2, " x"); },
      {kSurveyEnd,
       "COUNTY.IN:14: warning: columns 17-18: \"x\" is not an integer (I2): not a profile header, "
       "so the survey ends here after 1 profile; this line and the 103 after it that hold more "
-      "than blanks are not read"},
+      "than blanks are not read [survey-end]"},
      0, false},
     {"range names without their dash",
      [](Inputs& in) {
@@ -130,13 +130,13 @@ const Case kCases[] = {
        in.survey[13].replace(0, 8, "R104    ");
      },
      {"COUNTY.IN:2: warning: profile \"R1\": the range name gives range number 0: the number is "
-      "read from the third character on, at most three digits (\"R-17\" is range 17)",
+      "read from the third character on, at most three digits (\"R-17\" is range 17) [range-name]",
       "COUNTY.IN:2: warning: profile \"R1\": range number 0 lies outside every range group: the "
-      "profile gets no storm",
+      "profile gets no storm [no-group]",
       "COUNTY.IN:2: warning: profile \"R1\": range number 0 has no SURGE value: its peak storm "
-      "tide is 0",
+      "tide is 0 [no-surge]",
       "COUNTY.IN:14: warning: profile \"R104\": the range name gives range number 4: the number "
-      "is read from the third character on, at most three digits (\"R-17\" is range 17)"},
+      "is read from the third character on, at most three digits (\"R-17\" is range 17) [range-name]"},
      0, true},
     {"a profile's distances reversed",
      [](Inputs& in) {
@@ -148,34 +148,34 @@ const Case kCases[] = {
      {kSurveyEnd,
       "COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
       "cannot be used; its survey: the distance decreases from 2928.9 to 2608.4 ft at point 2 "
-      "(line 17)",
+      "(line 17) [volume]",
       "COUNTY.IN:14: warning: the total volume of all profiles is NaN, from profile \"R-4\" (line "
-      "14): the county's totals cannot be used",
+      "14): the county's totals cannot be used [volume]",
       "COUNTY.IN:17: warning: profile \"R-4\": the distance decreases from 2928.9 to 2608.4 ft at "
-      "point 2"},
+      "point 2 [distance-order]"},
      0, true},
     {"one point too many in a profile's count",
      [](Inputs& in) { in.survey[14].replace(24, 3, " 42"); },
      {kSurveyEnd,
       "COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
       "cannot be used; its survey: the count of 42 points is more than the 41 the lines hold: "
-      "point 42 is blank and reads as 0.0 ft at 0.00 ft (line 25)",
+      "point 42 is blank and reads as 0.0 ft at 0.00 ft (line 25) [volume]",
       "COUNTY.IN:14: warning: the total volume of all profiles is NaN, from profile \"R-4\" (line "
-      "14): the county's totals cannot be used",
+      "14): the county's totals cannot be used [volume]",
       "COUNTY.IN:25: warning: profile \"R-4\": the count of 42 points is more than the 41 the "
-      "lines hold: point 42 is blank and reads as 0.0 ft at 0.00 ft"},
+      "lines hold: point 42 is blank and reads as 0.0 ft at 0.00 ft [blank-points]"},
      0, true},
     {"a point count running into the next profile",
      [](Inputs& in) { in.survey[14].replace(24, 3, "999"); },
      {kSurveyEnd,
       "COUNTY.IN:26: warning: profile \"R-4\": this line reads as the next profile's header: the "
-      "count of 999 points (line 15) is likely more than the profile's lines hold",
+      "count of 999 points (line 15) is likely more than the profile's lines hold [points-beyond-count]",
       "COUNTY.IN:26: columns 1-7: \"R-9\" is not a number (F7.1)"},
      1, false},
     {"an erosion factor between two contours",
      [](Inputs& in) { in.factors[3] = "       6.5      1.05"; },
      {"efact5.dat:4: warning: columns 1-10: the contour elevation 6.5 ft is not a whole foot: no "
-      "contour stands there, so its factor is never used",
+      "contour stands there, so its factor is never used [efact-key]",
       kSurveyEnd},
      0, true},
     {"a hydrograph of zeros",
@@ -183,17 +183,17 @@ const Case kCases[] = {
        for (int i = 25; i < 65; ++i) in.parameters[static_cast<std::size_t>(i)].replace(10, 10, "      0.00");
      },
      {"COUNTY.100:25: warning: hydrograph 1 has no ordinate above 0: the profiles of range group "
-      "1 get no storm"},
+      "1 get no storm [hydrograph]"},
      0, true},
     {"a beach face sloping landward",
      [](Inputs& in) { in.parameters[4] = "XMD BEACH SLOPE        -0.0800"; },
      {"COUNTY.100:5: warning: columns 21-30: the beach-face slope XMD is -0.08: a slope below 0 "
-      "faces the land"},
+      "faces the land [parameter]"},
      0, true},
     {"a survey of the county line alone",
      [](Inputs& in) { in.survey.resize(1); },
      {"COUNTY.IN:1: warning: the survey holds no profile after its county-code line: the report "
-      "has no results"},
+      "has no results [no-profile]"},
      0, false},
     {"blank lines at the end of the survey",
      [](Inputs& in) { in.survey_tail = "\n   \n\r\n"; },
@@ -201,7 +201,7 @@ const Case kCases[] = {
     {"a byte-order mark before the survey",
      [](Inputs& in) { in.survey[0] = "\xEF\xBB\xBF" + in.survey[0]; },
      {"COUNTY.IN:1: warning: the file starts with a UTF-8 byte-order mark; it is skipped, and the "
-      "columns counted from the character after it",
+      "columns counted from the character after it [byte-order-mark]",
       kSurveyEnd},
      0, true},
 };

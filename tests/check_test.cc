@@ -96,32 +96,32 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
   long_line.replace(long_line.find("  5  5  7  9"), 3, "  4");  // count 4, five points present
   const Case cases[] = {
       {profile_record("R-3", {{0, 6}, {50, 12}, {40, 2}, {300, -21}}),
-       {"5: warning: profile \"R-3\": the distance decreases from 50.0 to 40.0 ft at point 3"}},
+       {"5: warning: profile \"R-3\": the distance decreases from 50.0 to 40.0 ft at point 3 [distance-order]"}},
       {extra_line,
        {"6: warning: profile \"R-3\": a coordinate line follows the 5 points of its count; it is "
-        "read as the next profile's header",
+        "read as the next profile's header [points-beyond-count]",
         "6: warning: columns 19-30: \"00.0  -17.00\" is not a number (F12.3): not a profile "
-        "header, so the survey ends here after 1 profile; this line is not read"}},
-      {long_line, {"5: warning: profile \"R-3\": the line holds more points than the count of 4 says"}},
+        "header, so the survey ends here after 1 profile; this line is not read [survey-end]"}},
+      {long_line, {"5: warning: profile \"R-3\": the line holds more points than the count of 4 says [extra-points]"}},
       {profile_record("R-250", plain_beach()),
        {"2: warning: profile \"R-250\": range number 250 lies outside every range group: the "
-        "profile gets no storm",
-        "2: warning: profile \"R-250\": range number 250 has no SURGE value: its peak storm tide is 0"}},
+        "profile gets no storm [no-group]",
+        "2: warning: profile \"R-250\": range number 250 has no SURGE value: its peak storm tide is 0 [no-surge]"}},
       {profile_record("R-30", plain_beach()),
-       {"2: warning: profile \"R-30\": range number 30 has no SURGE value: its peak storm tide is 0"},
+       {"2: warning: profile \"R-30\": range number 30 has no SURGE value: its peak storm tide is 0 [no-surge]"},
        0,
        surge_values(20)},
       {profile_record("R-3", plain_beach()) + "\n  \n", {}},
       {profile_record("R-3", plain_beach()) + "\n" + profile_record("R-4", plain_beach()),
        {"8: warning: a blank line where a profile's first header line should stand: it is read "
-        "as a profile without a name",
+        "as a profile without a name [blank-header]",
         "9: columns 25-27: \"23.\" is not an integer (I3)",
         "12: warning: columns 19-30: \"40.0   14.00\" is not a number (F12.3): not a profile "
         "header, so the survey ends here after 2 profiles; this line and the 2 after it that hold "
-        "more than blanks are not read"},
+        "more than blanks are not read [survey-end]"},
        1},
       {profile_record("R-3", plain_beach()) + profile_record("R-3", plain_beach()),
-       {"8: warning: profile \"R-3\": the range name also names the profile at line 2"}},
+       {"8: warning: profile \"R-3\": the range name also names the profile at line 2 [duplicate-range]"}},
   };
   for (const Case& k : cases) {
     ScratchCounty c;

@@ -69,7 +69,7 @@ TEST(CommandLineTest, AMistakeIsOneLineWithTheNearestOptionAndWhereToLook) {
   const Case cases[] = {
       {"--plto", "unknown option '--plto'; did you mean --plot?"},
       {"--sumary x", "unknown option '--sumary'; did you mean --summary?"},
-      {"--strict=yes", "--strict takes no value, found '--strict=yes'"},
+      {"--strict=yes", "--strict: 'yes' is no kind of warning (the kinds: doc/warnings.md)"},
       {"--frobnicate", "unknown option '--frobnicate'"},
       {"--jobs", "--jobs needs a value"},
       {"--map", "--map needs --crs: the coordinate system of the monuments' eastings and "
@@ -117,7 +117,7 @@ TEST(CommandLineTest, StrictFailsOnAWarningAndSummaryCountsThem) {
   const std::string warning = "dune-erosion: " + c.name("COUNTY.IN") +
                               ":8: warning: profile \"R3\": the range name gives range number 0: "
                               "the number is read from the third character on, at most three "
-                              "digits (\"R-17\" is range 17)\n";
+                              "digits (\"R-17\" is range 17) [range-name]\n";
   const Result plain = run(quoted(c.dir()) + " 2>/dev/null; echo status $?");
   EXPECT_EQ(plain.out.substr(plain.out.size() - 9), "status 0\n");
   const Result strict = run("--strict " + quoted(c.dir()));
@@ -130,6 +130,54 @@ TEST(CommandLineTest, StrictFailsOnAWarningAndSummaryCountsThem) {
   const Result summary = run("--summary " + quoted(c.dir()) + " 2>/dev/null");
   EXPECT_TRUE(summary.out.ends_with(" without a storm, 0 with a NaN or negative volume; 3 warnings\n"))
       << summary.out;
+}
+
+// --allow NAME and --strict=NAME,... choose the kinds of warning that fail
+// a county; the county above warns of range-name, no-group and no-surge.
+TEST(CommandLineTest, StrictFailsOnTheKindsNotAllowed) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) + profile_record("R3", plain_beach()));
+  struct Case {
+    const char* options;
+    int status;
+    const char* last_line;  // after "dune-erosion: DIR: ", "" when --strict does not fail
+  };
+  const Case cases[] = {
+      {"--strict --allow range-name --allow no-group", 1,
+       "1 warning that --strict does not allow (no-surge 1), and --strict fails a county with them"},
+      {"--strict --allow range-name --allow no-group --allow no-surge", 0, ""},
+      {"--strict=no-group,units", 1,
+       "1 warning that --strict does not allow (no-group 1), and --strict fails a county with them"},
+      {"--strict=units", 0, ""},
+      {"--strict=no-group --allow no-group", 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.options);
+    const Result r = run(std::string(k.options) + " " + quoted(c.dir()));
+    EXPECT_EQ(r.status, k.status);
+    const std::string last = lines_of(r.out).back();
+    if (*k.last_line) {
+      EXPECT_EQ(last, "dune-erosion: " + c.dir() + ": " + k.last_line);
+    } else {
+      EXPECT_NE(last.find("[no-surge]"), std::string::npos) << last;
+    }
+  }
+}
+
+TEST(CommandLineTest, WarningKindsAreCheckedOnTheCommandLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--allow survey-limt --strict", "--allow: 'survey-limt' is no kind of warning; did you mean "
+                                       "survey-limit? (the kinds: doc/warnings.md)"},
+      {"--strict=units,metres", "--strict: 'metres' is no kind of warning (the kinds: doc/warnings.md)"},
+      {"--strict=", "--strict= needs one or more kinds of warning"},
+      {"--allow units", "--allow is for --strict: give --strict with it"},
+  };
+  for (const auto& [options, message] : cases) {
+    SCOPED_TRACE(options);
+    const Result r = run(options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "dune-erosion: " + std::string(message) + "\nTry 'dune-erosion --help'.\n");
+  }
 }
 
 TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {

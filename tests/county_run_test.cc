@@ -59,7 +59,7 @@ TEST(CountyRunTest, CountyCodeLineOnly) {
   ASSERT_EQ(c.run(), 0);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
                          ":1: warning: the survey holds no profile after its county-code line: "
-                         "the report has no results\n");
+                         "the report has no results [no-profile]\n");
   EXPECT_EQ(c.read("COUNTY.dn1"), kHeading);
   EXPECT_EQ(c.read("SURVEY.DAT"), "INITIAL SURVEY DATA\n");
   EXPECT_EQ(c.read("INITIAL.DAT"), "INITIAL SMOOTHED DATA\n");
@@ -128,7 +128,7 @@ TEST(CountyRunTest, UnreadableFirstHeaderLineEndsTheSurveyWithAWarning) {
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line) +
                          ": warning: columns 17-18: \"XX\" is not an integer (I2): not a profile "
                          "header, so the survey ends here after 2 profiles; this line and the 6 "
-                         "after it that hold more than blanks are not read\n");
+                         "after it that hold more than blanks are not read [survey-end]\n");
   EXPECT_EQ(count(c.read("COUNTY.dn1"), "TOTALS FOR ALL PROFILES"), 1);
   EXPECT_EQ(count(c.read("COUNTY.dn1"), "VOLUME ERODED:"), 2);
 }

@@ -173,8 +173,8 @@ TEST(EarlierResultsTest, PlotRunLeavesNoPlotOfAProfileItDidNotDraw) {
 // A run that completes says which tables and plots beside it it did not
 // write and may not belong to its report; a plain run writes no new file.
 TEST(EarlierResultsTest, ExtrasOfOtherInputsAreWarnedAbout) {
-  const std::string csv_warning = "; rerun with --csv to bring it up to date";
-  const std::string plot_warning = "; rerun with --plot to bring it up to date";
+  const std::string csv_warning = "; rerun with --csv to bring it up to date [stale-extras]";
+  const std::string plot_warning = "; rerun with --plot to bring it up to date [stale-extras]";
   struct Case {
     const char* what;
     std::function<void(ScratchCounty&)> change;  // after a --csv --plot run
@@ -303,8 +303,9 @@ TEST(EarlierResultsTest, RunRecord) {
                 "  \"warnings\": [\n"
                 "    \"COUNTY.IN:8: warning: columns 17-18: \\\"XX\\\" is not an integer (I2): not "
                 "a profile header, so the survey ends here after 1 profile; this line is not "
-                "read\"\n"
+                "read [survey-end]\"\n"
                 "  ],\n"
+                "  \"warning_names\": {\"survey-end\": 1},\n"
                 "  \"status\": \"complete\"\n"
                 "}\n");
 }

@@ -73,7 +73,7 @@ TEST(ExampleCountyTest, EveryFileMatchesTheExpectedFile) {
   // R-1's erosion reaches almost to the landward end of its survey.
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
                          ":2: warning: profile \"R-1\": the erosion reaches 2.4 ft from the landward end of "
-                         "the survey: the survey, not the storm, may limit the result\n");
+                         "the survey: the survey, not the storm, may limit the result [survey-limit]\n");
   for (const char* f : kEightOutputs) {
     EXPECT_EQ(c.read(f), slurp(kExpected / f)) << f;
   }

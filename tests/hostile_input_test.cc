@@ -226,7 +226,7 @@ TEST(HostileInputTest, BytesBeyondTheRecordsChangeNothing) {
        [&](Inputs& in) { in.survey = after_line(in.survey, 5, longest_tail); },
        "5: warning: columns 76-" + std::to_string(kLongestLine) +
            " hold \"777777777777777777777777...\", past the end of the record (75 columns), "
-           "where nothing is read"},
+           "where nothing is read [past-record]"},
       {"64 KiB after the first title",
        [&](Inputs& in) { in.parameters = after_line(in.parameters, 1, longest_tail); }},
       {"a spare line of NUL bytes",
@@ -261,10 +261,10 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
   };
   const std::string survey_ends =
       ": not a profile header, so the survey ends here after 1 profile; this line and the 6 after "
-      "it that hold more than blanks are not read";
+      "it that hold more than blanks are not read [survey-end]";
   const std::string no_profile =
       ":1: warning: the survey holds no profile after its county-code line: the report has no "
-      "results";
+      "results [no-profile]";
   const std::string nul_field = "\"\\x00\\x00\" is not an integer (I2)";
   const Case cases[] = {
       {"a first header line of NUL bytes",

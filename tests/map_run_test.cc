@@ -176,13 +176,13 @@ TEST(MapRunTest, LinesBreakWhereAProfileIsOffTheMap) {
   const std::string in = c.name("COUNTY.IN"), csv = c.name("monuments.csv");
   EXPECT_EQ(c.err(),
             "dune-erosion: " + in + ":8: warning: profile \"R-2\": no row of " + csv +
-                " gives its monument: it is not on the map\n"
+                " gives its monument: it is not on the map [no-monument]\n"
                 "dune-erosion: " + in + ":20: warning: profile \"R-4\": no row of " + csv +
-                " gives its monument: it is not on the map\n"
+                " gives its monument: it is not on the map [no-monument]\n"
                 "dune-erosion: " + csv + ":4: warning: the easting, northing and azimuth must be "
-                "numbers, found \"100000\", \"198500\", \"east\": the row is not used\n"
+                "numbers, found \"100000\", \"198500\", \"east\": the row is not used [monuments-file]\n"
                 "dune-erosion: " + csv + ":7: warning: range \"R-7\" is not in the survey: the "
-                "row is not used\n");
+                "row is not used [monuments-file]\n");
   const std::vector<Feature> all = features(c.read("map.geojson"));
   EXPECT_EQ(of_kind(all, "monument").size(), 4u);
   EXPECT_EQ(of_kind(all, "erosion_limit").size(), 4u);
@@ -211,7 +211,7 @@ TEST(MapRunTest, MonumentsFromTheHeaderLines) {
   ASSERT_EQ(c.run(options), 0) << c.err();
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
                          ":8: warning: profile \"R-2\": the easting and northing are both 0: no "
-                         "position is given on header line 1: it is not on the map\n");
+                         "position is given on header line 1: it is not on the map [no-monument]\n");
   const auto monuments = of_kind(features(c.read("map.geojson")), "monument");
   ASSERT_EQ(monuments.size(), 1u);
   EXPECT_NEAR(monuments[0].positions.at(0).first, 500123.25 / kMetresPerDegree, kWritten);
@@ -256,9 +256,9 @@ TEST(MapRunTest, MonumentsThatTheSystemCannotPlaceWell) {
   };
   const Case cases[] = {
       {"R-1,1e30,1e30,90", "its monument (1e+30, 1e+30) cannot be transformed from NAD27 / "
-                           "Florida East: it is not on the map", 0},
+                           "Florida East: it is not on the map [not-placed]", 0},
       {"R-1,1,1,90", "its monument (1, 1) lies outside the area where NAD27 / Florida East "
-                     "is used: are the coordinates and --crs right?", 1},
+                     "is used: are the coordinates and --crs right? [outside-area]", 1},
       {"R-1,704512.375,1183420.25,98.5", nullptr, 1},
   };
   for (const Case& k : cases) {

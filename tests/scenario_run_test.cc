@@ -137,10 +137,10 @@ TEST(ScenarioRunTest, SettingsAreCheckedAsTheFilesValuesAre) {
       {{"--set", "K=-1"}, 1, "dune-erosion: --set K=-1: the rate K must not be below 0, found -1.0"},
       {{"--set", "DT=0"}, 1, "dune-erosion: --set DT=0: the storm step DT must be above 0, found 0.0"},
       {{"--set", "XMD=0"}, 1, "dune-erosion: --set XMD=0: the beach-face slope XMD must not be 0"},
-      {{"--set", "K=0"}, 0, "dune-erosion: --set K=0: warning: the rate K is 0: no contour moves in the storm\n"},
+      {{"--set", "K=0"}, 0, "dune-erosion: --set K=0: warning: the rate K is 0: no contour moves in the storm [parameter]\n"},
       {{"--set", "IAFIT=0", "--set", "A=0"}, 0,
        "dune-erosion: --set A=0: warning: A is 0.0, and with IAFIT 0 every profile uses it: the Dean "
-       "profile needs an A above 0\n"},
+       "profile needs an A above 0 [parameter]\n"},
       {{"--set", "Q=1"}, 2, "--set: a setting is one of A, K, XMD, EFACT, IAFIT, HBW, DT, found 'Q'"},
       {{"--set", "K=fast"}, 2, "--set: K needs a number, found 'fast'"},
       {{"--set", "IAFIT=0.5"}, 2, "--set: IAFIT needs a whole number, found '0.5'"},

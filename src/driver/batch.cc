@@ -70,7 +70,32 @@ std::vector<RunOptions> options_of(const std::vector<std::string>& dirs, const B
 
 std::string warnings_counted(int n) { return std::to_string(n) + (n == 1 ? " warning" : " warnings"); }
 
+// The line that says why --strict fails a county, "" when it does not:
+// its count of warnings, and with --allow or --strict=NAME,... the kinds
+// that fail it.
+std::string strict_failure(const StrictRule& rule, const CountyOutcome& o) {
+  if (!rule.on || o.status != 0 || o.warnings == 0) return "";
+  if (rule.every_kind()) return warnings_counted(o.warnings) + ", and --strict fails a county with warnings";
+  int failing = 0;
+  std::string kinds;
+  for (const auto& [name, n] : o.warnings_by_name) {
+    if (!rule.fails(name)) continue;
+    failing += n;
+    kinds += (kinds.empty() ? "" : ", ") + name + " " + std::to_string(n);
+  }
+  if (failing == 0) return "";
+  return warnings_counted(failing) + " that --strict does not allow (" + kinds +
+         "), and --strict fails a county with them";
+}
+
 }  // namespace
+
+bool StrictRule::fails(const std::string& name) const {
+  const auto named = [&](const std::vector<std::string>& names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  return on && (only.empty() || named(only)) && !named(allowed);
+}
 
 int run_counties(const std::vector<std::string>& dirs, const BatchOptions& options,
                  std::ostream& out, std::ostream& err) {
@@ -104,12 +129,9 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
     const CountyOutcome& o = outcomes[i];
     err << o.messages;
     // With --strict a warning fails the folder; its files are written all the same.
-    const bool strict_failure = options.strict && o.status == 0 && o.warnings > 0;
-    if (strict_failure) {
-      err << "dune-erosion: " << dirs[i] << ": " << warnings_counted(o.warnings)
-          << ", and --strict fails a county with warnings\n";
-    }
-    if (o.status != 0 || strict_failure) status = 1;
+    const std::string strict = strict_failure(options.strict, o);
+    if (!strict.empty()) err << "dune-erosion: " << dirs[i] << ": " << strict << "\n";
+    if (o.status != 0 || !strict.empty()) status = 1;
     if (options.summary) {
       if (options.check) {
         out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, "

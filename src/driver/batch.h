@@ -11,11 +11,23 @@
 
 namespace dune {
 
+// Which warnings fail a county: with --strict every kind, with
+// --strict=NAME,... those named, in either case less those of --allow NAME.
+struct StrictRule {
+  bool on = false;
+  std::vector<std::string> only{};     // --strict=NAME,...: these kinds alone; empty for every kind
+  std::vector<std::string> allowed{};  // --allow NAME
+  // Whether a warning of kind `name` fails the county.
+  bool fails(const std::string& name) const;
+  // Whether every kind fails (plain --strict).
+  bool every_kind() const { return only.empty() && allowed.empty(); }
+};
+
 struct BatchOptions {
   int jobs = 1;          // runs side by side
   bool summary = false;  // one line per folder: profiles and total volume
   bool check = false;    // check the inputs, write nothing
-  bool strict = false;   // a warning fails the county (exit status 1)
+  StrictRule strict{};   // warnings that fail the county (exit status 1)
   RunOptions run;        // what each county writes besides its eight files
   std::string out{};     // --out: the files of one folder to it, of several to out/NAME
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "extras/map_projection.h"
+#include "records/warning_names.h"
 
 namespace dune {
 
@@ -31,6 +32,12 @@ const char kUsage[] =
     "             FILE:LINE; exit status 1 when any would stop a run\n"
     "  --strict   a warning fails the folder (exit status 1); the files are still\n"
     "             written, and a last line says how many warnings there were\n"
+    "  --strict=NAME,...\n"
+    "             only warnings of the kinds named fail the folder\n"
+    "  --allow NAME\n"
+    "             warnings of kind NAME (shown as [NAME] after a warning) do not\n"
+    "             fail the folder under --strict; may be repeated. The kinds are\n"
+    "             listed in doc/warnings.md\n"
     "  --placement=legacy|conserving\n"
     "             how the equilibrium profile is placed at each storm step.\n"
     "             legacy (the default) is the established model, file for file;\n"
@@ -101,13 +108,49 @@ bool read_jobs(const std::string& value, int& jobs) {
   return used == value.size() && jobs >= 1;
 }
 
+// Edits (insertions, deletions, changes) from a to b.
+std::size_t distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
 // One option: its name, whether it takes a value, and what it does with
 // the command line; an error text when the value is not one it takes.
 struct Option {
   std::string_view name;
   bool takes_value;
   std::function<std::optional<std::string>(const std::string& value, CommandLine& c)> apply;
+  // A value only after '=' (`--strict=units`); without one the option stands alone.
+  bool value_after_equals_only = false;
 };
+
+// A kind of warning as --allow and --strict= take it; an error text when
+// it names none.
+std::optional<std::string> warning_name_problem(const std::string& option, const std::string& name) {
+  if (!known_warning_name(name).empty()) return std::nullopt;
+  std::string text = option + ": '" + name + "' is no kind of warning";
+  std::string_view best;
+  std::size_t best_distance = 3;
+  for (const WarningName& w : warning_names()) {
+    const std::size_t d = distance(name, w.name);
+    if (d < best_distance) {
+      best_distance = d;
+      best = w.name;
+    }
+  }
+  if (!best.empty()) text += "; did you mean " + std::string(best) + "?";
+  return text + " (the kinds: doc/warnings.md)";
+}
 
 const std::vector<Option>& options() {
   using Result = std::optional<std::string>;
@@ -116,7 +159,25 @@ const std::vector<Option>& options() {
       {"--version", false, [](const std::string&, CommandLine& c) -> Result { c.action = CommandLine::Action::Version; return {}; }},
       {"--summary", false, [](const std::string&, CommandLine& c) -> Result { c.options.summary = true; return {}; }},
       {"--check", false, [](const std::string&, CommandLine& c) -> Result { c.options.check = true; return {}; }},
-      {"--strict", false, [](const std::string&, CommandLine& c) -> Result { c.options.strict = true; return {}; }},
+      {"--strict", false,
+       [](const std::string& v, CommandLine& c) -> Result {
+         c.options.strict.on = true;
+         for (std::size_t at = 0; !v.empty() && at <= v.size();) {
+           const std::size_t comma = std::min(v.find(',', at), v.size());
+           const std::string name = v.substr(at, comma - at);
+           if (const Result problem = warning_name_problem("--strict", name)) return problem;
+           c.options.strict.only.push_back(name);
+           at = comma + 1;
+         }
+         return {};
+       },
+       true},
+      {"--allow", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         if (const Result problem = warning_name_problem("--allow", v)) return problem;
+         c.options.strict.allowed.push_back(v);
+         return {};
+       }},
       {"--csv", false, [](const std::string&, CommandLine& c) -> Result { c.options.run.csv = true; return {}; }},
       {"--plot", false, [](const std::string&, CommandLine& c) -> Result { c.options.run.plot = true; return {}; }},
       {"--map", false, [](const std::string&, CommandLine& c) -> Result { c.options.run.map.on = true; return {}; }},
@@ -184,22 +245,6 @@ std::optional<std::string> map_options_problem(const MapOptions& m) {
   return std::nullopt;
 }
 
-// Edits (insertions, deletions, changes) from a to b.
-std::size_t distance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
 // "unknown option '--plt'; did you mean --plot?"
 std::string unknown(const std::string& arg) {
   const std::string name = arg.substr(0, arg.find('='));
@@ -242,7 +287,10 @@ CommandLine read_command_line(const std::vector<std::string>& args, int cores) {
                                 [&](const Option& x) { return x.name == name; });
     if (o == options().end()) return fail(unknown(arg));
     std::string value;
-    if (o->takes_value) {
+    if (o->value_after_equals_only) {
+      if (arg.size() > name.size()) value = arg.substr(name.size() + 1);
+      if (arg.size() > name.size() && value.empty()) return fail(name + "= needs one or more kinds of warning");
+    } else if (o->takes_value) {
       if (arg.size() > name.size()) {
         value = arg.substr(name.size() + 1);
       } else if (i + 1 < args.size()) {
@@ -258,6 +306,9 @@ CommandLine read_command_line(const std::vector<std::string>& args, int cores) {
   }
   if (const std::optional<std::string> error = map_options_problem(c.options.run.map)) {
     return fail(*error);
+  }
+  if (!c.options.strict.on && !c.options.strict.allowed.empty()) {
+    return fail("--allow is for --strict: give --strict with it");
   }
   if (c.dirs.empty()) c.dirs.emplace_back(".");
   return c;

@@ -17,8 +17,8 @@ class MemoryReport : public CoefficientReport {
   void reject(std::string_view coefficient, const std::string& text) override {
     throw Error(std::string(kMemoryParameters) + ": " + std::string(coefficient) + ": " + text);
   }
-  void warn(std::string_view coefficient, const std::string& text) override {
-    d_.warning(kMemoryParameters, 0, std::string(coefficient) + ": " + text);
+  void warn(std::string_view coefficient, std::string_view name, const std::string& text) override {
+    d_.warning(kMemoryParameters, 0, name, std::string(coefficient) + ": " + text);
   }
 
  private:

@@ -18,7 +18,7 @@ namespace {
 // Each kind of survey warning is shown for a few profiles, then counted.
 const RepeatedKind kBlankPoints{"blank-points", "profiles counting more points than their lines hold"};
 const RepeatedKind kExtraPoints{"extra-points", "profiles whose last line holds more points than their count"};
-const RepeatedKind kFollowing{"following", "profiles followed by a coordinate line beyond their count"};
+const RepeatedKind kFollowing{"points-beyond-count", "profiles followed by a coordinate line beyond their count"};
 // In a check that reads on, a field that cannot be read is an error; the
 // first few of a file are shown.
 const RepeatedKind kBadField{"bad-field", "fields that cannot be read", 10};
@@ -214,7 +214,7 @@ void CountyInput::survey_ends_at(const std::string& why_not) {
           "; this line" +
           (rest == 0 ? " is" : " and the " + std::to_string(rest) + " after it that hold more than blanks are") +
           " not read";
-  in.warn(in.line_number(), text);
+  in.warn(in.line_number(), "survey-end", text);
 }
 
 bool CountyInput::next_profile(SurveyedProfile& p) {

@@ -150,7 +150,7 @@ class CountyRun : public ProfileSteps {
     constexpr long kLineOfK = 4;
     if (!in_.model_inputs_read() || !(s_->par.K > 0.0f)) return;  // a rate of 0 is warned about
     const std::optional<std::string> slow = slow_response_warning(s_->par.K, s_->par.DT, options_.placement);
-    if (slow) diagnostics_.warning(in_.parameters_name(), kLineOfK, *slow);
+    if (slow) diagnostics_.warning(in_.parameters_name(), kLineOfK, "slow-response", *slow);
   }
 
   bool read(SurveyedProfile& p, ProfileNotes& notes) override {
@@ -280,6 +280,7 @@ void conclude(const Diagnostics& diagnostics, CountyOutcome& outcome) {
   outcome.status = diagnostics.errors() > 0 ? 1 : 0;
   outcome.warnings = diagnostics.warnings();
   outcome.warning_lines = diagnostics.warning_lines();
+  outcome.warnings_by_name = diagnostics.warnings_by_name();
   outcome.messages = diagnostics.render();
 }
 

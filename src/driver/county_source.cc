@@ -9,14 +9,14 @@ namespace {
 constexpr float kHighestStormTide = 30.0f;  // ft: above any storm tide on record
 
 // Each kind of warning about a profile is shown for a few profiles, then counted.
-const RepeatedKind kDecreasing{"decreasing", "profiles whose distances decrease"};
+const RepeatedKind kDecreasing{"distance-order", "profiles whose distances decrease"};
 const RepeatedKind kNoPoints{"no-points", "profiles without points"};
-const RepeatedKind kDatum{"datum", "profiles wholly above or below the datum"};
+const RepeatedKind kDatum{"no-datum-contour", "profiles wholly above or below the datum"};
 const RepeatedKind kRangeName{"range-name", "range names whose range number is not the number they show"};
 const RepeatedKind kNoGroup{"no-group", "profiles outside every range group"};
 const RepeatedKind kNoSurge{"no-surge", "profiles whose range number has no SURGE value"};
 const RepeatedKind kStormTide{"storm-tide", "profiles whose peak storm tide lies outside the plausible band"};
-const RepeatedKind kDuplicate{"duplicate", "range names used twice"};
+const RepeatedKind kDuplicate{"duplicate-range", "range names used twice"};
 
 std::string one_decimal(float v) {
   char buf[32];

@@ -7,7 +7,7 @@ namespace dune {
 namespace {
 
 const RepeatedKind kVolume{"volume", "profiles whose eroded volume is NaN or below 0"};
-const RepeatedKind kFlags{"flags", "profiles whose results the survey may limit"};
+const RepeatedKind kFlags{"survey-limit", "profiles whose results the survey may limit"};
 
 }  // namespace
 
@@ -44,11 +44,11 @@ void ResultWarnings::flags(const SurveyedProfile& p, const ProfileNotes& notes,
 
 void ResultWarnings::county(double NPROF, double TOTVOL) {
   if (NPROF == 0.0) {
-    diagnostics_.warning(source_.survey_name(), 1,
+    diagnostics_.warning(source_.survey_name(), 1, "no-profile",
                          "the survey holds no profile after its county-code line: the report "
                          "has no results");
   } else if (std::isnan(TOTVOL)) {
-    diagnostics_.warning(source_.survey_name(), first_nan_line_,
+    diagnostics_.warning(source_.survey_name(), first_nan_line_, "volume",
                          "the total volume of all profiles is NaN, from profile " + first_nan_ +
                              ": the county's totals cannot be used");
   }

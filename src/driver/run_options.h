@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/scenario.h"
@@ -40,6 +41,7 @@ struct CountyOutcome {
   std::string messages;       // the errors and warnings, one line each, for standard error
   int warnings = 0;           // warnings found, those counted in an "and N more" line included
   std::vector<std::string> warning_lines;  // the warnings as shown, without the program's name
+  std::vector<std::pair<std::string, int>> warnings_by_name;  // how many of each kind (warning_names.h)
   PhaseTimes times;           // zeros unless RunOptions::timed
 };
 

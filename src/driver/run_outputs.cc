@@ -114,7 +114,7 @@ void warn_about_earlier_extras(const std::string& dir, const RunOptions& options
     if (!record) record = stored_record(record_name);
     const std::string problem = earlier_extra_problem(*record, record_name, e.listed, in_record_order(inputs));
     if (problem.empty()) continue;
-    diagnostics.warning(e.shown, 0,
+    diagnostics.warning(e.shown, 0, "stale-extras",
                         problem + "; rerun with " + e.option + " to bring it up to date");
   }
 }
@@ -174,7 +174,8 @@ void complete_outputs(const std::string& inputs_dir, const std::string& dir, con
   if (writes_extras(options)) {
     write_record(dir, outputs,
                  RunRecord{option_words(options), in_record_order(inputs), relative_files(dir, outputs, ""),
-                           relative_lines(inputs_dir, diagnostics.warning_lines()), {}});
+                           relative_lines(inputs_dir, diagnostics.warning_lines()), {},
+                           diagnostics.warnings_by_name()});
   }
   outputs.commit();
   if (options.plot) remove_undrawn_plots(dir, outputs);
@@ -188,7 +189,8 @@ void keep_failed_outputs(const std::string& inputs_dir, const std::string& dir, 
     const RunRecord record{option_words(options), in_record_order(inputs),
                            relative_files(dir, outputs, ".partial"),
                            relative_lines(inputs_dir, diagnostics.warning_lines()),
-                           relative_lines(inputs_dir, diagnostics.error_lines())};
+                           relative_lines(inputs_dir, diagnostics.error_lines()),
+                           diagnostics.warnings_by_name()};
     try {
       write_record(dir, outputs, record);
     } catch (const Error&) {

@@ -70,6 +70,16 @@ std::string run_record_json(const RunRecord& record) {
   s += record.inputs.empty() ? "},\n" : "\n  },\n";
   s += "  \"files\": " + json_list(record.files) + ",\n";
   s += "  \"warnings\": " + json_list(record.warnings) + ",\n";
+  // The names only where there are warnings: a record of a run without
+  // any stays as it always was.
+  if (!record.warning_names.empty()) {
+    s += "  \"warning_names\": {";
+    for (std::size_t i = 0; i < record.warning_names.size(); ++i) {
+      s += (i == 0 ? "" : ", ") + json_string(record.warning_names[i].first) + ": " +
+           std::to_string(record.warning_names[i].second);
+    }
+    s += "},\n";
+  }
   if (record.errors.empty()) {
     s += "  \"status\": \"complete\"\n";
   } else {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/run_options.h"
@@ -24,6 +25,9 @@ struct RunRecord {
   std::vector<std::string> files;     // written, relative to the county's folder
   std::vector<std::string> warnings;  // message lines, "COUNTY.IN:12: warning: ..."
   std::vector<std::string> errors;    // the messages that ended a failed run
+  // How many warnings of each kind, by name (warning_names.h); none when
+  // the run gave no warning.
+  std::vector<std::pair<std::string, int>> warning_names{};
 };
 
 // The options of a run as they are written on the command line, e.g.

@@ -18,7 +18,9 @@ class SettingReport : public CoefficientReport {
     if (on_error_ == OnError::Stop) throw Error(message);
     d_.error(message);
   }
-  void warn(std::string_view, const std::string& text) override { d_.warning(s_.shown, 0, text); }
+  void warn(std::string_view, std::string_view name, const std::string& text) override {
+    d_.warning(s_.shown, 0, name, text);
+  }
 
  private:
   const Setting& s_;

@@ -306,7 +306,7 @@ void MapWriter::finish(const RunResult&) {
   read_table();
   for (const auto& [range, line] : table_.line_of) {
     if (!used_.count(range)) {
-      diagnostics_.warning(files_.monuments, line,
+      diagnostics_.warning(files_.monuments, line, "monuments-file",
                            "range \"" + range + "\" is not in the survey: the row is not used");
     }
   }

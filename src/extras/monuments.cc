@@ -18,7 +18,7 @@
 namespace dune {
 namespace {
 
-const RepeatedKind kBadRow{"monument-row", "rows of monuments.csv that cannot be used"};
+const RepeatedKind kBadRow{"monuments-file", "rows of monuments.csv that cannot be used"};
 
 std::string_view trimmed(std::string_view s) {
   const std::size_t first = s.find_first_not_of(" \t");
@@ -103,7 +103,7 @@ MonumentTable read_monuments(const std::string& path, const std::string& name,
     // error; one that is missing or unreadable leaves the map without it.
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw;
-    diagnostics.warning(name, 0,
+    diagnostics.warning(name, 0, "monuments-file",
                         "cannot be opened: no profile is on the map (give monuments.csv beside "
                         "the inputs, or --monuments-from-header)");
     return table;
@@ -134,7 +134,7 @@ MonumentTable read_monuments(const std::string& path, const std::string& name,
     if (!at) {
       at = columns(f);
       if (!at) {
-        diagnostics.warning(name, number_of_line,
+        diagnostics.warning(name, number_of_line, "monuments-file",
                             "the first row must name the columns range, easting, northing and "
                             "azimuth: no profile is on the map");
         return table;
@@ -165,7 +165,7 @@ MonumentTable read_monuments(const std::string& path, const std::string& name,
     table.by_range.emplace(range, m);
     table.line_of.emplace(range, number_of_line);
   }
-  if (!at) diagnostics.warning(name, 0, "is empty: no profile is on the map");
+  if (!at) diagnostics.warning(name, 0, "monuments-file", "is empty: no profile is on the map");
   return table;
 }
 

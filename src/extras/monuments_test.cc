@@ -44,13 +44,13 @@ TEST(MonumentsTest, RowsReadAndRowsRefused) {
   EXPECT_EQ(t.line_of.at("R-4"), 4);
   EXPECT_EQ(messages,
             "dune-erosion: monuments.csv:5: warning: the easting, northing and azimuth must be "
-            "numbers, found \"7071x0.625\", \"1176455.875\", \"100\": the row is not used\n"
+            "numbers, found \"7071x0.625\", \"1176455.875\", \"100\": the row is not used [monuments-file]\n"
             "dune-erosion: monuments.csv:6: warning: the easting and northing are both 0: no "
-            "position is given: the row is not used\n"
+            "position is given: the row is not used [monuments-file]\n"
             "dune-erosion: monuments.csv:7: warning: the azimuth 400.00 is not between 0 and 360 "
-            "degrees: the row is not used\n"
+            "degrees: the row is not used [monuments-file]\n"
             "dune-erosion: monuments.csv:7: warning: and 2 more rows of monuments.csv that cannot "
-            "be used\n");
+            "be used [monuments-file]\n");
 }
 
 TEST(MonumentsTest, AFileThatGivesNoMonument) {
@@ -61,8 +61,8 @@ TEST(MonumentsTest, AFileThatGivesNoMonument) {
   const Case cases[] = {
       {"R-1,704512.375,1183420.25,98.5\n",
        "dune-erosion: monuments.csv:1: warning: the first row must name the columns range, "
-       "easting, northing and azimuth: no profile is on the map\n"},
-      {"\n\n", "dune-erosion: monuments.csv: warning: is empty: no profile is on the map\n"},
+       "easting, northing and azimuth: no profile is on the map [monuments-file]\n"},
+      {"\n\n", "dune-erosion: monuments.csv: warning: is empty: no profile is on the map [monuments-file]\n"},
   };
   for (const Case& k : cases) {
     MonumentTable t;
@@ -74,7 +74,7 @@ TEST(MonumentsTest, AFileThatGivesNoMonument) {
   EXPECT_FALSE(missing.read);
   EXPECT_EQ(d.render(),
             "dune-erosion: monuments.csv: warning: cannot be opened: no profile is on the map "
-            "(give monuments.csv beside the inputs, or --monuments-from-header)\n");
+            "(give monuments.csv beside the inputs, or --monuments-from-header) [monuments-file]\n");
 }
 
 TEST(MonumentsTest, HeaderLineFields) {

@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <stdexcept>
 #include <utility>
 
 #include "records/error.h"
+#include "records/warning_names.h"
 
 namespace dune {
+
+namespace {
+constexpr std::string_view kImpliedDecimals = "implied-decimals";
+}  // namespace
 
 void Diagnostics::name_file(std::string_view file) { rank(file); }
 
@@ -18,21 +24,48 @@ std::size_t Diagnostics::rank(std::string_view file) {
   return files_.size() - 1;
 }
 
-void Diagnostics::warning(std::string_view file, long line, std::string_view text) {
-  warning(file, line, RepeatedKind{}, text);
+namespace {
+
+std::string_view checked_name(std::string_view name) {
+  const std::string_view known = known_warning_name(name);
+  if (known.empty()) throw std::logic_error("a warning of no known kind: " + std::string(name));
+  return known;
+}
+
+// " [name]" after a warning's text.
+void append_name(std::string& text, std::string_view name) {
+  text += " [";
+  text += name;
+  text += ']';
+}
+
+}  // namespace
+
+void Diagnostics::warning(std::string_view file, long line, std::string_view name, std::string_view text) {
+  const std::string_view known = checked_name(name);
+  const std::size_t r = rank(file);
+  ++warnings_;
+  ++names_[known];
+  std::string message = line > 0 ? at_line(file, line, "warning: ") : std::string(file) + ": warning: ";
+  message.append(text);
+  append_name(message, known);
+  messages_.push_back(Message{r, line, messages_.size(), false, {}, known, {}, 0, std::move(message)});
 }
 
 void Diagnostics::warning(std::string_view file, long line, const RepeatedKind& kind,
                           std::string_view text) {
+  const std::string_view known = checked_name(kind.id);
   const std::size_t r = rank(file);
   ++warnings_;
+  ++names_[known];
   // Beyond the few shown, a repeating kind is only counted: the list stays
   // small however long the county.
-  if (!kind.id.empty() && ++repeats_[{r, kind.id}] > kind.shown) return;
+  if (++repeats_[{r, kind.id}] > kind.shown) return;
   std::string message = line > 0 ? at_line(file, line, "warning: ") : std::string(file) + ": warning: ";
   message.append(text);
+  append_name(message, known);
   messages_.push_back(
-      Message{r, line, messages_.size(), false, kind.id, kind.plural, kind.shown, std::move(message)});
+      Message{r, line, messages_.size(), false, kind.id, known, kind.plural, kind.shown, std::move(message)});
 }
 
 bool Diagnostics::counted(std::string_view file, const RepeatedKind& kind) {
@@ -40,6 +73,7 @@ bool Diagnostics::counted(std::string_view file, const RepeatedKind& kind) {
   if (at == repeats_.end() || at->second < kind.shown) return false;
   ++at->second;
   ++warnings_;
+  ++names_[checked_name(kind.id)];
   return true;
 }
 
@@ -66,7 +100,7 @@ void Diagnostics::error(std::string_view message, const RepeatedKind& kind) {
   ++errors_;
   if (!kind.id.empty() && ++repeats_[{file, kind.id}] > kind.shown) return;
   messages_.push_back(
-      Message{file, line, messages_.size(), true, kind.id, kind.plural, kind.shown, std::string(message)});
+      Message{file, line, messages_.size(), true, kind.id, {}, kind.plural, kind.shown, std::string(message)});
 }
 
 void Diagnostics::implied_decimals(std::string_view file, long line, std::string_view text) {
@@ -89,7 +123,8 @@ std::vector<Diagnostics::Message> Diagnostics::ordered() const {
                                  " real fields without a decimal point are read with implied "
                                  "decimals, the first ";
     text += d.text + "; write the decimal point where the value is meant as it stands";
-    all.push_back(Message{d.file, d.line, all.size(), false, {}, {}, 0,
+    append_name(text, kImpliedDecimals);
+    all.push_back(Message{d.file, d.line, all.size(), false, {}, kImpliedDecimals, {}, 0,
                           at_line(files_[d.file], d.line, "warning: " + text)});
   }
   // Messages about a whole file (a file that cannot be opened) come first,
@@ -116,6 +151,7 @@ std::vector<Diagnostics::Message> Diagnostics::ordered() const {
       more.text = at_line(files_[m.file], m.line,
                           std::string(m.is_error ? "" : "warning: ") + "and " +
                               std::to_string(rest) + " more " + std::string(m.plural));
+      if (!m.is_error) append_name(more.text, m.name);
       shown.push_back(std::move(more));
     }
   }
@@ -123,6 +159,17 @@ std::vector<Diagnostics::Message> Diagnostics::ordered() const {
 }
 
 int Diagnostics::warnings() const { return warnings_ + static_cast<int>(decimals_.size()); }
+
+std::vector<std::pair<std::string, int>> Diagnostics::warnings_by_name() const {
+  std::vector<std::pair<std::string, int>> counts;
+  for (const WarningName& w : warning_names()) {
+    int n = 0;
+    if (const auto at = names_.find(w.name); at != names_.end()) n = at->second;
+    if (w.name == kImpliedDecimals) n += static_cast<int>(decimals_.size());
+    if (n > 0) counts.emplace_back(w.name, n);
+  }
+  return counts;
+}
 
 std::string Diagnostics::render() const {
   std::string out;
@@ -179,6 +226,7 @@ void Diagnostics::merge(const Diagnostics& other) {
   }
   errors_ += other.errors_;
   warnings_ += other.warnings_;
+  for (const auto& [name, n] : other.names_) names_[name] += n;
 }
 
 void Diagnostics::clear() {

@@ -4,8 +4,10 @@
 // of the lines within each file, in the compiler convention:
 //
 //   dune-erosion: COUNTY.100:4: columns 21-30: "0.1x0" is not a number (F10.4)
-//   dune-erosion: COUNTY.IN:12: warning: a TAB character in column 9: ...
+//   dune-erosion: COUNTY.IN:12: warning: a TAB character in column 9: ... [tab]
 //
+// Every warning is of a kind named in warning_names.h, and shows the name
+// after its text.
 // A kind of warning that repeats is shown a few times, then once more as a
 // count ("and 37 more lines holding TAB characters").
 #pragma once
@@ -19,7 +21,8 @@
 namespace dune {
 
 // A kind of warning that can repeat many times in one file, with the words
-// that count what was left out: "lines holding TAB characters".
+// that count what was left out: "lines holding TAB characters". Its id is
+// the kind's name (warning_names.h); kinds of one name share their count.
 struct RepeatedKind {
   std::string_view id;
   std::string_view plural;
@@ -32,8 +35,9 @@ class Diagnostics {
   // named before it. Naming a file again changes nothing.
   void name_file(std::string_view file);
 
-  // "FILE:LINE: warning: text". `line` 0 names the file without a line.
-  void warning(std::string_view file, long line, std::string_view text);
+  // "FILE:LINE: warning: text [name]". `line` 0 names the file without a
+  // line. `name` must be one of warning_names() (std::logic_error if not).
+  void warning(std::string_view file, long line, std::string_view name, std::string_view text);
   // A warning of a kind that may repeat: after kind.shown of them in one
   // file the rest are counted in one line.
   void warning(std::string_view file, long line, const RepeatedKind& kind, std::string_view text);
@@ -60,6 +64,9 @@ class Diagnostics {
   int errors() const { return errors_; }
   // Every warning found, those counted in an "and N more" line included.
   int warnings() const;
+  // The same by name, in the order of warning_names(), names without a
+  // warning left out.
+  std::vector<std::pair<std::string, int>> warnings_by_name() const;
 
   // The messages, each as a line "dune-erosion: ...\n", in file and line order.
   std::string render() const;
@@ -84,6 +91,7 @@ class Diagnostics {
     std::size_t seq;   // order of finding, for messages on the same line
     bool is_error;
     std::string_view kind;  // empty for a message that is always shown
+    std::string_view name;  // of a warning's kind
     std::string_view plural;
     int shown;
     std::string text;  // the whole message after "dune-erosion: "
@@ -102,6 +110,7 @@ class Diagnostics {
   std::vector<Message> messages_;
   std::vector<Decimals> decimals_;
   std::map<std::pair<std::size_t, std::string_view>, int> repeats_;  // warnings of each kind per file
+  std::map<std::string_view, int> names_;  // warnings of each name
   int errors_ = 0;
   int warnings_ = 0;
 };

@@ -14,56 +14,68 @@ TEST(DiagnosticsTest, FilesInReadingOrderEachInLineOrderWholeFileMessagesFirst) 
   d.name_file("efact5.dat");
   d.name_file("COUNTY.100");
   d.name_file("COUNTY.IN");
-  d.warning("COUNTY.IN", 9, "nine");
-  d.warning("COUNTY.100", 4, "four");
+  d.warning("COUNTY.IN", 9, "units", "nine");
+  d.warning("COUNTY.100", 4, "parameter", "four");
   d.error("COUNTY.IN:3: three");
   d.error("COUNTY.IN: cannot open: No such file or directory");
-  d.warning("COUNTY.IN", 3, "also three");
+  d.warning("COUNTY.IN", 3, "units", "also three");
   d.error("efact5.dat:2: two");
   EXPECT_EQ(d.render(),
             "dune-erosion: COUNTY.IN: cannot open: No such file or directory\n"
             "dune-erosion: efact5.dat:2: two\n"
-            "dune-erosion: COUNTY.100:4: warning: four\n"
+            "dune-erosion: COUNTY.100:4: warning: four [parameter]\n"
             "dune-erosion: COUNTY.IN:3: three\n"
-            "dune-erosion: COUNTY.IN:3: warning: also three\n"
-            "dune-erosion: COUNTY.IN:9: warning: nine\n");
+            "dune-erosion: COUNTY.IN:3: warning: also three [units]\n"
+            "dune-erosion: COUNTY.IN:9: warning: nine [units]\n");
   EXPECT_EQ(d.errors(), 3);
   EXPECT_EQ(d.warnings(), 3);
-  EXPECT_EQ(d.warning_lines(), (std::vector<std::string>{"COUNTY.100:4: warning: four",
-                                                         "COUNTY.IN:3: warning: also three",
-                                                         "COUNTY.IN:9: warning: nine"}));
+  EXPECT_EQ(d.warning_lines(), (std::vector<std::string>{"COUNTY.100:4: warning: four [parameter]",
+                                                         "COUNTY.IN:3: warning: also three [units]",
+                                                         "COUNTY.IN:9: warning: nine [units]"}));
+  // By name, in the order of the table of names.
+  EXPECT_EQ(d.warnings_by_name(),
+            (std::vector<std::pair<std::string, int>>{{"parameter", 1}, {"units", 2}}));
 }
 
 TEST(DiagnosticsTest, ARepeatedKindIsShownThreeTimesPerFileThenCounted) {
   Diagnostics d;
   for (long line = 1; line <= 40; ++line) d.warning("COUNTY.IN", line, kTab, "tab " + std::to_string(line));
   d.warning("COUNTY.100", 7, kTab, "tab in the parameters");
-  d.warning("COUNTY.IN", 50, "something else");
+  d.warning("COUNTY.IN", 50, "units", "something else");
   EXPECT_EQ(d.render(),
-            "dune-erosion: COUNTY.IN:1: warning: tab 1\n"
-            "dune-erosion: COUNTY.IN:2: warning: tab 2\n"
-            "dune-erosion: COUNTY.IN:3: warning: tab 3\n"
-            "dune-erosion: COUNTY.IN:3: warning: and 37 more lines holding TAB characters\n"
-            "dune-erosion: COUNTY.IN:50: warning: something else\n"
-            "dune-erosion: COUNTY.100:7: warning: tab in the parameters\n");
+            "dune-erosion: COUNTY.IN:1: warning: tab 1 [tab]\n"
+            "dune-erosion: COUNTY.IN:2: warning: tab 2 [tab]\n"
+            "dune-erosion: COUNTY.IN:3: warning: tab 3 [tab]\n"
+            "dune-erosion: COUNTY.IN:3: warning: and 37 more lines holding TAB characters [tab]\n"
+            "dune-erosion: COUNTY.IN:50: warning: something else [units]\n"
+            "dune-erosion: COUNTY.100:7: warning: tab in the parameters [tab]\n");
   EXPECT_EQ(d.warnings(), 42);
+  // Those only counted are counted under their name too.
+  EXPECT_EQ(d.warnings_by_name(), (std::vector<std::pair<std::string, int>>{{"tab", 41}, {"units", 1}}));
+}
+
+TEST(DiagnosticsTest, AWarningOfNoKnownKindIsAProgrammingError) {
+  Diagnostics d;
+  EXPECT_THROW(d.warning("COUNTY.IN", 1, "no-such-kind", "text"), std::logic_error);
+  EXPECT_THROW(d.warning("COUNTY.IN", 1, RepeatedKind{"no-such-kind", "things"}, "text"), std::logic_error);
 }
 
 TEST(DiagnosticsTest, ImpliedDecimalsAreOneWarningPerFileAtTheFirst) {
   Diagnostics d;
   d.implied_decimals("COUNTY.100", 14, "\"11\" read as 1.1 (F7.1, columns 1-7)");
-  d.warning("COUNTY.100", 20, "later");
+  d.warning("COUNTY.100", 20, "units", "later");
   d.implied_decimals("COUNTY.100", 30, "\"12\" read as 1.2 (F7.1, columns 8-14)");
   d.implied_decimals("COUNTY.IN", 5, "\"5\" read as 0.05 (F7.2, columns 9-15)");
   EXPECT_EQ(d.render(),
             "dune-erosion: COUNTY.100:14: warning: 2 real fields without a decimal point are read "
             "with implied decimals, the first \"11\" read as 1.1 (F7.1, columns 1-7); write the "
-            "decimal point where the value is meant as it stands\n"
-            "dune-erosion: COUNTY.100:20: warning: later\n"
+            "decimal point where the value is meant as it stands [implied-decimals]\n"
+            "dune-erosion: COUNTY.100:20: warning: later [units]\n"
             "dune-erosion: COUNTY.IN:5: warning: a real field without a decimal point is read with "
             "implied decimals: \"5\" read as 0.05 (F7.2, columns 9-15); write the decimal point "
-            "where the value is meant as it stands\n");
+            "where the value is meant as it stands [implied-decimals]\n");
   EXPECT_EQ(d.warnings(), 3);
+  EXPECT_EQ(d.warnings_by_name(), (std::vector<std::pair<std::string, int>>{{"implied-decimals", 2}, {"units", 1}}));
 }
 
 TEST(DiagnosticsTest, MergedMessagesAreThoseFoundInOnePlace) {
@@ -80,10 +92,10 @@ TEST(DiagnosticsTest, MergedMessagesAreThoseFoundInOnePlace) {
   };
   const auto find_second = [](Diagnostics& d) {
     for (long line : {10, 30, 70}) d.warning("COUNTY.IN", line, kTab, "tab " + std::to_string(line));
-    d.warning("COUNTY.IN", 20, "same line, found later");
+    d.warning("COUNTY.IN", 20, "units", "same line, found later");
     d.implied_decimals("COUNTY.IN", 11, "\"6\" as 0.06");
     d.implied_decimals("COUNTY.100", 3, "\"7\" as 0.7");
-    d.warning("efact5.dat", 2, "factor");
+    d.warning("efact5.dat", 2, "efact-value", "factor");
     d.error("COUNTY.100:5: another error");
   };
   Diagnostics one, first, second;
@@ -95,6 +107,7 @@ TEST(DiagnosticsTest, MergedMessagesAreThoseFoundInOnePlace) {
   EXPECT_EQ(first.render(), one.render());
   EXPECT_EQ(first.errors(), one.errors());
   EXPECT_EQ(first.warnings(), one.warnings());
+  EXPECT_EQ(first.warnings_by_name(), one.warnings_by_name());
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ void read_erosion_factors(RecordReader& in, ErosionFactorTable& t) {
   // Contours stand on whole feet: a key between them matches none.
   for (int J = 1; J <= t.NEFACT; ++J) {
     if (t.EFKEY(J) != std::trunc(t.EFKEY(J))) {
-      in.warn(first_row + J - 1, "columns 1-10: the contour elevation " + shortest_decimal(t.EFKEY(J)) +
+      in.warn(first_row + J - 1, "efact-key", "columns 1-10: the contour elevation " + shortest_decimal(t.EFKEY(J)) +
                                      " ft is not a whole foot: no contour stands there, so its "
                                      "factor is never used");
     }
     if (t.EFVAL(J) < 0.0f) {
-      in.warn(first_row + J - 1, "columns 11-20: the factor " + shortest_decimal(t.EFVAL(J)) +
+      in.warn(first_row + J - 1, "efact-value", "columns 11-20: the factor " + shortest_decimal(t.EFVAL(J)) +
                                      " is below 0: the contour would move against the storm");
     }
   }

@@ -9,10 +9,10 @@ const RepeatedKind kTabKind{"tab", "lines holding TAB characters"};
 
 namespace {
 
-const RepeatedKind kBesideKind{"beside", "blank fields beside characters"};
-const RepeatedKind kBetweenKind{"between", "lines holding characters between their fields"};
-const RepeatedKind kPastKind{"past", "lines holding characters past the end of their record"};
-const RepeatedKind kInsideKind{"inside", "fields with blanks inside the number"};
+const RepeatedKind kBesideKind{"out-of-columns", "blank fields beside characters"};
+const RepeatedKind kBetweenKind{"between-fields", "lines holding characters between their fields"};
+const RepeatedKind kPastKind{"past-record", "lines holding characters past the end of their record"};
+const RepeatedKind kInsideKind{"blanks-inside", "fields with blanks inside the number"};
 
 // What each column of a line is to its record.
 enum class Column : char {

@@ -46,24 +46,24 @@ TEST(LineChecksTest, WhatALineHoldsBesideItsFields) {
       {"(20X,F10.4)", "K RATE PER HOUR         0.1000", 1, ""},
       {"(20X,F10.4)", "K RATE PER HOUR 0.20", 1,
        "columns 21-30 are blank and read as 0, but columns 17-20 hold \"0.20\": a value out of "
-       "its columns?"},
+       "its columns? [out-of-columns]"},
       {"(20X,F10.4)", "K                       0.1000 ft", 1,
-       "columns 32-33 hold \"ft\", past the end of the record (30 columns), where nothing is read"},
+       "columns 32-33 hold \"ft\", past the end of the record (30 columns), where nothing is read [past-record]"},
       {"(20X,I10)", "NHYD                      1 2", 1,
        "columns 21-30: \"1 2\" has blanks inside the number and reads as 12 (I10): values out of "
-       "their columns?"},
+       "their columns? [blanks-inside]"},
       // Between the distance and the elevation of a point.
       {"(5(F7.1,1X,F7.2))", "  -50.0    8.62", 2, ""},
       {"(5(F7.1,1X,F7.2))", "  -50.05   8.62", 2,
        "column 8 between two fields holds \"5\", where the record reads nothing: a value out of "
-       "its columns?"},
+       "its columns? [between-fields]"},
       {"(5(F7.1,1X,F7.2))", "  -50.0        ", 2, ""},  // a blank elevation beside blanks
       // Within the record but beyond the values read: the record's own checks say more.
       {"(10F7.1)", "   10.2   10.3   10.4", 2, ""},
       // Implied decimals: only where they change the value.
       {"(10F7.1)", "     11", 1,
        "a real field without a decimal point is read with implied decimals: \"11\" read as 1.1 "
-       "(F7.1, columns 1-7); write the decimal point where the value is meant as it stands"},
+       "(F7.1, columns 1-7); write the decimal point where the value is meant as it stands [implied-decimals]"},
       {"(10F7.1)", "      0", 1, ""},
       {"(I4)", "  21", 1, ""},
       // A text record holds what it likes after its field.
@@ -92,10 +92,10 @@ TEST(LineChecksTest, RawBytesOfALine) {
   EXPECT_EQ(checked("(20X,F10.4)", "K\t                      0.1000\n", 1),
             "dune-erosion: F:1: warning: a TAB character in column 2: a TAB is one column here, "
             "not a move to the next field, so what follows it is read from other columns than it "
-            "shows in\n");
+            "shows in [tab]\n");
   EXPECT_EQ(checked("(I4)", "\xEF\xBB\xBF  21\n", 1),
             "dune-erosion: F:1: warning: the file starts with a UTF-8 byte-order mark; it is "
-            "skipped, and the columns counted from the character after it\n");
+            "skipped, and the columns counted from the character after it [byte-order-mark]\n");
 }
 
 TEST(LineChecksTest, ABadFieldIsNotLookedAtAgain) {

@@ -36,7 +36,7 @@ bool read_value(RecordReader& in, const Format& format, std::string_view what, V
 void look_over_bounds(RecordReader& in, const StormParameters& p) {
   for (int J = 1; J <= p.NHYD; ++J) {
     if (p.ITAB(J + 1) <= p.ITAB(J)) {
-      in.warn(in.line_number(), "range group " + std::to_string(J) + " runs from " +
+      in.warn(in.line_number(), "range-groups", "range group " + std::to_string(J) + " runs from " +
                                     std::to_string(p.ITAB(J)) + " up to " +
                                     std::to_string(p.ITAB(J + 1)) +
                                     ": the bounds must increase, or the group holds no range");
@@ -53,7 +53,7 @@ void look_over_surge_tail(RecordReader& in, const StormParameters& p) {
       last.substr(end).find_first_not_of(' ') == std::string_view::npos) {
     return;
   }
-  in.warn(in.line_number(), "the line holds more SURGE values than the " +
+  in.warn(in.line_number(), "count", "the line holds more SURGE values than the " +
                                 std::to_string(p.NSURGE) + " of NSURGE (line 11): those beyond it are not read");
 }
 
@@ -61,10 +61,10 @@ void look_over_surge_tail(RecordReader& in, const StormParameters& p) {
 void look_over_hydrograph(RecordReader& in, const StormParameters& p, int J, long line) {
   const std::string H = "hydrograph " + std::to_string(J);
   if (p.NH(J) <= 0) {
-    in.warn(line, "columns 1-3: " + H + " has no ordinates: the profiles of range group " +
+    in.warn(line, "hydrograph", "columns 1-3: " + H + " has no ordinates: the profiles of range group " +
                       std::to_string(J) + " get no storm step");
   } else if (!(p.SMAX(J) > 0.0f)) {
-    in.warn(line, H + " has no ordinate above 0: " +
+    in.warn(line, "hydrograph", H + " has no ordinate above 0: " +
                       (J == 1 ? std::string("the profiles of range group 1 get no storm")
                               : "range group " + std::to_string(J) + " takes the shape of hydrograph " +
                                     std::to_string(J - 1) + (p.SMAX(J - 1) > 0.0f ? "" : ", which has none either, and its storm tide is not a number")));
@@ -77,8 +77,8 @@ class FileReport : public CoefficientReport {
  public:
   explicit FileReport(RecordReader& in) : in_(in) {}
   void reject(std::string_view, const std::string& text) override { in_.reject(kColumns + text); }
-  void warn(std::string_view coefficient, const std::string& text) override {
-    in_.warn(line_of(coefficient), kColumns + text);
+  void warn(std::string_view coefficient, std::string_view name, const std::string& text) override {
+    in_.warn(line_of(coefficient), name, kColumns + text);
   }
 
  private:
@@ -100,26 +100,26 @@ void check_coefficient(std::string_view name, const StormParameters& p, Coeffici
   if (name == "K") {
     // A negative rate moves every contour away from its equilibrium.
     if (p.K < 0.0f) report.reject(name, "the rate K must not be below 0, found " + shortest_decimal(p.K));
-    if (p.K == 0.0f) report.warn(name, "the rate K is 0: no contour moves in the storm");
+    if (p.K == 0.0f) report.warn(name, "parameter", "the rate K is 0: no contour moves in the storm");
   } else if (name == "XMD") {
     if (p.XMD == 0.0f) report.reject(name, "the beach-face slope XMD must not be 0");
     if (p.XMD < 0.0f) {
-      report.warn(name, "the beach-face slope XMD is " + shortest_decimal(p.XMD) + ": a slope below 0 faces the land");
+      report.warn(name, "parameter", "the beach-face slope XMD is " + shortest_decimal(p.XMD) + ": a slope below 0 faces the land");
     }
   } else if (name == "IAFIT") {
     if (p.IAFIT != 0 && p.IAFIT != 1) {
-      report.warn(name, "IAFIT is " + std::to_string(p.IAFIT) +
+      report.warn(name, "parameter", "IAFIT is " + std::to_string(p.IAFIT) +
                             ": 1 fits A to each profile and 0 takes the A of line 3; any other value "
                             "takes line 3's A and leaves the report's heading without its notes");
     }
   } else if (name == "A") {
     if (p.IAFIT != 1 && !(p.A > 0.0f)) {
-      report.warn("A", "A is " + shortest_decimal(p.A) + ", and with IAFIT " + std::to_string(p.IAFIT) +
+      report.warn("A", "parameter", "A is " + shortest_decimal(p.A) + ", and with IAFIT " + std::to_string(p.IAFIT) +
                            " every profile uses it: the Dean profile needs an A above 0");
     }
   } else if (name == "HBW") {
     if (!(p.HBW > 0.0f)) {
-      report.warn(name, "the breaking wave height HBW is " + shortest_decimal(p.HBW) +
+      report.warn(name, "parameter", "the breaking wave height HBW is " + shortest_decimal(p.HBW) +
                             ": the waves break at no depth and the surf zone vanishes");
     }
   } else if (name == "DT") {

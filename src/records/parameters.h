@@ -68,7 +68,8 @@ class CoefficientReport {
  public:
   virtual ~CoefficientReport() = default;
   virtual void reject(std::string_view coefficient, const std::string& text) = 0;
-  virtual void warn(std::string_view coefficient, const std::string& text) = 0;
+  // `name` is the warning's kind (warning_names.h).
+  virtual void warn(std::string_view coefficient, std::string_view name, const std::string& text) = 0;
 };
 
 // The scalar coefficients a value can be given for, by name: A, K, XMD,

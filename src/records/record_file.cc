@@ -237,7 +237,7 @@ void RecordReader::check_raw_line() {
   if (line_number_ == 1 && line_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     line_.remove_prefix(kByteOrderMark.size());
     if (diagnostics_ != nullptr) {
-      diagnostics_->warning(name_, 1,
+      diagnostics_->warning(name_, 1, "byte-order-mark",
                             "the file starts with a UTF-8 byte-order mark; it is skipped, and "
                             "the columns counted from the character after it");
     }

@@ -168,8 +168,9 @@ class RecordReader {
 
   // A value the file may hold but that makes no sense for a beach, on line
   // `line`: a warning "NAME:LINE: warning: text" when warnings are reported.
-  void warn(long line, std::string_view text) {
-    if (diagnostics_ != nullptr) diagnostics_->warning(name_, line, text);
+  // `name` is the warning's kind (warning_names.h).
+  void warn(long line, std::string_view name, std::string_view text) {
+    if (diagnostics_ != nullptr) diagnostics_->warning(name_, line, name, text);
   }
 
   // The line read last, as read. The view lasts until the next read.
