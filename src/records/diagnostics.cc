@@ -233,6 +233,7 @@ void Diagnostics::clear() {
   messages_.clear();
   decimals_.clear();
   repeats_.clear();
+  names_.clear();
   errors_ = 0;
   warnings_ = 0;
 }
