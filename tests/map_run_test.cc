@@ -198,6 +198,48 @@ TEST(MapRunTest, LinesBreakWhereAProfileIsOffTheMap) {
   EXPECT_EQ(of_kind(all, "contour_line").size(), 4u);  // +8 ft and datum, before and after
 }
 
+// The page's county volume from the monuments: three profiles 1,000 ft and
+// then 2,000 ft apart along the shore (metres on the grid) stand for 500,
+// 1,500 and 1,000 ft of shoreline. Without the map the page says its total
+// is a sum of volumes per foot, not a county volume.
+TEST(MapRunTest, ThePageGivesTheCountyVolumeFromTheMonuments) {
+  ScratchCounty c;
+  std::string survey = "ABC\n";
+  const int crests[] = {12, 14, 16};
+  for (int i = 0; i < 3; ++i) {
+    survey += profile_record("R-" + std::to_string(i + 1), plain_beach(crests[i]));
+  }
+  c.write_inputs(survey);
+  c.write("monuments.csv",
+          "range,easting,northing,azimuth\n"
+          "R-1,100000,200000,90\n"
+          "R-2,100000,199695.2,90\n"
+          "R-3,100000,199085.6,90\n");
+  RunOptions options{.csv = true, .plot = true};
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_NE(c.read("plots/index.html").find("A sum of volumes per foot, not a county volume"),
+            std::string::npos);
+  options.map = MapOptions{true, kEquidistant, false};
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  const auto p = records(c.read("profiles.csv"), kProfilesHeader);
+  ASSERT_EQ(p.size(), 3u);
+  const double stretches[] = {500.0, 1500.0, 1000.0};
+  double expected = 0.0;
+  for (int i = 0; i < 3; ++i) expected += std::stod(p[i].at("volume_cy_per_ft")) * stretches[i];
+  const std::string whole = std::to_string(std::lround(expected));
+  std::string digits;  // thousands grouped
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i > 0 && (whole.size() - i) % 3 == 0) digits += ',';
+    digits += whole[i];
+  }
+  const std::string page = c.read("plots/index.html");
+  EXPECT_NE(page.find("<th>County volume eroded</th><td>" + digits +
+                      " yd\u00b3, over 3,000 ft of shoreline</td>"),
+            std::string::npos)
+      << digits;
+  EXPECT_EQ(page.find("not a county volume"), std::string::npos);
+}
+
 // The three real fields of header line 1 as the monument; a header line
 // that holds zeros there keeps its profile off the map, with a warning.
 TEST(MapRunTest, MonumentsFromTheHeaderLines) {

@@ -34,6 +34,7 @@ p.what { margin: 0 0 18px 0; color: #444; }
 .facts caption { text-align: left; font-weight: bold; padding-bottom: 4px; }
 .facts th { text-align: left; font-weight: normal; color: #444; padding: 2px 16px 2px 0; }
 .facts td { font-variant-numeric: tabular-nums; padding: 2px 0; }
+.facts td.note { font-size: 13px; color: #444; max-width: 26em; white-space: normal; }
 table#profiles { border-collapse: collapse; }
 #profiles caption { text-align: left; padding-bottom: 6px; color: #444; }
 #profiles th { background: #eef1f4; border-bottom: 2px solid #8a96a3; padding: 6px 6px;
@@ -427,6 +428,56 @@ class Chart {
   std::string s_;
 };
 
+// A quantity with its thousands grouped: "22,500".
+std::string grouped(double v, int decimals) {
+  const std::string plain = fixed(std::abs(v), decimals);
+  if (!std::isfinite(v)) return fixed(v, decimals, "\u2212");
+  const std::size_t point = std::min(plain.find('.'), plain.size());
+  std::string s = v < 0.0 && plain != fixed(0.0, decimals) ? "\u2212" : "";
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (i > 0 && i < point && (point - i) % 3 == 0) s += ',';
+    s += plain[i];
+  }
+  return s;
+}
+
+// The county's figures. The report's total is a sum of volumes per foot of
+// profiles that stand for stretches of shore of their own: a quantity only
+// once the stretches are known, from the monuments.
+std::string totals(const RunResult& run, const CountyVolume* county) {
+  const double n = run.totals.NPROF;
+  std::string s = parameter("Profiles", fixed(n, 0));
+  if (county != nullptr && county->known) {
+    s += parameter("County volume eroded",
+                   grouped(county->cubic_yards, 0) + " yd\u00b3, over " +
+                       grouped(county->shoreline_ft, 0) + " ft of shoreline");
+    s += parameter("Mean over the shoreline",
+                   fixed(county->cubic_yards / county->shoreline_ft, 2, "\u2212") +
+                       " yd\u00b3/ft");
+    s += "<tr><td colspan=\"2\" class=\"note\">" + std::to_string(county->counted) +
+         " profiles placed from their monuments, each standing for half the distance to each "
+         "neighbour along the shore; the shoreline runs from the first monument to the last";
+    if (!county->left_out.empty()) {
+      s += "; left out:";
+      for (const std::string& why : county->left_out) s += " " + escaped(why) + ";";
+      s.pop_back();
+    }
+    s += "</td></tr>\n";
+  }
+  s += parameter("Sum of the profiles\u2019 volumes (the report\u2019s total)",
+                 fixed(run.totals.TOTVOL, 2, "\u2212") + " yd\u00b3/ft");
+  if (n > 0) {
+    s += parameter("Mean of the profiles\u2019 volumes",
+                   fixed(run.totals.TOTVOL / n, 2, "\u2212") + " yd\u00b3/ft");
+  }
+  if (county == nullptr || !county->known) {
+    s += "<tr><td colspan=\"2\" class=\"note\">A sum of volumes per foot, not a county "
+         "volume: with the monuments (<code>--map</code>) the page gives the county\u2019s "
+         "volume in cubic yards.</td></tr>\n";
+  }
+  return s;
+}
+
 // The program, and the run record as it stands: options, inputs and
 // warnings, as run-record.json beside the county's files holds them.
 std::string footer(const RunResult& run) {
@@ -467,7 +518,7 @@ IndexRow index_row(const ProfileResult& r, std::string plot) {
 }
 
 std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
-                       const std::string& plan_view) {
+                       const std::string& plan_view, const CountyVolume* county) {
   const StormParameters& par = run.parameters;
   const std::string title = escaped(without_trailing_blanks(par.TITLE1));
   const std::string subtitle = escaped(without_trailing_blanks(par.TITLE2));
@@ -496,13 +547,7 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
                      : "legacy");
   s += parameter("Report-note switch (EFACT)", note_switch(par.efact));
   s += "</table>\n<table id=\"totals\">\n<caption>Totals</caption>\n";
-  const double n = run.totals.NPROF;
-  s += parameter("Profiles", fixed(n, 0));
-  s += parameter("Total volume eroded", fixed(run.totals.TOTVOL, 2, "\u2212") + " yd\u00b3/ft");
-  if (n > 0) {
-    s += parameter("Average volume eroded",
-                   fixed(run.totals.TOTVOL / n, 2, "\u2212") + " yd\u00b3/ft");
-  }
+  s += totals(run, county);
   s += "</table>\n<table id=\"flag-counts\">\n<caption>Flags: profiles carrying each</caption>\n";
   for (const FlagKind& kind : kFlagKinds) {
     long count = 0;

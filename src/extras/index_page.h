@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "extras/county_volume.h"
 #include "results/profile_figures.h"
 #include "results/results.h"
 
@@ -29,8 +30,11 @@ struct IndexRow {
 
 IndexRow index_row(const ProfileResult& r, std::string plot);
 
-// `plan_view`: the plan view's section (plan_view.h), "" for none.
+// `plan_view`: the plan view's section (plan_view.h), "" for none;
+// `county`: the county's volume from the monuments (county_volume.h), none
+// when the run placed no profiles on a map.
 std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
-                       const std::string& plan_view = "");
+                       const std::string& plan_view = "",
+                       const CountyVolume* county = nullptr);
 
 }  // namespace dune

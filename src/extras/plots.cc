@@ -73,7 +73,9 @@ void PlotWriter::finish(const RunResult& r) {
   if (!made_) make_folder();
   const std::string path = folder_ + "/index.html";
   OutputFile page(path, path, OutputFile::Open::Now, set_);
-  page.write(index_page(r, rows_, sites_ ? plan_view_section(*sites_) : ""));
+  const CountyVolume county = sites_ ? county_volume(*sites_) : CountyVolume{};
+  page.write(index_page(r, rows_, sites_ ? plan_view_section(*sites_) : "",
+                        sites_ ? &county : nullptr));
   page.close();
 }
 
