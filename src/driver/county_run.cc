@@ -346,7 +346,7 @@ CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options
 }
 
 CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
-                         MemoryFiles& files) {
+                         MemoryFiles& files, ResultColumns* columns) {
   CountyOutcome outcome;
   Diagnostics diagnostics;
   diagnostics.name_file(kMemoryParameters);
@@ -355,6 +355,10 @@ CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, 
   try {
     std::vector<std::unique_ptr<ResultWriter>> extra;
     if (options.csv) extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, &held));
+    if (columns != nullptr) {
+      *columns = ResultColumns{};
+      extra.push_back(std::make_unique<ResultColumnsWriter>(*columns));
+    }
     CountyFromMemory in(county, profiles, diagnostics);
     CountyRun run(in, "", options, Purpose::Run, diagnostics, &held, std::move(extra));
     run.execute(outcome);

@@ -8,6 +8,7 @@
 
 #include "driver/county_in_memory.h"
 #include "driver/run_options.h"
+#include "extras/result_columns.h"
 #include "records/output_file.h"
 
 namespace dune {
@@ -21,8 +22,9 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options = {},
 // options.csv profiles.csv and contours.csv); options.plot and options.out
 // are not used. options.pipelined takes the threads of a run on files.
 CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files);
-// The same with the profiles taken from `profiles` instead of the county's list.
+// The same with the profiles taken from `profiles` instead of the county's
+// list, and with `columns`, the tables' values as typed columns.
 CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
-                         MemoryFiles& files);
+                         MemoryFiles& files, ResultColumns* columns = nullptr);
 
 }  // namespace dune

@@ -20,14 +20,22 @@ void write_profile_file_titles(RecordWriter& survey, RecordWriter& initial, Reco
   eroded.write(kErodedTitle);
 }
 
-void write_survey_record(RecordWriter& survey, const SurveyedProfile& p) {
-  int NSURV = p.header.NPA < 0 ? 0 : p.header.NPA;
+int survey_record_points(const SurveyedProfile& p) {
   for (int I = 1; I <= p.header.NPA; ++I) {
-    if (p.HIN(I) < kCutElevation) {
-      NSURV = I - 1;
-      break;
-    }
+    if (p.HIN(I) < kCutElevation) return I - 1;
   }
+  return p.header.NPA < 0 ? 0 : p.header.NPA;
+}
+
+int eroded_record_last(const WorkingGrid& g, int ITOP) {
+  for (int I = ITOP; I <= g.NELM; ++I) {
+    if (g.HA(I) > kCutDepth) return I - 1;
+  }
+  return g.NELM;
+}
+
+void write_survey_record(RecordWriter& survey, const SurveyedProfile& p) {
+  const int NSURV = survey_record_points(p);
   // The fields as read are the bytes their values' edit gives.
   if (p.as_written) {
     write_profile_record_as_written(survey, p, NSURV);
@@ -44,13 +52,7 @@ void write_initial_record(RecordWriter& initial, const ProfileHeader& h, const W
 
 void write_eroded_record(RecordWriter& eroded, const ProfileHeader& h, const WorkingGrid& g,
                          int ITOP) {
-  int IEROD = g.NELM;
-  for (int I = ITOP; I <= g.NELM; ++I) {
-    if (g.HA(I) > kCutDepth) {
-      IEROD = I - 1;
-      break;
-    }
-  }
+  const int IEROD = eroded_record_last(g, ITOP);
   const int NEROD = IEROD - ITOP + 1;
   write_profile_record(eroded, h, NEROD, [&](int K) {
     const int I = ITOP + K - 1;

@@ -11,6 +11,13 @@ namespace dune {
 
 void write_profile_file_titles(RecordWriter& survey, RecordWriter& initial, RecordWriter& eroded);
 
+// How many of the points as read SURVEY.DAT holds: those before the first
+// one below -20 ft.
+int survey_record_points(const SurveyedProfile& p);
+// The last contour ERODED.DAT holds of contours ITOP on: the last one at most
+// 20 ft deep.
+int eroded_record_last(const WorkingGrid& g, int ITOP);
+
 // The points as read, up to the first one below -20 ft.
 void write_survey_record(RecordWriter& survey, const SurveyedProfile& p);
 // The initial smoothed profile of the conditioning.

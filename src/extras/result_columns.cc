@@ -1,0 +1,74 @@
+#include "extras/result_columns.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "reports/profile_files.h"
+
+namespace dune {
+
+ColumnTable::Column& ColumnTable::next(ColumnKind kind) {
+  if (at_ >= columns_.size() || columns_[at_].spec->kind != kind) {
+    throw std::logic_error("a table row's value of the wrong kind or one too many, column " + std::to_string(at_));
+  }
+  return columns_[at_++];
+}
+
+ColumnTable& ColumnTable::text(std::string_view s) {
+  Column& c = next(ColumnKind::Text);
+  // Rows repeat the text of the row before more often than not.
+  if (!c.integers.empty() && c.texts[static_cast<std::size_t>(c.integers.back())] == s) {
+    c.integers.push_back(c.integers.back());
+    return *this;
+  }
+  const auto [it, added] = c.codes.try_emplace(std::string(s), static_cast<std::int32_t>(c.texts.size()));
+  if (added) c.texts.emplace_back(s);
+  c.integers.push_back(it->second);
+  return *this;
+}
+
+ColumnTable& ColumnTable::integer(long long v) {
+  next(ColumnKind::Integer).integers.push_back(static_cast<std::int32_t>(v));
+  return *this;
+}
+
+ColumnTable& ColumnTable::real(double v) {
+  // Every real of a run is held in single precision, or formed in double
+  // from such values and written at single precision.
+  next(ColumnKind::Real).reals.push_back(static_cast<float>(v));
+  return *this;
+}
+
+ColumnTable& ColumnTable::flag(bool v) {
+  next(ColumnKind::Flag).flags.push_back(v ? 1 : 0);
+  return *this;
+}
+
+void ColumnTable::end_row() {
+  if (at_ != columns_.size()) throw std::logic_error("a table row ended at column " + std::to_string(at_));
+  at_ = 0;
+  ++rows_;
+}
+
+void ProfilePoints::add(const float* xs, const float* zs, int n) {
+  add(n, [&](int I) { return std::pair(xs[I - 1], zs[I - 1]); });
+}
+
+void ResultColumnsWriter::profile(const ProfileResult& r) {
+  ++count_;
+  profile_row(into_.profiles, r, count_);
+  into_.profiles.end_row();
+  for (int J = 1; J <= contour_count(r.grid); ++J) {
+    contour_row(into_.contours, r, count_, J);
+    into_.contours.end_row();
+  }
+  const SurveyedProfile& s = r.survey;
+  const WorkingGrid& g = r.grid;
+  into_.surveyed.add(&s.XIN(1), &s.HIN(1), survey_record_points(s));
+  into_.initial.add(&g.XINIT(1), &g.HINIT(1), g.NINIT);
+  const int ITOP = r.ITOP;
+  into_.eroded.add(eroded_record_last(g, ITOP) - ITOP + 1,
+                   [&](int K) { return std::pair(g.XA(ITOP + K - 1), -g.HA(ITOP + K - 1)); });
+}
+
+}  // namespace dune

@@ -1,0 +1,99 @@
+// The results of a run as typed columns in memory, for the Python package's
+// arrays: the two tables of table_rows.h, each column of one kind whatever
+// the data (whole numbers as int32, reals as single precision with NaN where
+// a value does not exist, flags as bytes 0/1, texts as codes into their
+// distinct values), and the surveyed, initial and eroded profiles' points as
+// the profile files hold them. Filled on the thread that writes the run's
+// records, without the interpreter.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "results/results.h"
+#include "extras/table_rows.h"
+
+namespace dune {
+
+// A table of typed columns, filled a row at a time through the sink of
+// table_rows.h.
+class ColumnTable {
+ public:
+  struct Column {
+    const ColumnSpec* spec = nullptr;
+    std::vector<std::int32_t> integers;  // Integer: the values; Text: each row's code into `texts`
+    std::vector<float> reals;            // Real: NaN where there is none
+    std::vector<std::uint8_t> flags;     // Flag: 0 or 1
+    std::vector<std::string> texts;      // Text: the distinct texts, by code
+    std::unordered_map<std::string, std::int32_t> codes;
+  };
+
+  template <std::size_t N>
+  explicit ColumnTable(const ColumnSpec (&specs)[N]) {
+    for (const ColumnSpec& s : specs) columns_.emplace_back().spec = &s;
+  }
+
+  ColumnTable& text(std::string_view s);
+  ColumnTable& integer(long long v);
+  ColumnTable& real(double v);
+  ColumnTable& real_if(bool exists, double v) { return real(exists ? v : kNone); }
+  ColumnTable& flag(bool v);
+  // Ends a row: every column must have had its value (std::logic_error).
+  void end_row();
+
+  std::size_t rows() const { return rows_; }
+  std::vector<Column>& columns() { return columns_; }
+
+ private:
+  static constexpr double kNone = __builtin_nan("");
+  // The next column of the row, which must be of `kind` (std::logic_error).
+  Column& next(ColumnKind kind);
+
+  std::vector<Column> columns_;
+  std::size_t at_ = 0;  // the column the row's next value is for
+  std::size_t rows_ = 0;
+};
+
+// Points of one kind of profile for every profile: profile k's are
+// x[offsets[k]] .. x[offsets[k + 1] - 1], and z alike.
+struct ProfilePoints {
+  std::vector<float> x, z;
+  std::vector<std::int64_t> offsets{0};
+  void add(const float* xs, const float* zs, int n);
+  // point(I) -> (x, z), I from 1 to n.
+  template <class Point>
+  void add(int n, Point point) {
+    for (int I = 1; I <= n; ++I) {
+      const auto [xi, zi] = point(I);
+      x.push_back(xi);
+      z.push_back(zi);
+    }
+    offsets.push_back(static_cast<std::int64_t>(x.size()));
+  }
+};
+
+struct ResultColumns {
+  ColumnTable profiles{kProfileColumns};
+  ColumnTable contours{kContourColumns};
+  ProfilePoints surveyed;  // SURVEY.DAT's points: as read, down to -20 ft
+  ProfilePoints initial;   // INITIAL.DAT's: the levelled profile
+  ProfilePoints eroded;    // ERODED.DAT's: the standing contours, down to 20 ft deep
+};
+
+// Fills a ResultColumns with every profile of a run.
+class ResultColumnsWriter : public ResultWriter {
+ public:
+  explicit ResultColumnsWriter(ResultColumns& into) : into_(into) {}
+  void profile(const ProfileResult& r) override;
+  bool writes_behind() const override { return true; }
+  void finish(const RunResult&) override {}
+
+ private:
+  ResultColumns& into_;
+  long count_ = 0;  // profiles so far
+};
+
+}  // namespace dune

@@ -1,0 +1,50 @@
+// Typed columns filled row by row: each column keeps its kind, texts are
+// coded by their distinct values, and a row of the wrong shape is refused.
+#include "extras/result_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace dune::testing {
+namespace {
+
+constexpr ColumnSpec kColumns[] = {
+    {"name", ColumnKind::Text, "", ""},
+    {"count", ColumnKind::Integer, "", ""},
+    {"length_ft", ColumnKind::Real, "ft", ""},
+    {"cut", ColumnKind::Flag, "", ""},
+};
+
+TEST(ColumnTableTest, EachColumnKeepsItsKindAndTextsAreCodedByTheirDistinctValues) {
+  ColumnTable t(kColumns);
+  t.text("R-1").integer(3).real(0.1).flag(true).end_row();
+  t.text("R-1").integer(4).real_if(false, 9.0).flag(false).end_row();
+  t.text("R-2").integer(5).real(1.0 / 3.0).flag(false).end_row();
+  t.text("R-1").integer(6).real(2.0).flag(true).end_row();
+  auto& c = t.columns();
+  EXPECT_EQ(t.rows(), 4u);
+  EXPECT_EQ(c[0].texts, (std::vector<std::string>{"R-1", "R-2"}));
+  EXPECT_EQ(c[0].integers, (std::vector<std::int32_t>{0, 0, 1, 0}));
+  EXPECT_EQ(c[1].integers, (std::vector<std::int32_t>{3, 4, 5, 6}));
+  ASSERT_EQ(c[2].reals.size(), 4u);
+  EXPECT_EQ(c[2].reals[0], 0.1f);  // held at the run's single precision
+  EXPECT_TRUE(std::isnan(c[2].reals[1]));
+  EXPECT_EQ(c[2].reals[2], static_cast<float>(1.0 / 3.0));
+  EXPECT_EQ(c[3].flags, (std::vector<std::uint8_t>{1, 0, 0, 1}));
+}
+
+TEST(ColumnTableTest, ARowOfTheWrongShapeIsRefused) {
+  ColumnTable wrong_kind(kColumns);
+  EXPECT_THROW(wrong_kind.integer(1), std::logic_error);
+  ColumnTable short_row(kColumns);
+  short_row.text("R-1").integer(1);
+  EXPECT_THROW(short_row.end_row(), std::logic_error);
+  ColumnTable long_row(kColumns);
+  long_row.text("R-1").integer(1).real(1.0).flag(false);
+  EXPECT_THROW(long_row.flag(true), std::logic_error);
+}
+
+}  // namespace
+}  // namespace dune::testing
