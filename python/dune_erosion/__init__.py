@@ -55,8 +55,6 @@ FILES = ("COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT", 
 #: What a scenario may give besides the settings.
 SCENARIO_KEYS = ("placement", "storm_tide_offset") + SETTINGS
 
-_TEXT_COLUMNS = ("range", "survey_date", "placement")
-
 
 class DuneErosionError(ValueError):
     """An error that ends a run: the program's own message, ``FILE:LINE: ...``."""
@@ -261,63 +259,161 @@ def read_county(dir):
     return _county_of(values)
 
 
-def _table(text):
-    frame = pd.read_csv(io.BytesIO(text), keep_default_na=False, na_values=[""],
-                        dtype={c: str for c in _TEXT_COLUMNS})
-    for c in _TEXT_COLUMNS:
-        if c in frame:
-            frame[c] = frame[c].fillna("")
-    # A volume is a real number, also in a run where every profile's is whole
-    # (no sand below the datum): the tables of two runs then concatenate.
-    for c in frame.columns:
-        if c.endswith("_cy_per_ft"):
-            frame[c] = frame[c].astype(float)
-    return frame
+def _column(kind, values, texts):
+    """A column of the extension as pandas takes it: a text column as a Categorical of its texts."""
+    return pd.Categorical.from_codes(values, categories=texts) if kind == "text" else values
+
+
+def _frame(columns, index):
+    """A table of the extension as a DataFrame, the columns named in ``index`` as its index."""
+    data = {name: _column(kind, values, texts) for name, kind, values, texts, _, _ in columns}
+    keys = pd.MultiIndex.from_arrays([data.pop(name) for name in index], names=index)
+    return pd.DataFrame(data, index=keys)
+
+
+def _points(x, z, offsets, profiles):
+    """The points of one kind of profile, a row each, indexed by profile, range and point (1 up)."""
+    counts = np.diff(offsets)
+    number = np.repeat(np.arange(1, len(counts) + 1, dtype=np.int32), counts)
+    point = (np.arange(len(x), dtype=np.int64) - np.repeat(offsets[:-1], counts) + 1).astype(np.int32)
+    name, kind, codes, texts = next(c[:4] for c in profiles if c[0] == "range")
+    ranges = pd.Categorical.from_codes(np.repeat(codes, counts), categories=texts)
+    keys = pd.MultiIndex.from_arrays([number, ranges, point], names=["profile", "range", "point"])
+    return pd.DataFrame({"x_ft": x, "z_ft": z}, index=keys)
 
 
 class Results:
-    """What a run made: ``profiles`` and ``contours`` (the CSV tables as
-    DataFrames), ``flags`` (profiles with each flag), ``total_volume``
-    (cubic yards per foot), ``warnings`` (the messages), ``files`` (the eight
-    files' bytes by name)."""
+    """What a run made.
 
-    def __init__(self, outcome, tables):
+    Attributes
+    ----------
+    profiles : pandas.DataFrame
+        A row per profile, indexed by ``profile`` (place in the survey, 1 up)
+        and ``range`` (name); the columns of profiles.csv (doc/csv.md), each of
+        one dtype: whole numbers int32, reals float32 as the model holds them
+        (NaN where there is none), flags bool, texts categorical.
+    contours : pandas.DataFrame
+        A row per contour of every profile, indexed by ``profile``, ``range``
+        and ``contour`` (1 at the crest); the columns of contours.csv.
+    surveyed, initial, eroded : pandas.DataFrame
+        The points of SURVEY.DAT, INITIAL.DAT and ERODED.DAT: ``x_ft``
+        (distance from the monument, ft) and ``z_ft`` (elevation above the
+        datum, ft), indexed by ``profile``, ``range`` and ``point``.
+    flags : dict
+        How many profiles carry each flag.
+    total_volume : float
+        Eroded volume of all profiles, cubic yards per foot.
+    warnings : list of str
+        The run's warnings, as issued.
+    files : dict of bytes
+        The eight files by name (empty for a run with ``files=False``).
+    """
+
+    def __init__(self, outcome):
         files = outcome["files"]
         self.files = {name: files[name] for name in FILES if name in files}
         self.warnings = list(outcome["warnings"])
         self.flags = dict(outcome["flags"])
         self.total_volume = outcome["total_volume"]
         self.profile_count = outcome["profiles"]
-        self._tables = {name: files[name] for name in ("profiles.csv", "contours.csv") if tables}
+        self._columns = outcome["columns"]
         self._frames = {}
 
-    def _frame(self, name):
-        if name not in self._tables:
+    def _made(self, name, make):
+        if self._columns is None:
             return None
         if name not in self._frames:
-            self._frames[name] = _table(self._tables[name])
+            self._frames[name] = make(self._columns)
         return self._frames[name]
 
     @property
     def profiles(self):
-        """profiles.csv as a DataFrame: a row per profile (None for a run without tables)."""
-        return self._frame("profiles.csv")
+        """profiles.csv's values as a DataFrame, a row per profile (None for a run without tables)."""
+        return self._made("profiles", lambda c: _frame(c["profiles"], ["profile", "range"]))
 
     @property
     def contours(self):
-        """contours.csv as a DataFrame: a row per contour of every profile (None for a run without tables)."""
-        return self._frame("contours.csv")
+        """contours.csv's values as a DataFrame, a row per contour of every profile (None without tables)."""
+        return self._made("contours", lambda c: _frame(c["contours"], ["profile", "range", "contour"]))
+
+    @property
+    def surveyed(self):
+        """The surveyed points SURVEY.DAT holds (down to -20 ft), a row each."""
+        return self._made("surveyed", lambda c: _points(*c["surveyed"], c["profiles"]))
+
+    @property
+    def initial(self):
+        """The points of the initial smoothed (levelled) profiles of INITIAL.DAT, a row each."""
+        return self._made("initial", lambda c: _points(*c["initial"], c["profiles"]))
+
+    @property
+    def eroded(self):
+        """The points of the eroded profiles of ERODED.DAT (down to 20 ft deep), a row each."""
+        return self._made("eroded", lambda c: _points(*c["eroded"], c["profiles"]))
+
+    def to_xarray(self):
+        """The results as an xarray Dataset with dimensions ``profile`` and
+        ``contour``: every column of profiles.csv along ``profile`` (with the
+        coordinate ``range``), every value of contours.csv along ``profile`` ×
+        ``contour`` (coordinate ``elevation``, ft above the datum, the contours
+        of all profiles aligned by elevation; NaN, or False, where a profile
+        has no such contour). Units and descriptions are attributes after the
+        CF conventions. Needs xarray."""
+        import xarray as xr
+        if self._columns is None:
+            raise ValueError("a run with tables=False has no tables to make a Dataset of")
+        return xr.Dataset(*_dataset_parts(self._columns, self.profile_count))
+
+    def to_netcdf(self, path, **kwargs):
+        """Writes ``to_xarray()`` to a netCDF file at ``path`` (xarray's to_netcdf, netCDF4 by default)."""
+        return self.to_xarray().to_netcdf(path, **kwargs)
 
     def write(self, dir):
         """Writes the eight files into folder ``dir`` (made when missing): the
         same bytes the program writes for the same county and options."""
+        if not self.files:
+            raise ValueError("this run kept no files: run(county, files=True) keeps them to write")
         os.makedirs(dir, exist_ok=True)
         for name, data in self.files.items():
             with open(os.path.join(dir, name), "wb") as f:
                 f.write(data)
 
     def __repr__(self):
-        return f"Results({self.profile_count} profiles, total volume {self.total_volume:.2f})"
+        return f"Results({self.profile_count:.0f} profiles, total volume {self.total_volume:.2f})"
+
+
+def _attrs(units, meaning):
+    attrs = {"long_name": meaning}
+    if units:
+        attrs["units"] = units
+    return attrs
+
+
+def _dataset_parts(columns, n):
+    """(data variables, coordinates, attributes) of a run's Dataset."""
+    data, coords = {}, {"profile": ("profile", np.arange(1, int(n) + 1, dtype=np.int32),
+                                    _attrs("", "place of the profile in the survey, 1 for the first"))}
+    for name, kind, values, texts, units, meaning in columns["profiles"]:
+        if name == "profile":
+            continue
+        if kind == "text":
+            values = np.asarray(texts, dtype=object)[values] if len(values) else np.array([], dtype=object)
+        (coords if name == "range" else data)[name] = ("profile", values, _attrs(units, meaning))
+    contour = {c[0]: c for c in columns["contours"]}
+    number = contour["profile"][2] - 1
+    elevation = contour["elevation_ft"][2]
+    levels = np.unique(elevation)[::-1]  # from the highest contour down
+    at = np.searchsorted(-levels, -elevation)
+    coords["elevation"] = ("contour", levels, {"units": "ft", "long_name": "elevation of the contour above the "
+                                                                          "datum", "positive": "up"})
+    for name in ("pre_storm_ft", "post_storm_ft", "retreat_landward_ft", "report_retreat_landward_ft", "cut_through"):
+        _, kind, values, _, units, meaning = contour[name]
+        grid = np.zeros((int(n), len(levels)), dtype=bool) if kind == "flag" else \
+            np.full((int(n), len(levels)), np.nan, dtype=values.dtype)
+        grid[number, at] = values
+        data[name] = (("profile", "contour"), grid, _attrs(units, meaning))
+    attrs = {"Conventions": "CF-1.8", "source": f"dune-erosion {__version__}"}
+    return data, coords, attrs
 
 
 def _setting_text(name, value):
@@ -326,14 +422,14 @@ def _setting_text(name, value):
     return repr(float(_number(value, name)))
 
 
-def _run(county, placement, storm_tide_offset, settings, tables):
+def _run(county, placement, storm_tide_offset, settings, tables, files):
     unknown = sorted(set(settings) - set(SETTINGS))
     if unknown:
         raise TypeError(f"{unknown[0]!r} is not a setting; the settings are {', '.join(SETTINGS)}")
     pairs = [(name, _setting_text(name, settings[name])) for name in SETTINGS if name in settings]
     offset = repr(float(_number(storm_tide_offset, "storm_tide_offset")))
     outcome = _model.run_county(_values(county), list(county.profiles), _profile_values, str(placement), offset,
-                                pairs, tables)
+                                pairs, tables, files)
     if outcome["status"] == 2:
         raise ValueError(outcome["messages"][0])
     if outcome["status"] != 0:
@@ -341,43 +437,47 @@ def _run(county, placement, storm_tide_offset, settings, tables):
     return outcome
 
 
-def run(county, placement="legacy", storm_tide_offset=0.0, tables=True, **settings):
+def run(county, placement="legacy", storm_tide_offset=0.0, tables=True, files=True, **settings):
     """Runs ``county`` in memory and returns its Results.
 
     ``placement`` is "legacy" or "conserving"; ``storm_tide_offset`` (ft)
     raises the water level of every storm step of every range, as
     ``--storm-tide-offset`` does; ``settings`` (A=, K=, XMD=, EFACT=, IAFIT=,
     HBW=, DT=) replace the county's coefficients, as ``--set`` does, and are
-    checked as the file's values are. ``tables=False`` leaves the DataFrames
-    out (a faster run that keeps the eight files). Warnings are issued as
-    DuneErosionWarning; an error raises DuneErosionError.
+    checked as the file's values are. ``tables=False`` leaves the tables
+    and the profiles' points out; ``files=False`` the eight files (what
+    ``write`` writes). Warnings are issued as DuneErosionWarning; an error
+    raises DuneErosionError.
     """
-    outcome = _run(county, placement, storm_tide_offset, settings, tables)
+    outcome = _run(county, placement, storm_tide_offset, settings, tables, files)
     _issue(outcome["warnings"], 2)
-    return Results(outcome, tables)
+    return Results(outcome)
 
 
 def _scenario_table(county, scenario):
-    """One scenario's profiles table, with a column for each of its keys, and
-    its warnings: the unit of work of an ensemble, wherever it runs."""
+    """One scenario's profiles table and its warnings: the unit of work of an
+    ensemble, wherever it runs."""
     unknown = sorted(set(scenario) - set(SCENARIO_KEYS))
     if unknown:
         raise TypeError(f"{unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
     settings = {k: v for k, v in scenario.items() if k in SETTINGS}
     outcome = _run(county, scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0),
-                   settings, True)
-    return _table(outcome["files"]["profiles.csv"]), outcome["warnings"]
+                   settings, True, False)
+    return _frame(outcome["columns"]["profiles"], ["profile", "range"]), outcome["warnings"]
 
 
 def _tidy(scenarios, tables):
+    """The scenarios' tables as one, indexed by scenario, profile and range;
+    the scenario's keys first, as columns named ``scenario_KEY`` (apart from
+    the profile's own, such as ``A`` and ``placement``)."""
     keys = [k for k in SCENARIO_KEYS if any(k in s for s in scenarios)]
     frames = []
-    for i, (scenario, table) in enumerate(zip(scenarios, tables)):
-        front = pd.DataFrame({"scenario": i, **{k: scenario.get(k, np.nan) for k in keys}}, index=table.index)
+    for table, scenario in zip(tables, scenarios):
+        front = pd.DataFrame({f"scenario_{k}": scenario.get(k, np.nan) for k in keys}, index=table.index)
         frames.append(pd.concat([front, table], axis=1))
     if not frames:
-        return pd.DataFrame(columns=["scenario"] + keys)
-    return pd.concat(frames, ignore_index=True)
+        return pd.DataFrame(columns=[f"scenario_{k}" for k in keys])
+    return pd.concat(frames, keys=range(len(frames)), names=["scenario"])
 
 
 def ensemble(county, scenarios, client=None, threads=None):

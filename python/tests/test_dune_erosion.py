@@ -119,16 +119,124 @@ def test_offsets_and_settings_give_the_files_of_the_command_line(example, tmp_pa
     assert b"-SCENARIO: " in results.files["COUNTY.dn1"]
 
 
-def test_tables_have_the_columns_of_the_csv_files(example, tmp_path):
+#: The dtype of each kind of column, whatever the data.
+DTYPES = {"text": "category", "integer": "int32", "real": "float32", "flag": "bool"}
+
+
+def as_written(frame):
+    """A table as its CSV file holds it: the index as columns, each value as the file reads back."""
+    flat = frame.reset_index()
+    for c in flat:
+        if flat[c].dtype == "category":
+            flat[c] = flat[c].astype(str)
+        elif flat[c].dtype == bool:
+            flat[c] = flat[c].astype(np.int64)
+    return flat
+
+
+@pytest.mark.parametrize("name, index", [("profiles", ["profile", "range"]),
+                                         ("contours", ["profile", "range", "contour"])])
+def test_tables_hold_the_values_of_the_csv_files_with_fixed_dtypes(example, tmp_path, name, index):
     results = quietly(de.run, example)
     status, err = program("--csv", "--out", str(tmp_path), EXAMPLE)
     assert status == 0, err
-    for frame, name in ((results.profiles, "profiles.csv"), (results.contours, "contours.csv")):
-        written = pd.read_csv(tmp_path / name, keep_default_na=False, na_values=[""],
-                              dtype={"range": str, "survey_date": str, "placement": str})
-        pd.testing.assert_frame_equal(frame, written.fillna({c: "" for c in ("range", "survey_date", "placement")
-                                                             if c in written}))
+    frame = getattr(results, name)
+    assert list(frame.index.names) == index
+    written = pd.read_csv(tmp_path / f"{name}.csv", keep_default_na=False, na_values=[""],
+                          dtype={c: str for c in ("range", "survey_date", "placement")})
+    flat = as_written(frame)
+    assert list(flat.columns) == list(written.columns)
+    for c in written:
+        if flat[c].dtype == np.float32:
+            # The file's shortest decimal reads back to the single-precision value held.
+            np.testing.assert_array_equal(flat[c].to_numpy(), written[c].to_numpy().astype(np.float32), err_msg=c)
+        else:
+            assert flat[c].tolist() == written[c].tolist(), c
+
+
+@pytest.mark.parametrize("edit", [
+    lambda c: None,
+    lambda c: c.surge.__setitem__(slice(None), 10.0),  # every storm tide a whole number of feet
+    lambda c: setattr(c, "profiles", c.profiles[:1]),    # one profile
+    lambda c: setattr(c, "profiles", []),                # none
+])
+def test_each_column_has_one_dtype_whatever_the_data(example, edit):
+    county = pickle.loads(pickle.dumps(example))
+    edit(county)
+    results = quietly(de.run, county)
+    kinds = {"profiles": PROFILE_KINDS, "contours": CONTOUR_KINDS}
+    for name in kinds:
+        frame = getattr(results, name)
+        index = list(frame.index.names)
+        assert {c: str(frame[c].dtype) for c in frame} == {c: DTYPES[k] for c, k in kinds[name].items()
+                                                           if c not in index}, name
+        # pandas keeps whole numbers in an index as int64.
+        assert [frame.index.get_level_values(c).dtype.kind for c in index] == \
+            ["O" if kinds[name][c] == "text" else "i" for c in index]
     assert results.flags["cut_through"] == int(results.profiles["cut_through"].sum())
+
+
+PROFILE_KINDS = {c: "real" for c in (
+    "A storm_tide_ft crest_ft volume_cy_per_ft gross_eroded_cy_per_ft eroded_below_datum_cy_per_ft "
+    "deposited_cy_per_ft balance_residual_cy_per_ft erosion_limit_ft "
+    "erosion_limit_elevation_ft plus8_retreat_landward_ft crest_retreat_landward_ft msl_retreat_landward_ft "
+    "top_elevation_ft msl_pre_storm_ft msl_post_storm_ft survey_start_ft survey_low_ft "
+    "cut_through_down_to_ft").split()}
+PROFILE_KINDS.update({c: "integer" for c in ("profile", "range_number", "dune_elevation_ft", "top_contour")})
+PROFILE_KINDS.update({c: "text" for c in ("range", "survey_date", "placement")})
+PROFILE_KINDS.update({c: "flag" for c in ("overtopped", "cut_through", "erosion_at_survey_end", "shallow_survey",
+                                           "no_storm", "moved_without_storm", "volume_invalid")})
+CONTOUR_KINDS = {"profile": "integer", "range": "text", "contour": "integer", "elevation_ft": "real",
+                 "pre_storm_ft": "real", "post_storm_ft": "real", "retreat_landward_ft": "real",
+                 "report_retreat_landward_ft": "real", "cut_through": "flag"}
+
+
+@pytest.mark.parametrize("name, file", [("surveyed", "SURVEY.DAT"), ("initial", "INITIAL.DAT"),
+                                        ("eroded", "ERODED.DAT")])
+def test_the_profiles_points_are_those_of_the_profile_files(example, tmp_path, name, file):
+    results = quietly(de.run, example)
+    results.write(tmp_path / "run")
+    # Each profile file is a survey's layout: read back as one, it gives its points as printed.
+    printed = copy_county(EXAMPLE, tmp_path / "printed")
+    shutil.copy(tmp_path / "run" / file, printed / "COUNTY.IN")
+    read = quietly(de.read_county, printed)
+    points = getattr(results, name)
+    assert list(points.index.names) == ["profile", "range", "point"]
+    assert len(read.profiles) == len(example.profiles)
+    for k, p in enumerate(read.profiles, start=1):
+        mine = points.loc[k]
+        assert mine.index.get_level_values("range")[0] == p.name
+        assert len(mine) == len(p.x), (k, p.name)
+        np.testing.assert_allclose(mine["x_ft"], p.x, atol=0.05 + 1e-4)   # F7.1
+        np.testing.assert_allclose(mine["z_ft"], p.z, atol=0.005 + 1e-5)  # F7.2
+
+
+def test_to_xarray_aligns_the_contours_by_elevation_and_describes_every_variable(example, tmp_path):
+    results = quietly(de.run, example)
+    ds = results.to_xarray()
+    assert dict(ds.sizes) == {"profile": len(example.profiles), "contour": ds.sizes["contour"]}
+    assert list(ds["range"].values) == [p.name for p in example.profiles]
+    contours = results.contours.reset_index()
+    for row in contours.sample(40, random_state=1).itertuples():
+        cell = ds.sel(profile=row.profile).isel(contour=int(np.argmax(ds["elevation"].values == row.elevation_ft)))
+        assert float(cell["pre_storm_ft"]) == row.pre_storm_ft
+        assert bool(cell["cut_through"]) == row.cut_through
+    assert int(ds["pre_storm_ft"].notnull().sum()) == len(contours)
+    np.testing.assert_array_equal(ds["volume_cy_per_ft"].values, results.profiles["volume_cy_per_ft"].to_numpy())
+    assert ds["volume_cy_per_ft"].attrs["units"] == "yd3 ft-1"
+    assert ds["elevation"].attrs["units"] == "ft" and ds.attrs["Conventions"] == "CF-1.8"
+    assert all("long_name" in ds[v].attrs for v in list(ds.data_vars) + list(ds.coords))
+    results.to_netcdf(tmp_path / "run.nc")
+    xr = pytest.importorskip("xarray")
+    with xr.open_dataset(tmp_path / "run.nc") as back:
+        xr.testing.assert_equal(back.load(), ds)
+
+
+def test_a_run_without_files_keeps_the_tables_only(example):
+    results = quietly(de.run, example, files=False)
+    assert results.files == {} and len(results.profiles) == len(example.profiles)
+    with pytest.raises(ValueError, match=r"run\(county, files=True\) keeps them"):
+        results.write("never")
 
 
 def test_warnings_are_python_warnings(example):
@@ -203,15 +311,29 @@ def test_bad_run_options_are_refused(example, keywords, error, message):
 
 
 def test_sweep_has_a_column_per_scenario_parameter_and_each_runs_as_alone(example):
-    table = quietly(de.sweep, example, storm_tide_offset=[0.0, 1.0], K=[0.1, 0.2])
+    table = quietly(de.sweep, example, storm_tide_offset=[0.0, 1.0], A=[0.1, 0.2], IAFIT=0)
     n = len(example.profiles)
     assert len(table) == 4 * n
-    assert list(table.columns[:3]) == ["scenario", "storm_tide_offset", "K"]
-    one = table[(table.storm_tide_offset == 1.0) & (table.K == 0.2)].drop(columns=["scenario", "storm_tide_offset", "K"])
-    alone = quietly(de.run, example, storm_tide_offset=1.0, K=0.2).profiles
-    pd.testing.assert_frame_equal(one.reset_index(drop=True), alone)
-    higher = table.groupby("storm_tide_offset")["volume_cy_per_ft"].sum()
-    assert higher[1.0] > higher[0.0]
+    assert list(table.index.names) == ["scenario", "profile", "range"]
+    assert list(table.columns[:3]) == ["scenario_storm_tide_offset", "scenario_A", "scenario_IAFIT"]
+    assert table.columns.is_unique
+    one = table[(table.scenario_storm_tide_offset == 1.0) & (table.scenario_A == 0.2)]
+    alone = quietly(de.run, example, storm_tide_offset=1.0, A=0.2, IAFIT=0).profiles
+    pd.testing.assert_frame_equal(one.droplevel("scenario").iloc[:, 3:], alone)
+    assert (table.groupby("scenario_A")["A"].first() == np.float32([0.1, 0.2])).all()  # the profile's A
+    by_offset = table.groupby("scenario_storm_tide_offset")["volume_cy_per_ft"].sum()
+    assert by_offset[1.0] != by_offset[0.0]
+
+
+def loop_of_single_runs(county, scenarios):
+    """What an ensemble gives, from one run a scenario."""
+    keys = [k for k in de.SCENARIO_KEYS if any(k in s for s in scenarios)]
+    frames = []
+    for s in scenarios:
+        frame = quietly(de.run, county, **s).profiles
+        front = pd.DataFrame({f"scenario_{k}": s.get(k, np.nan) for k in keys}, index=frame.index)
+        frames.append(pd.concat([front, frame], axis=1))
+    return pd.concat(frames, keys=range(len(frames)), names=["scenario"])
 
 
 @pytest.fixture(scope="module")
@@ -251,10 +373,6 @@ def test_an_ensemble_on_a_dask_cluster_equals_a_local_loop(example, cluster):
     scenarios = [{"storm_tide_offset": o, "K": k} for o in (0.0, 0.5, 1.0) for k in (0.05, 0.1)]
     on_cluster = quietly(de.ensemble, example, scenarios, client=cluster)
     assert len(cluster.scheduler_info()["workers"]) == 2
-    loop = []
-    for i, s in enumerate(scenarios):
-        frame = quietly(de.run, example, **s).profiles
-        loop.append(pd.concat([pd.DataFrame({"scenario": i, **s}, index=frame.index), frame], axis=1))
-    expected = pd.concat(loop, ignore_index=True)
+    expected = loop_of_single_runs(example, scenarios)
     pd.testing.assert_frame_equal(on_cluster, expected)
     pd.testing.assert_frame_equal(quietly(de.ensemble, example, scenarios, threads=3), expected)

@@ -14,6 +14,7 @@
 #include "driver/county_in_memory.h"
 #include "driver/county_run.h"
 #include "driver/scenario.h"
+#include "extras/result_columns.h"
 #include "records/format.h"
 #include "records/large_pages.h"
 
@@ -237,6 +238,70 @@ class PythonProfiles : public ProfileSupply {
   std::size_t checked_ = 0;           // profiles 0 .. checked_ - 1 could all be made
 };
 
+// A numpy array that owns the values of `v`, moved from it: no copy.
+template <class T>
+py::array owned(std::vector<T>&& v, py::dtype dtype = py::dtype::of<T>()) {
+  auto* held = new std::vector<T>(std::move(v));
+  py::capsule free(held, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+  return py::array(dtype, {static_cast<py::ssize_t>(held->size())}, {static_cast<py::ssize_t>(sizeof(T))},
+                   held->data(), free);
+}
+
+py::str latin1(const std::string& s) {
+  PyObject* text = PyUnicode_DecodeLatin1(s.data(), static_cast<py::ssize_t>(s.size()), nullptr);
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+constexpr const char* kind_name(ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::Text: return "text";
+    case ColumnKind::Integer: return "integer";
+    case ColumnKind::Real: return "real";
+    case ColumnKind::Flag: return "flag";
+  }
+  return "";
+}
+
+// A table as a list of (name, kind, values, texts, units, meaning): values an
+// int32, float32 or bool array, or for a text column the int32 codes of its
+// rows into `texts`, the list of its distinct texts (None for the others).
+py::list table_values(ColumnTable& table) {
+  py::list columns;
+  for (ColumnTable::Column& c : table.columns()) {
+    py::object values, texts = py::none();
+    switch (c.spec->kind) {
+      case ColumnKind::Text: {
+        py::list distinct;
+        for (const std::string& t : c.texts) distinct.append(latin1(t));
+        texts = distinct;
+        values = owned(std::move(c.integers));
+        break;
+      }
+      case ColumnKind::Integer: values = owned(std::move(c.integers)); break;
+      case ColumnKind::Real: values = owned(std::move(c.reals)); break;
+      case ColumnKind::Flag: values = owned(std::move(c.flags), py::dtype("bool")); break;
+    }
+    columns.append(py::make_tuple(c.spec->name, kind_name(c.spec->kind), values, texts, c.spec->units,
+                                  c.spec->meaning));
+  }
+  return columns;
+}
+
+py::tuple points_values(ProfilePoints& p) {
+  return py::make_tuple(owned(std::move(p.x)), owned(std::move(p.z)), owned(std::move(p.offsets)));
+}
+
+py::dict columns_values(ResultColumns& c) {
+  py::dict d;
+  d["profiles"] = table_values(c.profiles);
+  d["contours"] = table_values(c.contours);
+  d["surveyed"] = points_values(c.surveyed);
+  d["initial"] = points_values(c.initial);
+  d["eroded"] = points_values(c.eroded);
+  return d;
+}
+
 // The lines of `messages` without the program's name.
 std::vector<std::string> message_lines(const std::string& messages) {
   std::vector<std::string> lines;
@@ -290,16 +355,18 @@ py::tuple read_county(const std::string& dir) {
                         message_lines(diagnostics.render()));
 }
 
-// run_county(county, profiles, take, placement, offset, settings, tables) ->
-// outcome values with "files": {name: bytes}; an option that is not one the
+// run_county(county, profiles, take, placement, offset, settings, tables, files) ->
+// outcome values with "files": {name: bytes} (empty unless `files`) and
+// "columns": the tables' columns and the profiles' points (columns_values),
+// None unless `tables`; an option that is not one the
 // program takes gives status 2 and its message. `county` holds the values of
 // the parameters and erosion factors, `profiles` the Profile objects, which
 // `take` makes into values as the run comes to them (PythonProfiles).
 py::dict run_county_values(const py::dict& county, const py::list& profiles, const py::function& take,
                            const std::string& placement, const std::string& offset,
-                           const std::vector<std::pair<std::string, std::string>>& settings, bool tables) {
+                           const std::vector<std::pair<std::string, std::string>>& settings, bool tables,
+                           bool keep_files) {
   RunOptions options;
-  options.csv = tables;
   // The records and the tables formatted on a thread of their own, behind
   // the model, where there are cores for it.
   options.pipelined = std::thread::hardware_concurrency() >= 3;
@@ -323,16 +390,20 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   const CountyInMemory c = county_of(county);
   PythonProfiles supply(profiles, take);
   MemoryFiles files;
+  ResultColumns columns;
   CountyOutcome outcome;
   {
     py::gil_scoped_release unlocked;
-    outcome = run_county(c, supply, options, files);
+    outcome = run_county(c, supply, options, files, tables ? &columns : nullptr);
   }
   if (outcome.status != 0) supply.refuse_rest();
   py::dict d = outcome_values(outcome);
   py::dict texts;
-  for (const auto& [name, text] : files) texts[py::str(name)] = file_bytes(text);
+  if (keep_files) {
+    for (const auto& [name, text] : files) texts[py::str(name)] = file_bytes(text);
+  }
   d["files"] = texts;
+  d["columns"] = tables && outcome.status == 0 ? py::object(columns_values(columns)) : py::object(py::none());
   return d;
 }
 
@@ -344,5 +415,5 @@ PYBIND11_MODULE(_dune_erosion, m) {
   m.attr("version") = DUNE_EROSION_VERSION;
   m.def("read_county", &dune::read_county, py::arg("dir"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
-        py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"));
+        py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"));
 }
