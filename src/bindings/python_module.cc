@@ -13,6 +13,7 @@
 
 #include "driver/county_in_memory.h"
 #include "driver/county_run.h"
+#include "results/flags.h"
 #include "driver/scenario.h"
 #include "extras/result_columns.h"
 #include "records/format.h"
@@ -325,13 +326,7 @@ py::dict outcome_values(const CountyOutcome& o) {
   d["profiles"] = static_cast<long>(o.profiles);
   d["total_volume"] = o.total_volume;
   py::dict flags;
-  flags["overtopped"] = o.flags.overtopped;
-  flags["cut_through"] = o.flags.cut_through;
-  flags["erosion_at_survey_end"] = o.flags.erosion_at_survey_end;
-  flags["shallow_survey"] = o.flags.shallow_survey;
-  flags["no_storm"] = o.flags.no_storm;
-  flags["moved_without_storm"] = o.flags.moved_without_storm;
-  flags["volume_invalid"] = o.flags.volume_invalid;
+  for (std::size_t i = 0; i < kFlagCount; ++i) flags[py::str(std::string(kFlagKinds[i].column))] = o.flags.of[i];
   d["flags"] = flags;
   return d;
 }

@@ -11,24 +11,18 @@
 
 #include "driver/check.h"
 #include "driver/county_run.h"
+#include "results/flags.h"
 
 namespace dune {
 namespace {
 
-// "2 overtopped, 10 cut through, ...": every flag, counted, in one order.
+// "2 overtopped, 10 cut through, ...": every flag it counts, in the table's order.
 std::string flag_summary(const FlagCounts& f) {
-  const std::pair<long, const char*> counts[] = {
-      {f.overtopped, "overtopped"},
-      {f.cut_through, "cut through"},
-      {f.erosion_at_survey_end, "eroded to the landward end of the survey"},
-      {f.shallow_survey, "surveyed above -20 ft only"},
-      {f.no_storm, "without a storm"},
-      {f.volume_invalid, "with a NaN or negative volume"},
-  };
   std::string s;
-  for (const auto& [n, what] : counts) {
+  for (std::size_t i = 0; i < kFlagCount; ++i) {
+    if (kFlagKinds[i].counted.empty()) continue;
     if (!s.empty()) s += ", ";
-    s += std::to_string(n) + " " + what;
+    s += std::to_string(f.of[i]) + " " + std::string(kFlagKinds[i].counted);
   }
   return s;
 }

@@ -11,7 +11,7 @@
 #include "driver/stopwatch.h"
 #include "extras/exaggeration.h"
 #include "extras/map_options.h"
-#include "results/profile_figures.h"
+#include "results/flags.h"
 #include "storm/placement.h"
 
 namespace dune {

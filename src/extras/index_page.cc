@@ -7,6 +7,7 @@
 
 #include "extras/axis.h"
 #include "extras/markup.h"
+#include "results/flags.h"
 #include "records/format.h"
 #include "storm/placement.h"
 
@@ -55,13 +56,9 @@ p.notes { color: #444; max-width: 60em; margin-top: 16px; }
 #profiles td.flags-col { white-space: normal; min-width: 16em; }
 .badge { display: inline-block; border-radius: 3px; padding: 1px 6px; margin: 1px 4px 1px 0;
          font-size: 13px; font-weight: bold; color: #ffffff; }
-.badge-overtopped { background: #b2182b; }
-.badge-cut-through { background: #b35806; }
-.badge-survey-end { background: #5e3c99; }
-.badge-shallow-survey { background: #1b7837; }
-.badge-no-storm { background: #4d4d4d; }
-.badge-invalid { background: #000000; }
-.filter { margin: 8px 0 10px 0; }
+)";
+// The badges' colours (badge_style()) stand here.
+const char kStyleAfterBadges[] = R"(.filter { margin: 8px 0 10px 0; }
 .filter select { font-size: 15px; padding: 2px 4px; }
 h2 { font-size: 19px; margin: 24px 0 8px 0; }
 #alongshore { display: block; max-width: 100%; height: auto; }
@@ -173,28 +170,23 @@ const char kScript[] = R"(
 })();
 )";
 
-// The flags in the order the page shows them, with their colours (the
-// badges' colours are in the style).
-struct FlagKind {
-  const char* key;
-  const char* name;   // in the filter and the counts
-  const char* brief;  // beside the chart's row
-  const char* colour;
-  bool (*carried)(const ProfileFlags&);
-};
-constexpr FlagKind kFlagKinds[] = {
-    {"overtopped", "overtopped", "overtopped", "#b2182b",
-     [](const ProfileFlags& f) { return f.overtopped; }},
-    {"cut-through", "cut through", "cut through", "#b35806",
-     [](const ProfileFlags& f) { return f.cut_through_down_to > 0; }},
-    {"survey-end", "eroded to the landward end of the survey", "eroded to survey end", "#5e3c99",
-     [](const ProfileFlags& f) { return f.erosion_at_survey_end; }},
-    {"shallow-survey", "surveyed above \u221220 ft only", "surveyed above \u221220 ft", "#1b7837",
-     [](const ProfileFlags& f) { return f.shallow_survey; }},
-    {"no-storm", "no storm", "no storm", "#4d4d4d", [](const ProfileFlags& f) { return f.no_storm; }},
-    {"invalid", "volume NaN or negative", "volume NaN or < 0", "#000000",
-     [](const ProfileFlags& f) { return f.volume_invalid; }},
-};
+// The flags with a badge, in the order the page shows them.
+std::vector<const FlagKind*> badged_flags() {
+  std::vector<const FlagKind*> kinds;
+  for (const FlagKind& k : kFlagKinds) {
+    if (!k.badge.empty()) kinds.push_back(&k);
+  }
+  return kinds;
+}
+
+// Each badge's colour, in the style.
+std::string badge_style() {
+  std::string s;
+  for (const FlagKind* k : badged_flags()) {
+    s += ".badge-" + std::string(k->badge) + " { background: " + std::string(k->colour) + "; }\n";
+  }
+  return s;
+}
 
 struct Column {
   const char* key;
@@ -314,7 +306,7 @@ class Chart {
   }
 
   std::string svg() {
-    const double height = kTop + 3 * (kPanel + kGap) + kFlagRow * std::size(kFlagKinds) + 44;
+    const double height = kTop + 3 * (kPanel + kGap) + kFlagRow * static_cast<double>(badged_flags().size()) + 44;
     s_ = "<svg id=\"alongshore\" width=\"" + fixed(kWidth, 0) +
          "\" height=\"" + fixed(height, 0) + "\" viewBox=\"0 0 " + fixed(kWidth, 0) + " " +
          fixed(height, 0) + "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\" "
@@ -403,18 +395,20 @@ class Chart {
 
   void flag_rows(double top) {
     text(kLeft, top - 6, "Flags: a mark for each profile that carries one", "font-weight=\"bold\"");
-    const double bottom = top + kFlagRow * std::size(kFlagKinds);
+    const std::vector<const FlagKind*> kinds = badged_flags();
+    const double bottom = top + kFlagRow * static_cast<double>(kinds.size());
     range_ticks(top, bottom, true);
     double y = top;
-    for (const FlagKind& kind : kFlagKinds) {
-      text(kLeft - 6, y + 13, kind.brief,
+    for (const FlagKind* k : kinds) {
+      const FlagKind& kind = *k;
+      text(kLeft - 6, y + 13, std::string(kind.brief),
            "text-anchor=\"end\" fill=\"" + std::string(kind.colour) + "\"");
       line(kLeft, y + kFlagRow, kWidth - kRight, y + kFlagRow, "#eeeeee", 1);
       for (const IndexRow& r : rows_) {
         if (!kind.carried(r.figures.flags)) continue;
-        s_ += "<rect class=\"flag-mark flag-" + std::string(kind.key) + "\" x=\"" + fixed(X(r.IRNG) - 5, 1) +
-              "\" y=\"" + fixed(y + 3, 1) + "\" width=\"10\" height=\"11\" fill=\"" + kind.colour +
-              "\"><title>" + escaped(r.range) + ": " + kind.name + "</title></rect>\n";
+        s_ += "<rect class=\"flag-mark flag-" + std::string(kind.badge) + "\" x=\"" + fixed(X(r.IRNG) - 5, 1) +
+              "\" y=\"" + fixed(y + 3, 1) + "\" width=\"10\" height=\"11\" fill=\"" + std::string(kind.colour) +
+              "\"><title>" + escaped(r.range) + ": " + std::string(kind.listed) + "</title></rect>\n";
       }
       y += kFlagRow;
     }
@@ -527,7 +521,7 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
   s += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   s += "<title>" + (title.empty() ? std::string("Dune erosion") : title) +
        ": dune erosion by the 100-year storm tide</title>\n";
-  s += "<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n";
+  s += "<style>" + std::string(kStyle) + badge_style() + kStyleAfterBadges + "</style>\n</head>\n<body>\n";
   s += "<h1>" + (title.empty() ? std::string("Dune erosion") : title) + "</h1>\n";
   if (!subtitle.empty()) s += "<p class=\"sub\">" + subtitle + "</p>\n";
   s += "<p class=\"what\">Simulated erosion of every surveyed profile by the 100-year storm tide, "
@@ -549,15 +543,16 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
   s += "</table>\n<table id=\"totals\">\n<caption>Totals</caption>\n";
   s += totals(run, county);
   s += "</table>\n<table id=\"flag-counts\">\n<caption>Flags: profiles carrying each</caption>\n";
-  for (const FlagKind& kind : kFlagKinds) {
-    long count = 0;
-    for (const IndexRow& r : rows) count += kind.carried(r.figures.flags);
-    s += parameter(kind.name, std::to_string(count));
-  }
-  {
-    long moved = 0;
-    for (const IndexRow& r : rows) moved += r.figures.flags.moved_without_storm;
-    if (moved > 0) s += parameter("no storm, yet contours moved (the slope relaxation)", std::to_string(moved));
+  // Every flag with a badge; then a flag told within another's text, when
+  // a profile carries it.
+  FlagCounts counts;
+  for (const IndexRow& r : rows) counts.add(r.figures.flags);
+  for (const bool badged : {true, false}) {
+    for (std::size_t i = 0; i < kFlagCount; ++i) {
+      const FlagKind& kind = kFlagKinds[i];
+      if (kind.badge.empty() == badged || (!badged && counts.of[i] == 0)) continue;
+      s += parameter(kind.listed, std::to_string(counts.of[i]));
+    }
   }
   s += "</table>\n</div>\n" + factor_table(run.factors);
 
@@ -568,8 +563,8 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
   s += "<h2>Profiles</h2>\n<div class=\"filter\"><label for=\"flag-filter\">Show </label>"
        "<select id=\"flag-filter\"><option value=\"\">every profile</option>"
        "<option value=\"any\">profiles with any flag</option>";
-  for (const FlagKind& kind : kFlagKinds) {
-    s += "<option value=\"" + std::string(kind.key) + "\">" + kind.name + "</option>";
+  for (const FlagKind* kind : badged_flags()) {
+    s += "<option value=\"" + std::string(kind->badge) + "\">" + std::string(kind->listed) + "</option>";
   }
   s += "</select> <span id=\"shown\">" + std::to_string(rows.size()) + " of " +
        std::to_string(rows.size()) + "</span> shown</div>\n";

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "extras/markup.h"
+#include "results/flags.h"
 #include "extras/plots.h"
 #include "records/output_file.h"
 

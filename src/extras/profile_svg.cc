@@ -8,6 +8,7 @@
 #include "records/format.h"
 #include "extras/axis.h"
 #include "extras/markup.h"
+#include "results/flags.h"
 #include "storm/placement.h"
 
 namespace dune {

@@ -137,42 +137,6 @@ ProfileFigures profile_figures(const SurveyedProfile& survey, const WorkingGrid&
   return f;
 }
 
-void FlagCounts::add(const ProfileFlags& f) {
-  overtopped += f.overtopped;
-  cut_through += f.cut_through_down_to > 0;
-  erosion_at_survey_end += f.erosion_at_survey_end;
-  shallow_survey += f.shallow_survey;
-  no_storm += f.no_storm;
-  moved_without_storm += f.moved_without_storm;
-  volume_invalid += f.volume_invalid;
-}
-
-std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL) {
-  const ProfileFlags& flags = f.flags;
-  std::vector<FlagText> texts;
-  if (flags.volume_invalid) texts.push_back({"invalid", "volume NaN or negative"});
-  if (flags.no_storm) {
-    texts.push_back({"no-storm", flags.moved_without_storm ? std::string(kMovedWithoutStorm)
-                                                           : std::string("no storm")});
-  }
-  if (flags.overtopped) {
-    texts.push_back({"overtopped", "overtopped by " + fixed(WTL - f.crest_ft, 1) + " ft"});
-  }
-  if (flags.cut_through_down_to > 0) {
-    texts.push_back({"cut-through", "cut through down to " +
-                                        signed_fixed(flags.cut_through_down_to_ft, 0) + " ft"});
-  }
-  if (flags.erosion_at_survey_end) {
-    texts.push_back({"survey-end", "eroded to " + fixed(f.limit.x_ft - f.survey_start_ft, 1) +
-                                       " ft from the landward end of the survey"});
-  }
-  if (flags.shallow_survey) {
-    texts.push_back(
-        {"shallow-survey", "surveyed to " + signed_fixed(f.survey_low_ft, 1) + " ft only"});
-  }
-  return texts;
-}
-
 std::string movement_text(double landward_ft) {
   if (landward_ft > 0.0) return "retreated " + fixed(landward_ft, 1) + " ft";
   if (landward_ft < 0.0) return "advanced " + fixed(-landward_ft, 1) + " ft seaward";

@@ -74,13 +74,6 @@ struct ProfileFigures {
   ProfileFlags flags;
 };
 
-// How many profiles carry each flag.
-struct FlagCounts {
-  long overtopped = 0, cut_through = 0, erosion_at_survey_end = 0, shallow_survey = 0,
-       no_storm = 0, moved_without_storm = 0, volume_invalid = 0;
-  void add(const ProfileFlags& f);
-};
-
 // How close to the landward end of its survey an erosion limit counts as
 // reaching it: the storm may have eroded beyond what was surveyed.
 constexpr double kSurveyEndMargin = 5.0;
@@ -94,16 +87,6 @@ ProfileFigures profile_figures(const SurveyedProfile& survey, const WorkingGrid&
 // The retreat of the contour at `elevation` ft.
 Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation);
 
-// Each flag the profile carries, as a reader is told it on the plots and
-// the page: its key ("overtopped", "cut-through", "survey-end",
-// "shallow-survey", "no-storm", "invalid") and its text ("overtopped by
-// 4.6 ft", "cut through down to +9 ft", ...).
-struct FlagText {
-  std::string_view key;
-  std::string text;
-  bool operator==(const FlagText&) const = default;
-};
-std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL);
 // The no-storm flag's text when contours moved all the same.
 constexpr std::string_view kMovedWithoutStorm =
     "no storm, yet the model moves contours: the relaxation of the submerged slope";

@@ -1,5 +1,6 @@
 // The figures and flags of a profile on grids made by hand, whose answers
 // can be worked out on paper.
+#include "results/flags.h"
 #include "results/profile_figures.h"
 
 #include <gtest/gtest.h>

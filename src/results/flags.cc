@@ -1,0 +1,64 @@
+#include "results/flags.h"
+
+#include <algorithm>
+
+#include "results/numbers.h"
+
+namespace dune {
+
+const std::array<FlagKind, 7> kFlagKinds = {{
+    {"overtopped", "overtopped", "overtopped", "overtopped", "overtopped", "#b2182b", Severity::Noted,
+     [](const ProfileFlags& f) { return f.overtopped; },
+     [](const ProfileFigures& f, double WTL) { return "overtopped by " + fixed(WTL - f.crest_ft, 1) + " ft"; }},
+    {"cut_through", "cut-through", "cut through", "cut through", "cut through", "#b35806", Severity::Noted,
+     [](const ProfileFlags& f) { return f.cut_through_down_to > 0; },
+     [](const ProfileFigures& f, double) {
+       return "cut through down to " + signed_fixed(f.flags.cut_through_down_to_ft, 0) + " ft";
+     }},
+    {"erosion_at_survey_end", "survey-end", "eroded to the landward end of the survey",
+     "eroded to the landward end of the survey", "eroded to survey end", "#5e3c99", Severity::Warned,
+     [](const ProfileFlags& f) { return f.erosion_at_survey_end; },
+     [](const ProfileFigures& f, double) {
+       return "eroded to " + fixed(f.limit.x_ft - f.survey_start_ft, 1) + " ft from the landward end of the survey";
+     }},
+    {"shallow_survey", "shallow-survey", "surveyed above -20 ft only", "surveyed above \u221220 ft only",
+     "surveyed above \u221220 ft", "#1b7837", Severity::Noted,
+     [](const ProfileFlags& f) { return f.shallow_survey; },
+     [](const ProfileFigures& f, double) { return "surveyed to " + signed_fixed(f.survey_low_ft, 1) + " ft only"; }},
+    {"no_storm", "no-storm", "without a storm", "no storm", "no storm", "#4d4d4d", Severity::Unmodelled,
+     [](const ProfileFlags& f) { return f.no_storm; },
+     [](const ProfileFigures& f, double) {
+       return f.flags.moved_without_storm ? std::string(kMovedWithoutStorm) : std::string("no storm");
+     }},
+    // Told within the no-storm flag's text.
+    {"moved_without_storm", "", "", "no storm, yet contours moved (the slope relaxation)", "", "#4d4d4d",
+     Severity::Unmodelled, [](const ProfileFlags& f) { return f.moved_without_storm; },
+     [](const ProfileFigures&, double) { return std::string(kMovedWithoutStorm); }},
+    {"volume_invalid", "invalid", "with a NaN or negative volume", "volume NaN or negative", "volume NaN or < 0",
+     "#000000", Severity::Unusable, [](const ProfileFlags& f) { return f.volume_invalid; },
+     [](const ProfileFigures&, double) { return std::string("volume NaN or negative"); }},
+}};
+
+void FlagCounts::add(const ProfileFlags& f) {
+  for (std::size_t i = 0; i < kFlagCount; ++i) of[i] += kFlagKinds[i].carried(f);
+}
+
+long FlagCounts::operator[](std::string_view column) const {
+  for (std::size_t i = 0; i < kFlagCount; ++i) {
+    if (kFlagKinds[i].column == column) return of[i];
+  }
+  return 0;
+}
+
+std::vector<FlagText> flag_texts(const ProfileFigures& f, double WTL) {
+  std::vector<FlagText> texts;
+  for (const Severity first : {Severity::Unusable, Severity::Unmodelled, Severity::Warned}) {
+    for (const FlagKind& k : kFlagKinds) {
+      const bool in_turn = first == Severity::Warned ? k.severity >= Severity::Warned : k.severity == first;
+      if (in_turn && !k.badge.empty() && k.carried(f.flags)) texts.push_back({k.badge, k.text(f, WTL)});
+    }
+  }
+  return texts;
+}
+
+}  // namespace dune
