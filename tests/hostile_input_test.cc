@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "records/record_file.h"
+#include "records/text.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -426,6 +427,51 @@ TEST(HostileInputTest, InputsThatAreNotFilesOfRecords) {
                          (k.partials ? partial_note(c.dir()) : "") + "\n");
     EXPECT_TRUE(r.files.empty());
     EXPECT_EQ(r.partials.empty(), !k.partials);
+  }
+}
+
+// Names and texts from the folder and the files go into messages escaped:
+// each message is one line, and none carries a terminal control sequence.
+TEST(HostileInputTest, MessagesAreOneLineEach) {
+  const auto decreasing = [](const std::string& name) {
+    std::vector<Point> points = plain_beach();
+    std::swap(points[3], points[4]);
+    return "ABC\n" + profile_record(name, points);
+  };
+  struct Case {
+    const char* what;
+    std::string folder;  // under the scratch county's folder; "" for the folder itself
+    std::string survey;  // "" leaves the folder without inputs
+    std::string message;  // with DIR for the folder as shown
+  };
+  const Case cases[] = {
+      {"a folder name that forges a message", "a\ndune-erosion: FAKE ERROR\nb", "",
+       "dune-erosion: DIR: no such folder\n"},
+      {"a range name that sets the terminal's title", "", decreasing("R-1\x1b]0;\x07"),
+       "dune-erosion: DIR/COUNTY.IN:2: warning: profile \"R-1\\x1B]0;\\x07\": the range name gives "
+       "range number 1: the number is read from the third character on, at most three digits "
+       "(\"R-17\" is range 17)\n"
+       "dune-erosion: DIR/COUNTY.IN:5: warning: profile \"R-1\\x1B]0;\\x07\": the distance "
+       "decreases from 160.0 to 110.0 ft at point 5\n"},
+      {"a Latin-1 range name", "", decreasing("R-4\xe9"),
+       "dune-erosion: DIR/COUNTY.IN:5: warning: profile \"R-4\\xE9\": the distance decreases from "
+       "160.0 to 110.0 ft at point 5\n"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchCounty c;
+    const std::string dir = k.folder.empty() ? c.dir() : c.name(k.folder);
+    if (!k.survey.empty()) c.write_inputs(k.survey);
+    const CountyOutcome outcome = run_county(dir);
+    std::string expected = k.message;
+    for (std::size_t at; (at = expected.find("DIR")) != std::string::npos;) {
+      expected.replace(at, 3, one_line(dir));
+    }
+    EXPECT_EQ(outcome.messages, expected);
+    for (const std::string& line : lines_of(outcome.messages)) {
+      EXPECT_EQ(line.rfind("dune-erosion: ", 0), 0u) << line;
+      EXPECT_EQ(line, one_line(line));  // nothing left to escape
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "driver/check.h"
 #include "driver/county_run.h"
+#include "records/text.h"
 #include "results/flags.h"
 
 namespace dune {
@@ -96,7 +97,7 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
   std::string clash;
   std::vector<RunOptions> each = options_of(dirs, options, clash);
   if (!clash.empty()) {
-    err << "dune-erosion: " << clash << "\n";
+    err << "dune-erosion: " << one_line(clash) << "\n";
     return 1;
   }
   std::vector<CountyOutcome> outcomes(dirs.size());
@@ -124,20 +125,20 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
     err << o.messages;
     // With --strict a warning fails the folder; its files are written all the same.
     const std::string strict = strict_failure(options.strict, o);
-    if (!strict.empty()) err << "dune-erosion: " << dirs[i] << ": " << strict << "\n";
+    if (!strict.empty()) err << "dune-erosion: " << one_line(dirs[i]) << ": " << strict << "\n";
     if (o.status != 0 || !strict.empty()) status = 1;
     if (options.summary) {
       if (options.check) {
-        out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, "
+        out << one_line(dirs[i]) << ": " << static_cast<long long>(o.profiles) << " profiles, "
             << (o.status == 0 ? "no errors" : "errors") << ", " << warnings_counted(o.warnings) << "\n";
       } else if (o.status == 0) {
         char volume[64];
         std::snprintf(volume, sizeof volume, "%.2f", o.total_volume);
-        out << dirs[i] << ": " << static_cast<long long>(o.profiles) << " profiles, total volume "
+        out << one_line(dirs[i]) << ": " << static_cast<long long>(o.profiles) << " profiles, total volume "
             << volume << " cubic yards per foot; profiles " << flag_summary(o.flags) << "; "
             << warnings_counted(o.warnings) << "\n";
       } else {
-        out << dirs[i] << ": failed\n";
+        out << one_line(dirs[i]) << ": failed\n";
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include "driver/county_run.h"
 #include "driver/run_outputs.h"
+#include "records/text.h"
 
 namespace dune {
 
@@ -11,7 +12,7 @@ CountyOutcome check_county(const std::string& dir, const RunOptions& options) {
   // beside whether it could read them.
   const std::string unwritable = output_folder_problem(options.out.empty() ? dir : options.out);
   if (!unwritable.empty()) {
-    outcome.messages += "dune-erosion: " + unwritable + "\n";
+    outcome.messages += "dune-erosion: " + one_line(unwritable) + "\n";
     outcome.status = 1;
   }
   return outcome;

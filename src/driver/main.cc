@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "records/text.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
       std::cout << "dune-erosion " << DUNE_EROSION_VERSION << "\n";
       return with_output_checked(0);
     case dune::CommandLine::Action::Error:
-      std::cerr << "dune-erosion: " << c.error << "\nTry 'dune-erosion --help'.\n";
+      std::cerr << "dune-erosion: " << dune::one_line(c.error) << "\nTry 'dune-erosion --help'.\n";
       return 2;
     case dune::CommandLine::Action::Run:
       break;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "records/error.h"
+#include "records/text.h"
 #include "records/warning_names.h"
 
 namespace dune {
@@ -65,7 +66,7 @@ void Diagnostics::warning(std::string_view file, long line, const RepeatedKind& 
   message.append(text);
   append_name(message, known);
   messages_.push_back(
-      Message{r, line, messages_.size(), false, kind.id, known, kind.plural, kind.shown, std::move(message)});
+      Message{r, line, messages_.size(), false, kind.id, known, kind.plural, kind.shown, one_line(message)});
 }
 
 bool Diagnostics::counted(std::string_view file, const RepeatedKind& kind) {
@@ -100,7 +101,7 @@ void Diagnostics::error(std::string_view message, const RepeatedKind& kind) {
   ++errors_;
   if (!kind.id.empty() && ++repeats_[{file, kind.id}] > kind.shown) return;
   messages_.push_back(
-      Message{file, line, messages_.size(), true, kind.id, {}, kind.plural, kind.shown, std::string(message)});
+      Message{file, line, messages_.size(), true, kind.id, {}, kind.plural, kind.shown, one_line(message)});
 }
 
 void Diagnostics::implied_decimals(std::string_view file, long line, std::string_view text) {
@@ -125,7 +126,7 @@ std::vector<Diagnostics::Message> Diagnostics::ordered() const {
     text += d.text + "; write the decimal point where the value is meant as it stands";
     append_name(text, kImpliedDecimals);
     all.push_back(Message{d.file, d.line, all.size(), false, {}, kImpliedDecimals, {}, 0,
-                          at_line(files_[d.file], d.line, "warning: " + text)});
+                          one_line(at_line(files_[d.file], d.line, "warning: " + text))});
   }
   // Messages about a whole file (a file that cannot be opened) come first,
   // in the order found; then the files in the order they are read, each in
@@ -148,9 +149,9 @@ std::vector<Diagnostics::Message> Diagnostics::ordered() const {
     if (n == m.shown && rest > 0) {
       Message more = m;
       more.kind = {};
-      more.text = at_line(files_[m.file], m.line,
-                          std::string(m.is_error ? "" : "warning: ") + "and " +
-                              std::to_string(rest) + " more " + std::string(m.plural));
+      more.text = one_line(at_line(files_[m.file], m.line,
+                                   std::string(m.is_error ? "" : "warning: ") + "and " +
+                                       std::to_string(rest) + " more " + std::string(m.plural)));
       if (!m.is_error) append_name(more.text, m.name);
       shown.push_back(std::move(more));
     }
@@ -240,7 +241,7 @@ void Diagnostics::clear() {
 
 void Diagnostics::end_errors_with(std::string_view note) {
   for (Message& m : messages_) {
-    if (m.is_error) m.text.append(note);
+    if (m.is_error) m.text.append(one_line(note));
   }
 }
 

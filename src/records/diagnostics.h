@@ -10,6 +10,10 @@
 // after its text.
 // A kind of warning that repeats is shown a few times, then once more as a
 // count ("and 37 more lines holding TAB characters").
+//
+// Every message is kept as one line (text.h's one_line): a name or a text
+// from a file or the command line cannot end it early, forge another
+// message, or send a terminal a control sequence.
 #pragma once
 
 #include <map>

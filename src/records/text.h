@@ -1,0 +1,33 @@
+// Text from the inputs and the command line as it may be shown: in a
+// message, which must stay one line that a terminal shows as it stands,
+// and in the text files written beside the records (tables, record, map,
+// plots), which must be valid UTF-8 whatever bytes the inputs hold. The
+// records themselves keep the input's bytes as they are.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace dune {
+
+// The length of the UTF-8 character that starts at s[i] (1 to 4), or 0 when
+// the bytes there are not one (a stray continuation byte, a sequence cut
+// short, an overlong or surrogate form, a Latin-1 letter).
+std::size_t utf8_length(std::string_view s, std::size_t i);
+
+bool is_utf8(std::string_view s);
+
+// `s` with every byte that is not part of a UTF-8 character read as
+// Latin-1 (0xE9 as U+00E9, "é"), as the files of older editors hold it:
+// valid UTF-8 in any case, and the same text where `s` is valid already.
+std::string utf8_from_latin1(std::string_view s);
+
+// `text` for a message: a line feed, carriage return and TAB shown as \n,
+// \r and \t, every other control character (C0, DEL, and the C1 range a
+// terminal may take as a control sequence) and every byte that is not UTF-8
+// as \xHH; the rest as it stands. A message made of such texts is always
+// one line and carries no control sequence.
+std::string one_line(std::string_view text);
+
+}  // namespace dune
