@@ -450,12 +450,12 @@ TEST(HostileInputTest, MessagesAreOneLineEach) {
       {"a range name that sets the terminal's title", "", decreasing("R-1\x1b]0;\x07"),
        "dune-erosion: DIR/COUNTY.IN:2: warning: profile \"R-1\\x1B]0;\\x07\": the range name gives "
        "range number 1: the number is read from the third character on, at most three digits "
-       "(\"R-17\" is range 17)\n"
+       "(\"R-17\" is range 17) [range-name]\n"
        "dune-erosion: DIR/COUNTY.IN:5: warning: profile \"R-1\\x1B]0;\\x07\": the distance "
-       "decreases from 160.0 to 110.0 ft at point 5\n"},
+       "decreases from 160.0 to 110.0 ft at point 5 [distance-order]\n"},
       {"a Latin-1 range name", "", decreasing("R-4\xe9"),
        "dune-erosion: DIR/COUNTY.IN:5: warning: profile \"R-4\\xE9\": the distance decreases from "
-       "160.0 to 110.0 ft at point 5\n"},
+       "160.0 to 110.0 ft at point 5 [distance-order]\n"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
