@@ -43,7 +43,6 @@ run: build
 	cp $(COUNTY)/COUNTY.IN $(COUNTY)/COUNTY.100 $(COUNTY)/efact5.dat $(RUN_DIR)/
 	$(BUILD)/dune-erosion $(RUN_DIR)
 	@echo "Report: $(RUN_DIR)/COUNTY.dn1"
-	@grep -E 'VOLUME ERODED FOR ALL PROFILES' $(RUN_DIR)/COUNTY.dn1 || grep -E 'VOLUME ERODED:' $(RUN_DIR)/COUNTY.dn1
 
 test:
 	$(MAKE) build TESTS=ON

@@ -112,15 +112,12 @@ const Case kCases[] = {
       "as 1.0 (F7.1): values out of their columns? [blanks-inside]",
       "COUNTY.100:14: warning: columns 71-80 hold \".0    10.0\", past the end of the record (70 "
       "columns), where nothing is read [past-record]",
-      "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches past the landward end of the "
-      "survey, 4.6 ft landward of its first point: the survey, not the storm, may limit the result [survey-limit]",
       "COUNTY.IN:14: warning: profile \"R-4\": the peak storm tide of range number 4 is 0.0 ft "
       "(COUNTY.100:14: columns 22-28): the profile gets no storm above the datum [storm-tide]"},
      0, true},
     {"a letter in a profile's first header line",
      [](Inputs& in) { in.survey[13].replace(16, 2, " x"); },
-     {kSurveyEnd,
-      "COUNTY.IN:14: warning: columns 17-18: \"x\" is not an integer (I2): not a profile header, "
+     {"COUNTY.IN:14: warning: columns 17-18: \"x\" is not an integer (I2): not a profile header, "
       "so the survey ends here after 1 profile; this line and the 103 after it that hold more "
       "than blanks are not read [survey-end]"},
      0, false},
@@ -145,8 +142,7 @@ const Case kCases[] = {
          for (std::size_t i = 0; i < p.size(); ++i) p[i].first = q[q.size() - 1 - i].first;
        });
      },
-     {kSurveyEnd,
-      "COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
+     {"COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
       "cannot be used; its survey: the distance decreases from 2928.9 to 2608.4 ft at point 2 "
       "(line 17) [volume]",
       "COUNTY.IN:14: warning: the total volume of all profiles is NaN, from profile \"R-4\" (line "
@@ -156,8 +152,7 @@ const Case kCases[] = {
      0, true},
     {"one point too many in a profile's count",
      [](Inputs& in) { in.survey[14].replace(24, 3, " 42"); },
-     {kSurveyEnd,
-      "COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
+     {"COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
       "cannot be used; its survey: the count of 42 points is more than the 41 the lines hold: "
       "point 42 is blank and reads as 0.0 ft at 0.00 ft (line 25) [volume]",
       "COUNTY.IN:14: warning: the total volume of all profiles is NaN, from profile \"R-4\" (line "
@@ -167,16 +162,14 @@ const Case kCases[] = {
      0, true},
     {"a point count running into the next profile",
      [](Inputs& in) { in.survey[14].replace(24, 3, "999"); },
-     {kSurveyEnd,
-      "COUNTY.IN:26: warning: profile \"R-4\": this line reads as the next profile's header: the "
+     {"COUNTY.IN:26: warning: profile \"R-4\": this line reads as the next profile's header: the "
       "count of 999 points (line 15) is likely more than the profile's lines hold [points-beyond-count]",
       "COUNTY.IN:26: columns 1-7: \"R-9\" is not a number (F7.1)"},
      1, false},
     {"an erosion factor between two contours",
      [](Inputs& in) { in.factors[3] = "       6.5      1.05"; },
      {"efact5.dat:4: warning: columns 1-10: the contour elevation 6.5 ft is not a whole foot: no "
-      "contour stands there, so its factor is never used [efact-key]",
-      kSurveyEnd},
+      "contour stands there, so its factor is never used [efact-key]"},
      0, true},
     {"a hydrograph of zeros",
      [](Inputs& in) {
@@ -195,14 +188,25 @@ const Case kCases[] = {
      {"COUNTY.IN:1: warning: the survey holds no profile after its county-code line: the report "
       "has no results [no-profile]"},
      0, false},
+    {"a survey that stops short of the erosion landward",
+     [](Inputs& in) {
+       // R-1 without its two landward points, as the survey first stood.
+       in.survey[2].replace(25, 2, "41");
+       std::string points;
+       for (int i = 4; i < 13; ++i) points += in.survey[static_cast<std::size_t>(i)];
+       points.erase(0, 30);
+       for (int i = 4; i < 13; ++i) {
+         in.survey[static_cast<std::size_t>(i)] = points.substr(75 * static_cast<std::size_t>(i - 4), 75);
+       }
+     },
+     {kSurveyEnd}, 0, true},
     {"blank lines at the end of the survey",
      [](Inputs& in) { in.survey_tail = "\n   \n\r\n"; },
-     {kSurveyEnd}, 0, true},
+     {}, 0, true},
     {"a byte-order mark before the survey",
      [](Inputs& in) { in.survey[0] = "\xEF\xBB\xBF" + in.survey[0]; },
      {"COUNTY.IN:1: warning: the file starts with a UTF-8 byte-order mark; it is skipped, and the "
-      "columns counted from the character after it [byte-order-mark]",
-      kSurveyEnd},
+      "columns counted from the character after it [byte-order-mark]"},
      0, true},
 };
 

@@ -70,10 +70,8 @@ TEST(ExampleCountyTest, EveryFileMatchesTheExpectedFile) {
   ScratchCounty c;
   c.write_example_inputs();
   ASSERT_EQ(c.run(), 0) << c.err();
-  // R-1's erosion reaches almost to the landward end of its survey.
-  EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
-                         ":2: warning: profile \"R-1\": the erosion reaches 2.4 ft from the landward end of "
-                         "the survey: the survey, not the storm, may limit the result [survey-limit]\n");
+  // The example county is what it looks like: no warning, also under --strict.
+  EXPECT_EQ(c.err(), "");
   for (const char* f : kEightOutputs) {
     EXPECT_EQ(c.read(f), slurp(kExpected / f)) << f;
   }

@@ -125,18 +125,17 @@ TEST(PlotsRunTest, ExampleCounty) {
   check_plots(c, {"001-R-1.svg", "002-R-4.svg", "003-R-9.svg", "004-R-17.svg", "005-R-26.svg",
                   "006-R-38.svg", "007-R-51.svg", "008-R-66.svg", "009-R-84.svg",
                   "010-R-101.svg"});
-  // R-1's +8 ft contour retreated 118.8 ft; R-9's crest is below +8 ft.
+  // R-1's +8 ft contour retreated 125.5 ft; R-9's crest is below +8 ft.
   const std::string page = c.read("plots/index.html");
-  EXPECT_NE(row_of(page, "001-R-1.svg").find("<td class=\"num\" data-v=\"118.769135\">118.8</td>"),
+  EXPECT_NE(row_of(page, "001-R-1.svg").find("<td class=\"num\" data-v=\"125.51013\">125.5</td>"),
             std::string::npos);
   EXPECT_NE(row_of(page, "003-R-9.svg").find("<td class=\"num\" data-v=\"\">\u2014</td>"),
             std::string::npos);
 
   // Every flag of the county, on the page and on the plots: every dune cut
-  // through, R-9 and R-101 overtopped, R-1 eroded to the landward end of
-  // its survey, R-38 surveyed to -12.4 ft only.
+  // through, R-9 and R-101 overtopped, R-38 surveyed to -12.4 ft only.
   const std::map<std::string, std::vector<std::string>> flags = {
-      {"001-R-1.svg", {"cut-through", "survey-end"}},
+      {"001-R-1.svg", {"cut-through"}},
       {"002-R-4.svg", {"cut-through"}},
       {"003-R-9.svg", {"overtopped", "cut-through"}},
       {"004-R-17.svg", {"cut-through"}},
@@ -159,8 +158,6 @@ TEST(PlotsRunTest, ExampleCounty) {
   }
   EXPECT_NE(row_of(page, "003-R-9.svg").find("overtopped by 4.6 ft"), std::string::npos);
   EXPECT_NE(c.read("plots/003-R-9.svg").find("overtopped by 4.6 ft"), std::string::npos);
-  EXPECT_NE(row_of(page, "001-R-1.svg").find("eroded to 2.4 ft from the landward end of the survey"),
-            std::string::npos);
   EXPECT_NE(c.read("plots/006-R-38.svg").find("surveyed to \u221212.4 ft only"), std::string::npos);
 
   // The chart, and the parameters as the run used them.
@@ -181,8 +178,8 @@ TEST(PlotsRunTest, ExampleCounty) {
         << input;
   }
   EXPECT_NE(footer.find("<code>--plot</code>"), std::string::npos);
-  EXPECT_NE(footer.find("<li>COUNTY.IN:2: warning: profile &quot;R-1&quot;: the erosion reaches"),
-            std::string::npos);
+  // The example county gives no warning.
+  EXPECT_NE(footer.find("<p>Warnings: 0</p>"), std::string::npos);
 
   // efact5.dat's 21 rows: an elevation and a factor each.
   const std::size_t factors = page.find("<table id=\"erosion-factors\">");

@@ -8,6 +8,7 @@ what `pip install .` runs on a fresh machine."""
 import importlib.util
 import os
 import subprocess
+import warnings
 import sys
 import tarfile
 import zipfile
@@ -54,7 +55,8 @@ def test_pip_installs_the_package_into_a_venv_and_it_runs_as_the_build(venv, tmp
             f"de.run(de.read_county({EXAMPLE!r})).write({str(tmp_path)!r})\n")
     done = run_python(venv, code, env=outside_the_build_tree(), cwd=tmp_path)
     assert done.returncode == 0, done.stderr
-    with pytest.warns(de.DuneErosionWarning):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # the example county runs clean
         expected = de.run(de.read_county(EXAMPLE)).files
     for name in de.FILES:
         assert (tmp_path / name).read_bytes() == expected[name], name

@@ -152,14 +152,14 @@ def check_geopandas(path, county):
         if kinds.get(kind) != n:
             problem(f"{kinds.get(kind)} features of kind {kind}, expected {n}")
 
-    # R-1's erosion reaches the landward end of its survey: the line starts at R-4.
+    # Every profile has its erosion limit within its survey: the line runs the whole county.
     limit = frame[frame["kind"] == "erosion_limit_line"].iloc[0]
-    if (limit["from_range"], limit["to_range"], len(limit.geometry.coords)) != ("R-4", "R-101", 9):
+    if (limit["from_range"], limit["to_range"], len(limit.geometry.coords)) != ("R-1", "R-101", 10):
         problem(f"erosion-limit line {limit['from_range']} to {limit['to_range']}, "
-                f"{len(limit.geometry.coords)} points; expected R-4 to R-101, 9")
+                f"{len(limit.geometry.coords)} points; expected R-1 to R-101, 10")
     zone = frame[frame["kind"] == "erosion_zone"].iloc[0]
     if not (zone.geometry.is_valid and zone.geometry.area > 0 and
-            (zone["from_range"], zone["to_range"]) == ("R-4", "R-101")):
+            (zone["from_range"], zone["to_range"]) == ("R-1", "R-101")):
         problem(f"erosion zone {zone['from_range']} to {zone['to_range']}: "
                 f"valid {zone.geometry.is_valid}, area {zone.geometry.area}")
     # R-9's washover flat has no +8 ft contour: the +8 ft lines break there.
