@@ -15,6 +15,7 @@
 #include "driver/check.h"
 #include "driver/county_input.h"
 #include "driver/run_record.h"
+#include "tests/file_size_limit.h"
 #include "tests/scratch_county.h"
 #include "tests/unprivileged.h"
 
@@ -76,14 +77,20 @@ TEST(EarlierResultsTest, FailedRerunKeepsTheEarlierResults) {
   for (const char* f : kEightOutputs) headings[f] = "";
   headings["t.out"] = kToutHeading;
   headings["fort.2"] = " 8.000000\n";
-  std::map<std::string, std::string> all_but_tout = three;
-  all_but_tout.erase("t.out");
+  // A disk that fills up: the report, the first file closed, fails; every
+  // file holds the whole lines of its records that reached it.
+  constexpr rlim_t kRoom = 2000;
+  std::map<std::string, std::string> cut = three;
+  for (auto& [file, text] : cut) {
+    if (text.size() > kRoom) text.resize(text.rfind('\n', kRoom - 1) + 1);
+  }
 
   struct Case {
     const char* what;
     std::function<void(ScratchCounty&)> spoil;
     std::string message;  // after "dune-erosion: DIR/"
     std::map<std::string, std::string> partials;
+    rlim_t room = RLIM_INFINITY;  // the largest file the run may write
   };
   const Case cases[] = {
       {"a letter typed into a surge value",
@@ -94,9 +101,7 @@ TEST(EarlierResultsTest, FailedRerunKeepsTheEarlierResults) {
          c.write("COUNTY.100", parameters);
        },
        "COUNTY.100:14: columns 1-7: \"1x.0\" is not a number (F7.1)", headings},
-      {"t.out on a full disk",
-       [](ScratchCounty& c) { fs::create_symlink("/dev/full", c.name("t.out.partial")); },
-       "t.out: No space left on device", all_but_tout},
+      {"a disk that fills up", [](ScratchCounty&) {}, "COUNTY.dn1: File too large", cut, kRoom},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -107,13 +112,18 @@ TEST(EarlierResultsTest, FailedRerunKeepsTheEarlierResults) {
     ASSERT_EQ(earlier.size(), 8u);
     c.write("COUNTY.IN", survey_of(3));
     k.spoil(c);
-    ASSERT_EQ(c.run(), 1);
+    if (k.room != RLIM_INFINITY) {
+      ASSERT_GT(three.at("COUNTY.dn1").size(), k.room);
+    }
+    {
+      FileSizeLimit limit(k.room);
+      ASSERT_TRUE(limit.ok());
+      ASSERT_EQ(c.run(), 1);
+    }
     EXPECT_EQ(c.err(), "dune-erosion: " + c.name(k.message) +
                            "; the earlier results are kept; this run's records are in " +
                            c.name("COUNTY.dn1.partial") + " and the other .partial files\n");
     EXPECT_EQ(outputs(c), earlier);
-    // /dev/full reads as endless zeros.
-    if (fs::is_symlink(c.name("t.out.partial"))) fs::remove(c.name("t.out.partial"));
     EXPECT_EQ(outputs(c, ".partial"), k.partials);
   }
 }

@@ -112,49 +112,6 @@ TEST(FailingFilesTest, InputThatIsAFolderOrUnreadable) {
   }
 }
 
-// Every output in turn on a full device: the run fails naming it, and the
-// other files are complete, under their partial names.
-TEST(FailingFilesTest, OutputOnAFullDevice) {
-  const std::string survey = survey_of(2);
-  const std::map<std::string, std::string> good = outputs_of_a_good_run(survey);
-  for (const std::string full : kEightOutputs) {
-    ScratchCounty c;
-    c.write_inputs(survey);
-    fs::create_symlink("/dev/full", c.name(full + ".partial"));
-    ASSERT_EQ(c.run(), 1) << full;
-    EXPECT_EQ(c.err(), "dune-erosion: " + c.name(full) + ": No space left on device" +
-                           c.partial_note() + "\n");
-    for (const std::string f : kEightOutputs) {
-      EXPECT_FALSE(c.exists(f)) << full << ": " << f;
-      if (f != full) {
-        EXPECT_EQ(c.read(f + ".partial"), good.at(f)) << full << ": " << f;
-      }
-    }
-  }
-}
-
-// The program itself: status 1 and the one line, also when the full file is
-// one written at the end of the run.
-TEST(FailingFilesTest, ProgramOnAFullDeviceExitsWithStatus1) {
-  for (const std::string full : {"COUNTY.dn1", "t.out"}) {
-    ScratchCounty c;
-    c.write_inputs(survey_of(2));
-    fs::create_symlink("/dev/full", c.name(full + ".partial"));
-    const std::string program = DUNE_EROSION_BINARY;
-    const std::string command = "'" + program + "' '" + c.dir() + "' 2>&1";
-    std::FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = pclose(p);
-    ASSERT_TRUE(WIFEXITED(status)) << full;
-    EXPECT_EQ(WEXITSTATUS(status), 1) << full;
-    EXPECT_EQ(out, "dune-erosion: " + c.name(full) + ": No space left on device" +
-                       c.partial_note() + "\n");
-  }
-}
-
 // The disk fills up in the middle of a long run, at a byte that is not the
 // end of a line: the partial file that could not be written holds whole
 // lines of what the file would have held, and every other partial file

@@ -54,7 +54,12 @@ void PlotWriter::make_folder() {
   if (::mkdir(folder_.c_str(), 0777) == 0) return;
   const int error = errno;
   struct stat st;
-  if (error == EEXIST && ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
+  // A link in the folder's place is not followed: the plots would go
+  // wherever it points.
+  if (error == EEXIST && ::lstat(folder_.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) throw Error(folder_ + ": cannot create: a link stands in its place (not followed)");
+    if (S_ISDIR(st.st_mode)) return;
+  }
   throw Error(folder_ + ": cannot create: " + std::strerror(error));
 }
 

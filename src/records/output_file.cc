@@ -1,5 +1,6 @@
 #include "records/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,15 +39,9 @@ void OutputSet::closed(const std::string& path) { closed_[at_.at(path)] = true; 
 
 bool OutputSet::holds(std::string_view path) const { return at_.count(std::string(path)) != 0; }
 
-void OutputSet::commit() {
+void OutputSet::require_closed() const {
   for (std::size_t i = 0; i < paths_.size(); ++i) {
-    if (!closed_[i]) throw std::logic_error(paths_[i] + ": commit before close");
-  }
-  if (memory_ != nullptr) return;
-  for (const std::string& path : paths_) {
-    if (std::rename(partial(path).c_str(), path.c_str()) != 0) {
-      throw Error(path + ": cannot replace: " + std::strerror(errno));
-    }
+    if (!closed_[i]) throw std::logic_error(paths_[i] + ": put in place before it was closed");
   }
 }
 
@@ -76,7 +71,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       name_(std::move(other.name_)),
       set_(other.set_),
-      file_(std::exchange(other.file_, nullptr)),
+      fd_(std::exchange(other.fd_, -1)),
       text_(std::exchange(other.text_, nullptr)),
       buffer_(std::move(other.buffer_)),
       in_file_(other.in_file_),
@@ -88,9 +83,9 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 
 OutputFile::~OutputFile() {
   if (text_ != nullptr) text_->append(buffer_);
-  if (file_ == nullptr) return;
+  if (fd_ < 0) return;
   if (!failed_ && !buffer_.empty()) write_buffer();
-  std::fclose(file_);
+  ::close(fd_);
 }
 
 void OutputFile::open_file() {
@@ -100,18 +95,22 @@ void OutputFile::open_file() {
     set_->created(path_);
     return;
   }
+  if (set_ == nullptr) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) throw Error(name_ + ": cannot create: " + std::strerror(errno));
+    return;
+  }
   // A folder in the file's place would only be found when the run is over.
-  if (set_ != nullptr && is_folder(path_)) {
-    throw Error(name_ + ": cannot create: " + std::strerror(EISDIR));
+  if (is_folder(path_)) throw Error(name_ + ": cannot create: " + std::strerror(EISDIR));
+  const std::string partial = OutputSet::partial(path_);
+  // What stands in the partial file's place, a link included, goes (unlink
+  // never follows a link); the file is then the run's own, or not at all.
+  if (::unlink(partial.c_str()) != 0 && errno != ENOENT) {
+    throw Error(partial + ": cannot create: " + std::strerror(errno));
   }
-  file_ = std::fopen((set_ != nullptr ? OutputSet::partial(path_) : path_).c_str(), "w");
-  if (file_ == nullptr) {
-    throw Error(name_ + ": cannot create: " + std::strerror(errno));
-  }
-  if (set_ != nullptr) set_->created(path_);
-  // The records are buffered here already; unbuffered, the stream holds
-  // back nothing that a failed write could leave for the close to append.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  fd_ = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0) throw Error(name_ + ": cannot create: " + std::strerror(errno));
+  set_->created(path_);
 }
 
 std::string& OutputFile::buffer() {
@@ -126,26 +125,32 @@ int OutputFile::write_buffer() {
     in_file_ += buffer_.size();
     return 0;
   }
-  errno = 0;
-  std::size_t written = std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  std::size_t done = 0;
   int error = 0;
-  if (written != buffer_.size()) error = errno != 0 ? errno : EIO;
-  if (error == 0 && std::fflush(file_) != 0) error = errno != 0 ? errno : EIO;
+  while (done < buffer_.size()) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+  }
   if (error == 0) {
-    in_file_ += buffer_.size();
+    in_file_ += done;
     return 0;
   }
   // A disk that filled up may have taken part of a line: the file keeps
   // the whole lines only.
-  struct stat st;
-  const int fd = fileno(file_);
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<std::uintmax_t>(st.st_size) > in_file_) {
-    const std::size_t reached =
-        std::min(static_cast<std::size_t>(st.st_size) - in_file_, buffer_.size());
-    const std::size_t line_end = buffer_.rfind('\n', reached - 1);
+  if (done > 0) {
+    const std::size_t line_end = buffer_.rfind('\n', done - 1);
     const std::size_t keep = in_file_ + (line_end == std::string::npos ? 0 : line_end + 1);
-    if (ftruncate(fd, static_cast<off_t>(keep)) == 0) in_file_ = keep;
+    struct stat st;
+    if (fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd_, static_cast<off_t>(keep)) == 0) {
+      in_file_ = keep;
+    }
   }
   return error;
 }
@@ -184,19 +189,21 @@ void OutputFile::close() {
     set_->closed(path_);
     return;
   }
-  if (file_ == nullptr) return;
+  if (fd_ < 0) return;
   try {
     flush();
   } catch (...) {
-    std::fclose(file_);
-    file_ = nullptr;
+    ::close(fd_);
+    fd_ = -1;
     throw;
   }
-  errno = 0;
-  const int result = std::fclose(file_);
-  const int error = errno != 0 ? errno : EIO;
-  file_ = nullptr;
-  if (result != 0 && !failed_) {
+  // A staged file is on the disk before it can take its place: a power
+  // cut after the renames finds the records, not an empty file.
+  int error = 0;
+  if (set_ != nullptr && ::fsync(fd_) != 0 && errno != EINVAL) error = errno;
+  if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
+  fd_ = -1;
+  if (error != 0 && !failed_) {
     failed_ = true;
     throw Error(name_ + ": " + std::strerror(error));
   }

@@ -6,11 +6,14 @@
 // The files of a run are staged in an OutputSet: each is written as
 // PATH.partial and takes the place of PATH only when the whole run has
 // completed, so that a run that fails leaves the earlier PATH as it was.
+// A partial file is always one the run created itself: whatever was at
+// PATH.partial before (a stale file, a link planted there) is removed, never
+// written through, and the file is created anew, exclusively, without
+// following a link; it reaches the disk (fsync) before it is closed.
 // A set can also hold its files in memory, for a run whose results stay in
 // the process: the same records, the same bytes, kept by path.
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,11 +42,10 @@ class OutputSet {
   void created(const std::string& path);
   void closed(const std::string& path);
 
-  // Renames every PATH.partial to PATH, in the order they were created
-  // (nothing to rename in memory).
-  // Throws std::logic_error when a file is still open, Error("PATH: cannot
-  // replace: reason") when a rename fails.
-  void commit();
+  // Throws std::logic_error when a file is still open: the files are put
+  // in place (PATH.partial renamed to PATH, in the order they were
+  // created; see driver/run_folder.h) only once all are closed.
+  void require_closed() const;
 
   // The paths of the files created so far, in the order created.
   const std::vector<std::string>& paths() const { return paths_; }
@@ -69,7 +71,8 @@ class OutputFile {
   };
   // `name` is how messages name the file. Throws Error("NAME: cannot
   // create: reason") when the file is to be created now and cannot be, or
-  // when `path` is a folder. With a set, the file is written as
+  // when `path` is a folder, Error("NAME.partial: cannot create: reason")
+  // when what is in the partial file's place cannot be removed. With a set, the file is written as
   // `path`.partial and `set` renames it when the run completes; with a set
   // in memory, the file is its entry there.
   OutputFile(std::string path, std::string name, Open when = Open::Now,
@@ -113,10 +116,10 @@ class OutputFile {
 
   std::string path_;
   std::string name_;
-  bool is_open() const { return file_ != nullptr || text_ != nullptr; }
+  bool is_open() const { return fd_ >= 0 || text_ != nullptr; }
 
   OutputSet* set_;
-  std::FILE* file_ = nullptr;
+  int fd_ = -1;
   std::string* text_ = nullptr;  // the file's entry in the set's memory, once created
   std::string buffer_;
   std::size_t in_file_ = 0;  // bytes handed to the file so far, whole lines
