@@ -143,10 +143,11 @@ inline std::string partial_note(const std::string& dir) {
 
 class ScratchCounty {
  public:
-  ScratchCounty() {
+  // `part` tells apart the folders of one test.
+  explicit ScratchCounty(const std::string& part = "") {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::path(::testing::TempDir()) /
-           (std::string("county_") + info->test_suite_name() + "_" + info->name() + "_" +
+           (std::string("county_") + info->test_suite_name() + "_" + info->name() + part + "_" +
             std::to_string(getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);

@@ -1,10 +1,13 @@
 #include "driver/batch.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <thread>
@@ -63,6 +66,30 @@ std::vector<RunOptions> options_of(const std::vector<std::string>& dirs, const B
   return each;
 }
 
+// For each folder, the one named before it in the call that writes to the
+// same place (the same device and inode), if any: the two cannot run at
+// once, and the later stops as a second run of a folder does.
+std::vector<std::optional<std::size_t>> earlier_namings(const std::vector<std::string>& dirs,
+                                                        const std::vector<RunOptions>& each) {
+  std::vector<std::optional<std::size_t>> earlier(dirs.size());
+  std::map<std::pair<dev_t, ino_t>, std::size_t> seen;
+  for (std::size_t i = 0; i < dirs.size(); ++i) {
+    const std::string& folder = each[i].out.empty() ? dirs[i] : each[i].out;
+    struct stat st;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) continue;
+    const auto [at, fresh] = seen.emplace(std::pair(st.st_dev, st.st_ino), i);
+    if (!fresh) earlier[i] = at->second;
+  }
+  return earlier;
+}
+
+CountyOutcome held_by_this_call(const std::string& dir, const std::string& first) {
+  CountyOutcome o;
+  o.status = 1;
+  o.messages = "dune-erosion: " + dir + ": another run holds this folder (this call's run of " + first + ")\n";
+  return o;
+}
+
 std::string warnings_counted(int n) { return std::to_string(n) + (n == 1 ? " warning" : " warnings"); }
 
 // The line that says why --strict fails a county, "" when it does not:
@@ -100,6 +127,7 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
     err << "dune-erosion: " << one_line(clash) << "\n";
     return 1;
   }
+  const std::vector<std::optional<std::size_t>> earlier = earlier_namings(dirs, each);
   std::vector<CountyOutcome> outcomes(dirs.size());
   std::atomic<std::size_t> next{0};
   const std::size_t threads =
@@ -108,6 +136,10 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
   for (RunOptions& run : each) run.pipelined = static_cast<std::size_t>(std::max(options.jobs, 1)) >= 2 * threads;
   const auto worker = [&] {
     for (std::size_t i = next++; i < dirs.size(); i = next++) {
+      if (earlier[i]) {
+        outcomes[i] = held_by_this_call(dirs[i], dirs[*earlier[i]]);
+        continue;
+      }
       outcomes[i] = options.check ? check_county(dirs[i], each[i]) : run_county(dirs[i], each[i]);
     }
   };

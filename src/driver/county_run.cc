@@ -293,11 +293,15 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
   OutputSet* const staged = purpose == Purpose::Run ? &outputs : nullptr;
   const std::string& out = output_folder(dir, options);
   std::vector<InputDigest> inputs;  // as the run read them
+  std::optional<FolderLock> lock;  // held to the end, past the files' last change
+  bool claimed = false;            // the folder is this run's: its earlier partial files may go
   try {
+    if (staged != nullptr && !options.out.empty()) make_folder(out);
+    lock = claim_folder(out, purpose == Purpose::Run, diagnostics);
+    claimed = true;
     {
       CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
       if (needs_input_digests(out, options)) in.keep_digests(&inputs);
-      if (staged != nullptr && !options.out.empty()) make_folder(out);
       std::vector<std::unique_ptr<ResultWriter>> extra;
       if (staged != nullptr && options.csv) {
         extra.push_back(std::make_unique<CsvTables>(county_file(out, kProfilesTable),
@@ -332,7 +336,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
   } catch (const Error& e) {
     diagnostics.error(e.what());
   }
-  if (staged != nullptr && diagnostics.errors() > 0) {
+  if (staged != nullptr && claimed && diagnostics.errors() > 0) {
     keep_failed_outputs(dir, out, options, inputs, outputs, diagnostics);
     diagnostics.end_errors_with(outputs.kept_note());
   }

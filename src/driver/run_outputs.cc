@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "driver/run_folder.h"
 #include "driver/run_record.h"
 #include "extras/plots.h"
 #include "records/error.h"
@@ -168,6 +169,17 @@ void remove_undrawn_plots(const std::string& dir, const OutputSet& outputs) {
 
 }  // namespace
 
+std::optional<FolderLock> claim_folder(const std::string& dir, bool run, Diagnostics& diagnostics) {
+  if (!run && !has_journal(dir)) {
+    FolderLock::check_free(dir);
+    return std::nullopt;
+  }
+  std::optional<FolderLock> lock(FolderLock::for_run(dir));
+  const std::string finished = finish_replacement(dir);
+  if (!finished.empty()) diagnostics.warning(county_file(dir, kJournalFile), 0, "finished-replacement", finished);
+  return lock;
+}
+
 void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
                       const std::vector<InputDigest>& inputs, OutputSet& outputs, Diagnostics& diagnostics) {
   warn_about_earlier_extras(dir, options, inputs, diagnostics);
@@ -177,7 +189,7 @@ void complete_outputs(const std::string& inputs_dir, const std::string& dir, con
                            relative_lines(inputs_dir, diagnostics.warning_lines()), {},
                            diagnostics.warnings_by_name()});
   }
-  outputs.commit();
+  replace_files(dir, outputs);
   if (options.plot) remove_undrawn_plots(dir, outputs);
   remove_stale_partials(dir, outputs);
 }

@@ -5,9 +5,11 @@
 // left to be taken for this run's.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "driver/run_folder.h"
 #include "driver/run_options.h"
 #include "results/results.h"
 #include "records/diagnostics.h"
@@ -15,6 +17,14 @@
 #include "records/output_file.h"
 
 namespace dune {
+
+// The folder `dir` made a run's own before it reads anything: its lock,
+// held for as long as the result lives, once the replacement of a run that
+// was stopped among its renames is finished (a warning says so, before any
+// other message). A check (`run` false) holds no lock and writes nothing,
+// but for such a replacement. Throws Error when another run holds the
+// folder.
+std::optional<FolderLock> claim_folder(const std::string& dir, bool run, Diagnostics& diagnostics);
 
 // The end of a run that completed: warns about tables and plots beside it
 // that it did not write and that come from other inputs; writes the run

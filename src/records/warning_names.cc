@@ -42,6 +42,8 @@ constexpr WarningName kNames[] = {
     {"blank-header", "a blank line where a profile's header should stand"},
     {"survey-end", "the survey ending at a line that cannot be a header"},
     {"no-profile", "a survey without a profile"},
+    // The folder.
+    {"finished-replacement", "the files of a run stopped among its renames, put in place by the next"},
     // The results.
     {"volume", "an eroded volume that is NaN or below 0"},
     {"survey-limit", "erosion reaching the end of the survey: the survey may limit the result"},

@@ -1,0 +1,308 @@
+// A county's folder that no planted link, second run, kill or signal can
+// corrupt: each case with its message, its status and the files it leaves.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/batch.h"
+#include "driver/check.h"
+#include "driver/run_folder.h"
+#include "tests/child_program.h"
+#include "tests/scratch_county.h"
+
+namespace dune::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kEquidistant[] = "EPSG:4087";
+
+std::string survey_of(int profiles) {
+  std::string s = "ABC\n";
+  for (int i = 1; i <= profiles; ++i) {
+    s += profile_record("R-" + std::to_string(i), plain_beach(12.0 + i % 4, 5.0 * i));
+  }
+  return s;
+}
+
+// Every file under `dir` with its text ("->" and its target for a link).
+std::map<std::string, std::string> contents(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();
+    if (e.is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(e.path()).string();
+    } else if (e.is_regular_file()) {
+      files[name] = slurp(e.path());
+    }
+  }
+  return files;
+}
+
+std::set<std::string> names_ending(const std::map<std::string, std::string>& files, const std::string& end) {
+  std::set<std::string> names;
+  for (const auto& [name, text] : files) {
+    if (name.size() > end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0) {
+      names.insert(name);
+    }
+  }
+  return names;
+}
+
+int status_of(int wait_status) {
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 1000 + WTERMSIG(wait_status);
+}
+
+// A link planted where the run writes a file, pointing out of the folder:
+// the file the link points to is never written, and the run puts a file of
+// its own in the link's place. Before, the run followed the link, wrote its
+// records over the target and renamed the link into place; a run that
+// failed cut the target to nothing.
+TEST(FolderSafetyTest, PlantedLinkIsNeverWrittenThrough) {
+  RunOptions extras{.csv = true, .plot = true};
+  extras.map = MapOptions{true, kEquidistant, true};
+  struct Case {
+    std::string file;  // as named from the folder the run writes to
+    bool out = false;  // written with --out
+  };
+  std::vector<Case> cases;
+  for (const char* f : kEightOutputs) cases.push_back({f});
+  for (const char* f : {"profiles.csv", "contours.csv", "run-record.json", "map.geojson", "plots/index.html",
+                        "plots/001-R-1.svg"}) {
+    cases.push_back({f});
+  }
+  cases.push_back({"t.out", true});
+  for (const Case& k : cases) {
+    for (const char* planted_at : {".partial", ""}) {
+      for (const bool fails : {false, true}) {
+        const std::string where = k.file + planted_at;
+        SCOPED_TRACE(where + (k.out ? " with --out" : "") + (fails ? ", a run that fails" : ""));
+        ScratchCounty c;
+        c.write_inputs(survey_of(2));
+        RunOptions options = extras;
+        const fs::path written = k.out ? fs::path(c.dir()) / "out" : fs::path(c.dir());
+        if (k.out) options.out = written.string();
+        const fs::path outside = fs::path(c.dir()).parent_path() / ("precious_" + std::to_string(getpid()));
+        std::ofstream(outside) << "precious\n";
+        fs::create_directories((written / where).parent_path());
+        fs::create_symlink(outside, written / where);
+        if (fails) c.write("efact5.dat", "   1\n");
+        EXPECT_EQ(run_county(c.dir(), options).status, fails ? 1 : 0);
+        EXPECT_EQ(slurp(outside), "precious\n");
+        const std::map<std::string, std::string> left = contents(written);
+        if (!fails) {
+          EXPECT_FALSE(fs::is_symlink(written / k.file));
+          EXPECT_NE(left.at(k.file), "");
+          EXPECT_EQ(names_ending(left, ".partial"), std::set<std::string>{});
+        } else if (*planted_at == '\0') {
+          EXPECT_EQ(left.at(k.file), "-> " + outside.string());  // the earlier "result", as it was
+        }
+        fs::remove(outside);
+      }
+    }
+  }
+}
+
+// What a run writes besides its files, or the plots' folder, planted as a
+// link: refused with one line naming it, nothing written through it.
+TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) {
+  struct Case {
+    const char* planted;
+    std::string message;  // after "dune-erosion: DIR/"
+    bool partials;        // the run had created its partial files
+  };
+  const Case cases[] = {
+      {"dune-erosion.lock", "dune-erosion.lock: cannot lock: a link stands in its place (not followed)", false},
+      {"dune-erosion.journal", "dune-erosion.journal: cannot open: a link stands in its place (not followed)",
+       false},
+      {"plots", "plots: cannot create: a link stands in its place (not followed)", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.planted);
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    const fs::path outside = fs::path(c.dir()).parent_path() / ("elsewhere_" + std::to_string(getpid()));
+    fs::create_directories(outside);
+    fs::create_symlink(outside, c.name(k.planted));
+    EXPECT_EQ(c.run(RunOptions{.plot = true}), 1);
+    EXPECT_EQ(c.err(), "dune-erosion: " + c.name(k.message) + (k.partials ? c.partial_note() : "") + "\n");
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(names_ending(contents(c.dir()), ".partial").empty(), !k.partials);
+    fs::remove_all(outside);
+  }
+}
+
+// A second run of a folder that a run holds, in this process or another,
+// a run or a check: one line naming the folder and the holder, status 1,
+// nothing written. Once the first run has ended, the folder runs as ever.
+TEST(FolderSafetyTest, SecondRunOfAFolderStopsAtOnce) {
+  ScratchCounty c;
+  c.write_inputs(survey_of(2));
+  const std::string held = "dune-erosion: " + c.dir() + ": another run holds this folder (process " +
+                           std::to_string(getpid()) + ")\n";
+  {
+    const FolderLock first = FolderLock::for_run(c.dir());
+    const std::map<std::string, std::string> before = contents(c.dir());
+    EXPECT_EQ(before.at("dune-erosion.lock"), std::to_string(getpid()) + "\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{c.dir()}, {"--check", c.dir()},
+                                                 {"--csv", "--jobs", "1", c.dir()}}) {
+      SCOPED_TRACE(args.front());
+      ChildProgram second({.args = args});
+      EXPECT_EQ(status_of(second.wait()), 1);
+      EXPECT_EQ(second.err(), held);
+      EXPECT_EQ(contents(c.dir()), before);
+    }
+    EXPECT_EQ(run_county(c.dir()).messages, held);
+    EXPECT_EQ(check_county(c.dir(), {}).messages, held);
+    EXPECT_EQ(contents(c.dir()), before);
+  }
+  EXPECT_EQ(c.run(), 0) << c.err();
+  EXPECT_FALSE(c.exists("dune-erosion.lock"));
+}
+
+// Two programs started on one folder at once, as a script started twice:
+// one runs, the other stops at once saying so; the files are those of
+// the run that ran, never a mix.
+TEST(FolderSafetyTest, TwoProgramsOnOneFolder) {
+  ScratchCounty plain("_plain"), raised("_raised"), c;
+  for (ScratchCounty* k : {&plain, &raised, &c}) k->write_inputs(survey_of(300));
+  ASSERT_EQ(plain.run(), 0);
+  RunOptions offset;
+  offset.scenario.storm_tide_offset = 0.5;
+  ASSERT_EQ(raised.run(offset), 0);
+  ChildProgram a({.args = {c.dir()}});
+  ChildProgram b({.args = {"--storm-tide-offset", "0.5", c.dir()}});
+  const int status_a = status_of(a.wait()), status_b = status_of(b.wait());
+  const std::map<std::string, std::string> left = contents(c.dir());
+  EXPECT_EQ(names_ending(left, ".partial"), std::set<std::string>{});
+  // Both ran, one after the other, or one stopped at once; either way the
+  // files are all of one run.
+  const auto all_of = [&](const ScratchCounty& ran) {
+    for (const char* f : kEightOutputs) {
+      if (left.at(f) != ran.read(f)) return false;
+    }
+    return true;
+  };
+  if (status_a == 0 && status_b == 0) {
+    EXPECT_TRUE(all_of(plain) || all_of(raised));
+  } else {
+    EXPECT_EQ(std::min(status_a, status_b), 0);
+    EXPECT_EQ(std::max(status_a, status_b), 1);
+    EXPECT_TRUE(all_of(status_a == 0 ? plain : raised));
+    const std::string& err = status_a == 0 ? b.err() : a.err();
+    // The process id is there unless the second looked in the moment the
+    // first had created the lock file and not yet written it.
+    EXPECT_EQ(err.rfind("dune-erosion: " + c.dir() + ": another run holds this folder", 0), 0u) << err;
+  }
+}
+
+// The same folder named twice in one call: the first naming runs, the
+// second stops, whatever the number of jobs.
+TEST(FolderSafetyTest, FolderNamedTwiceInOneCall) {
+  for (const int jobs : {1, 2}) {
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    std::ostringstream out, err;
+    BatchOptions options;
+    options.jobs = jobs;
+    const std::string again = c.dir() + "/.";
+    EXPECT_EQ(run_counties({c.dir(), again}, options, out, err), 1);
+    EXPECT_EQ(err.str(), "dune-erosion: " + again + ": another run holds this folder (this call's run of " +
+                             c.dir() + ")\n");
+    EXPECT_TRUE(c.exists("COUNTY.dn1"));
+  }
+}
+
+// A run killed at each step of the replacement of the earlier results
+// (DUNE_EROSION_KILL_AT_RENAME, the fault-injection point): the folder then
+// holds some files of each run and the journal; the next check finishes the
+// replacement, says so before anything else, and the files are those of the
+// killed run, all of them; the run after that says nothing of it.
+TEST(FolderSafetyTest, KillAtEachRenameThenTheNextRunFinishesTheReplacement) {
+  const std::string survey = survey_of(3);
+  ScratchCounty raised("_raised");
+  raised.write_inputs(survey);
+  RunOptions offset;
+  offset.scenario.storm_tide_offset = 0.5;
+  ASSERT_EQ(raised.run(offset), 0);
+  const std::size_t renames = std::size(kEightOutputs);
+  for (std::size_t step = 1; step <= renames + 1; ++step) {
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    ScratchCounty c;
+    c.write_inputs(survey);
+    ASSERT_EQ(c.run(), 0);
+    ChildProgram killed({.args = {"--storm-tide-offset", "0.5", c.dir()},
+                         .env = {std::string(kKillAtRenameVariable) + "=" + std::to_string(step)}});
+    EXPECT_EQ(status_of(killed.wait()), 1000 + SIGKILL);
+    EXPECT_TRUE(c.exists("dune-erosion.journal"));
+    EXPECT_EQ(names_ending(contents(c.dir()), ".partial").size(), renames + 1 - step);
+
+    const CountyOutcome checked = check_county(c.dir(), offset);
+    EXPECT_EQ(checked.status, 0);
+    // Before anything else: the check's own warnings come after.
+    EXPECT_EQ(checked.messages.rfind("dune-erosion: " + c.name("dune-erosion.journal") +
+                                    ": warning: a run was stopped while it put its files in place; its "
+                                    "results are now in place (" +
+                                    std::to_string(renames + 1 - step) + " of its " + std::to_string(renames) +
+                                    " files were left to rename) [finished-replacement]\n", 0), 0u)
+        << checked.messages;
+    const std::map<std::string, std::string> left = contents(c.dir());
+    for (const char* f : kEightOutputs) EXPECT_EQ(left.at(f), raised.read(f)) << f;
+    EXPECT_EQ(left.size(), 3 + renames);  // the inputs and the eight: no journal, lock or partial file
+    EXPECT_EQ(c.run(offset), 0);
+    EXPECT_EQ(c.err(), "");
+  }
+}
+
+// A journal that is not whole (the run stopped as it wrote it, before its
+// first rename) is dropped with the stale partial files; one that is not
+// this program's, or names a file outside the folder, is refused, named,
+// and left as it is with every file.
+TEST(FolderSafetyTest, JournalCutShortOrNotOurs) {
+  const std::string heading =
+      "dune-erosion: the files of a run put in place, each NAME.partial renamed to NAME\n";
+  struct Case {
+    const char* what;
+    std::string journal;
+    std::string message;  // "" when the run goes on
+  };
+  const Case cases[] = {
+      {"cut short", heading + "COUNTY.dn1\nSURV", ""},
+      {"a file outside the folder", heading + "COUNTY.dn1\n../../COUNTY.dn1\nend\n",
+       "dune-erosion.journal:3: not a journal of this program's; it is left as it is"},
+      {"another program's", "COUNTY.dn1\nend\n",
+       "dune-erosion.journal:1: not a journal of this program's; it is left as it is"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    c.write("COUNTY.dn1.partial", "stale\n");
+    c.write("dune-erosion.journal", k.journal);
+    const std::map<std::string, std::string> before = contents(c.dir());
+    EXPECT_EQ(c.run(), k.message.empty() ? 0 : 1);
+    if (k.message.empty()) {
+      EXPECT_EQ(c.err(), "");
+      EXPECT_FALSE(c.exists("dune-erosion.journal"));
+      EXPECT_NE(c.read("COUNTY.dn1"), "stale\n");
+    } else {
+      EXPECT_EQ(c.err(), "dune-erosion: " + c.name(k.message) + "\n");
+      EXPECT_EQ(contents(c.dir()), before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dune::testing
