@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/child_program.h"
 #include "tests/file_size_limit.h"
 #include "tests/scratch_county.h"
 #include "tests/unprivileged.h"
@@ -108,6 +109,32 @@ TEST(FailingFilesTest, InputThatIsAFolderOrUnreadable) {
         EXPECT_FALSE(c.exists(f)) << input << ": " << f;
         EXPECT_FALSE(c.exists(f + ".partial")) << input << ": " << f;
       }
+    }
+  }
+}
+
+// The program under a file-size limit, as a batch system sets one: the
+// write that goes beyond it is the usual error (EFBIG), with its one line
+// and status 1, not a death by SIGXFSZ, and the partial files hold whole
+// lines.
+TEST(FailingFilesTest, ProgramUnderAFileSizeLimitExitsWithStatus1) {
+  const std::string survey = survey_of(150);
+  const std::map<std::string, std::string> good = outputs_of_a_good_run(survey);
+  constexpr rlim_t kRoom = 70001;
+  ASSERT_GT(good.at("COUNTY.dn1").size(), kRoom);
+  ScratchCounty c;
+  c.write_inputs(survey);
+  ChildProgram program({.args = {c.dir()}, .file_size = kRoom});
+  const int status = program.wait();
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(program.err(), "dune-erosion: " + c.name("COUNTY.dn1") + ": File too large" + c.partial_note() + "\n");
+  for (const std::string f : kEightOutputs) {
+    EXPECT_FALSE(c.exists(f)) << f;
+    const std::string text = c.read(f + ".partial");
+    EXPECT_EQ(good.at(f).compare(0, text.size(), text), 0) << f;
+    if (!text.empty()) {
+      EXPECT_EQ(text.back(), '\n') << f;
     }
   }
 }

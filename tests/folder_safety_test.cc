@@ -61,6 +61,16 @@ std::set<std::string> names_ending(const std::map<std::string, std::string>& fil
   return names;
 }
 
+// A long county: its profiles the few of survey_of() over and over.
+std::string long_survey(int profiles) {
+  std::string s = "ABC\n";
+  for (int i = 1; i <= profiles; ++i) {
+    const int k = 1 + i % 150;
+    s += profile_record("R-" + std::to_string(k), plain_beach(12.0 + k % 4, 5.0 * k));
+  }
+  return s;
+}
+
 int status_of(int wait_status) {
   return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 1000 + WTERMSIG(wait_status);
 }
@@ -300,6 +310,54 @@ TEST(FolderSafetyTest, JournalCutShortOrNotOurs) {
     } else {
       EXPECT_EQ(c.err(), "dune-erosion: " + c.name(k.message) + "\n");
       EXPECT_EQ(contents(c.dir()), before);
+    }
+  }
+}
+
+// Ctrl-C, kill -TERM and a closed terminal in the middle of a run, with the
+// writing thread and without: the run stops at a record boundary (every
+// partial file ends with a whole line and is the start of what a whole run
+// writes), the earlier results are untouched, one line says so, and the
+// status is 128 and the signal's number.
+TEST(FolderSafetyTest, SignalStopsTheRunAtARecordBoundary) {
+  const std::string survey = long_survey(10000);
+  ScratchCounty whole("_whole");
+  whole.write_inputs(survey);
+  ASSERT_EQ(whole.run(), 0) << whole.err();
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const char* jobs : {"1", "3"}) {
+      SCOPED_TRACE("signal " + std::to_string(signal) + ", --jobs " + jobs);
+      ScratchCounty c;
+      c.write_inputs(survey_of(2));
+      ASSERT_EQ(c.run(), 0);
+      const std::map<std::string, std::string> earlier = contents(c.dir());
+      c.write("COUNTY.IN", survey);
+      ChildProgram run({.args = {"--jobs", jobs, c.dir()}});
+      // Well into the run: its report has had records written.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      std::error_code ec;
+      while (fs::file_size(c.name("COUNTY.dn1.partial"), ec) == 0 || ec) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the run wrote no records";
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      kill(run.pid(), signal);
+      EXPECT_EQ(status_of(run.wait()), 128 + signal);
+      // Beside the warnings about the profiles read so far (the county's
+      // range names repeat).
+      EXPECT_EQ(without_warnings(run.err()), "dune-erosion: " + c.dir() +
+                               ": interrupted; the earlier results are kept; this run's records are in " +
+                               c.name("COUNTY.dn1.partial") + " and the other .partial files\n");
+      const std::map<std::string, std::string> left = contents(c.dir());
+      for (const char* f : kEightOutputs) {
+        EXPECT_EQ(left.at(f), earlier.at(f)) << f;
+        const std::string& partial = left.at(std::string(f) + ".partial");
+        if (!partial.empty()) {
+          EXPECT_EQ(partial.back(), '\n') << f;
+        }
+        EXPECT_LT(partial.size(), whole.read(f).size()) << f;
+        EXPECT_EQ(whole.read(f).compare(0, partial.size(), partial), 0) << f;
+      }
+      EXPECT_FALSE(c.exists("dune-erosion.lock"));
     }
   }
 }

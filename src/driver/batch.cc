@@ -14,6 +14,7 @@
 
 #include "driver/check.h"
 #include "driver/county_run.h"
+#include "driver/stop_signals.h"
 #include "records/text.h"
 #include "results/flags.h"
 
@@ -158,7 +159,8 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
     // With --strict a warning fails the folder; its files are written all the same.
     const std::string strict = strict_failure(options.strict, o);
     if (!strict.empty()) err << "dune-erosion: " << one_line(dirs[i]) << ": " << strict << "\n";
-    if (o.status != 0 || !strict.empty()) status = 1;
+    if (o.status != 0 || !strict.empty()) status = std::max(status, 1);
+    if (o.stop_signal != 0) status = stopped_status(o.stop_signal);
     if (options.summary) {
       if (options.check) {
         out << one_line(dirs[i]) << ": " << static_cast<long long>(o.profiles) << " profiles, "

@@ -13,6 +13,7 @@
 #include "driver/pipeline.h"
 #include "driver/result_warnings.h"
 #include "driver/run_outputs.h"
+#include "driver/stop_signals.h"
 #include "profile/conditioning.h"
 #include "profile/dean_fit.h"
 #include "profile/grid.h"
@@ -51,6 +52,18 @@ struct RunState {
   CarriedIndices carried;
   RunTotals totals;
 };
+
+// A signal asked the run to stop (stop_signals.h).
+struct Interrupted {
+  int signal;
+};
+
+// Ends the run when a signal asked it to stop: between two profiles, or
+// before the replacement of the earlier files (which, once begun, is
+// finished).
+void stop_if_asked() {
+  if (const int signal = stop_signal()) throw Interrupted{signal};
+}
 
 class CountyRun : public ProfileSteps {
  public:
@@ -154,6 +167,9 @@ class CountyRun : public ProfileSteps {
   }
 
   bool read(SurveyedProfile& p, ProfileNotes& notes) override {
+    // Between two profiles; in a pipelined run the profiles read before
+    // are modelled and written first.
+    stop_if_asked();
     const bool more = in_.next_profile(p);
     if (more) notes = in_.notes();
     clock_.lap(times_->reading);
@@ -299,6 +315,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
     if (staged != nullptr && !options.out.empty()) make_folder(out);
     lock = claim_folder(out, purpose == Purpose::Run, diagnostics);
     claimed = true;
+    stop_if_asked();
     {
       CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
       if (needs_input_digests(out, options)) in.keep_digests(&inputs);
@@ -327,11 +344,15 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
       CountyRun run(in, out, options, purpose, diagnostics, staged, std::move(extra));
       run.execute(outcome);
     }  // every file of the run closed
+    stop_if_asked();
     if (staged != nullptr) {
       complete_outputs(dir, out, options, inputs, outputs, diagnostics);
     } else if (diagnostics.errors() == 0) {
       warn_about_earlier_extras(out, options, inputs, diagnostics);  // as the run would
     }
+  } catch (const Interrupted& i) {
+    diagnostics.error((out.empty() ? std::string(".") : out) + ": interrupted");
+    outcome.stop_signal = i.signal;
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/stop_signals.h"
 #include "records/text.h"
 
 namespace {
@@ -39,5 +40,6 @@ int main(int argc, char** argv) {
     case dune::CommandLine::Action::Run:
       break;
   }
+  dune::handle_stop_signals();
   return with_output_checked(dune::run_counties(c.dirs, c.options, std::cout, std::cerr));
 }

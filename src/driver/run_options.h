@@ -43,6 +43,7 @@ struct CountyOutcome {
   std::vector<std::string> warning_lines;  // the warnings as shown, without the program's name
   std::vector<std::pair<std::string, int>> warnings_by_name;  // how many of each kind (warning_names.h)
   PhaseTimes times;           // zeros unless RunOptions::timed
+  int stop_signal = 0;        // the signal that stopped the run (stop_signals.h), 0 when none did
 };
 
 // What a call does with a county.
