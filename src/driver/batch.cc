@@ -87,7 +87,8 @@ std::vector<std::optional<std::size_t>> earlier_namings(const std::vector<std::s
 CountyOutcome held_by_this_call(const std::string& dir, const std::string& first) {
   CountyOutcome o;
   o.status = 1;
-  o.messages = "dune-erosion: " + dir + ": another run holds this folder (this call's run of " + first + ")\n";
+  o.messages = "dune-erosion: " + one_line(dir) + ": another run holds this folder (this call's run of " +
+               one_line(first) + ")\n";
   return o;
 }
 
