@@ -430,6 +430,41 @@ TEST(HostileInputTest, InputsThatAreNotFilesOfRecords) {
   }
 }
 
+// A value beyond single precision would be an infinity in every record and
+// plot it reaches: it is an error at its field, as an unreadable one is.
+TEST(HostileInputTest, ValuesBeyondSinglePrecisionAreErrors) {
+  const std::string parameters = parameter_file();
+  std::vector<std::string> lines = lines_of(parameters);
+  struct Case {
+    const char* what;
+    Inputs in;
+    std::string file;
+    std::string message;  // after "FILE"
+  };
+  const auto surge = [&](const std::string& field) {
+    return with_line(parameters, 14, field + lines[13].substr(7));
+  };
+  const Case cases[] = {
+      {"a peak storm tide of 1.0E+39", {kTwoProfiles, surge("1.0E+39")}, "COUNTY.100",
+       ":14: columns 1-7: \"1.0E+39\" is out of range (F7.1)"},
+      {"a peak storm tide of -4.E+38", {kTwoProfiles, surge("-4.E+38")}, "COUNTY.100",
+       ":14: columns 1-7: \"-4.E+38\" is out of range (F7.1)"},
+      {"a distance of 1.0E+39", {with_line(kTwoProfiles, 5, "1.0E+39" + lines_of(kTwoProfiles)[4].substr(7))},
+       "COUNTY.IN", ":5: columns 1-7: \"1.0E+39\" is out of range (F7.1)"},
+      {"an erosion factor of 1.0E+39",
+       {kTwoProfiles, parameters, "   3\n       5.0   1.0E+39\n      10.0      2.00\n       0.0      1.00\n"},
+       "efact5.dat", ":2: columns 11-20: \"1.0E+39\" is out of range (F10.2)"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Finished r = run(k.in);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "dune-erosion: " + r.name(k.file) + k.message + partial_note(r.dir) + "\n");
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_FALSE(r.partials.empty());
+  }
+}
+
 // Names and texts from the folder and the files go into messages escaped:
 // each message is one line, and none carries a terminal control sequence.
 TEST(HostileInputTest, MessagesAreOneLineEach) {

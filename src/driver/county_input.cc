@@ -255,8 +255,9 @@ void CountyInput::count_past_its_lines(const SurveyedProfile& p, const RecordRea
   const std::string_view name = line.substr(0, std::min<std::size_t>(line.size(), 8));
   const bool named = std::any_of(name.begin(), name.end(),
                                  [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+  // A number beyond range ("1.0E+39") is a number, not a name.
   if (in.first_bad_line() < p.first_line + 3 || line.size() < 7 || !named ||
-      read_real(line.substr(0, 7), 1, x) == FieldStatus::Ok) {
+      read_real(line.substr(0, 7), 1, x) != FieldStatus::NotANumber) {
     return;
   }
   warn_profile(p, in.first_bad_line(), kFollowing,

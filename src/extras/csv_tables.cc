@@ -28,7 +28,9 @@ class Row {
   Row& integer(long long v) { return field(std::to_string(v)); }
   // Every value of a run is a single-precision value or a double formed
   // from them: its shortest single-precision decimal shows all it carries.
-  Row& real(double v) { return field(shortest_single(v)); }
+  // One that single precision cannot hold (NaN, or an infinity) is an empty
+  // cell: no spreadsheet or CSV reader takes "nan" or "inf" as a number.
+  Row& real(double v) { return std::isfinite(static_cast<float>(v)) ? field(shortest_single(v)) : empty(); }
   // A value that may not exist: empty when it does not.
   Row& real_if(bool exists, double v) { return exists ? real(v) : empty(); }
   Row& flag(bool v) { return integer(v ? 1 : 0); }

@@ -25,7 +25,9 @@ std::string_view trimmed_range(std::string_view range) {
 
 // A value of the run: its shortest single-precision decimal, null when it is
 // not a number.
-std::string json_number(double v) { return std::isfinite(v) ? shortest_single(v) : "null"; }
+// A value of the run in single precision, or null where it has none (NaN,
+// or beyond single precision: JSON has no number for either).
+std::string json_number(double v) { return std::isfinite(static_cast<float>(v)) ? shortest_single(v) : "null"; }
 
 // A longitude or latitude to 1e-7 degree, about a centimetre.
 std::string degrees(double v) {

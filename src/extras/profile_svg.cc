@@ -111,7 +111,10 @@ std::string exaggeration_text(double ve) {
 class Svg {
  public:
   std::string& out() { return s_; }
+  // An element at a place that is no number is not drawn: no SVG number
+  // is "inf" or "NaN".
   void text(double x, double y, std::string_view content, std::string_view attrs = "") {
+    if (!finite(x) || !finite(y)) return;
     s_ += "<text x=\"" + px(x) + "\" y=\"" + px(y) + "\"";
     if (!attrs.empty()) {
       s_ += ' ';
@@ -123,6 +126,7 @@ class Svg {
   }
   void line(double x1, double y1, double x2, double y2, const LineStyle& st,
             std::string_view extra = "") {
+    if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) return;
     s_ += "<line x1=\"" + px(x1) + "\" y1=\"" + px(y1) + "\" x2=\"" + px(x2) + "\" y2=\"" +
           px(y2) + "\"" + stroke(st);
     if (!extra.empty()) {

@@ -373,10 +373,13 @@ FieldStatus read_real(std::string_view field, int decimals, float& value) {
   float result = 0.0f;
   auto parsed = std::from_chars(buf, buf + out, result);
   if (parsed.ec == std::errc::result_out_of_range) {
-    // Beyond single precision's range the decimal value rounds to an
-    // infinity, below it to zero, as the C library's conversion gives them.
+    // Below single precision's range the decimal value rounds to zero, as
+    // the C library's conversion gives it; beyond it, to an infinity,
+    // which no record can hold nor any result come from: the field is out
+    // of range, like an integer beyond 32 bits.
     buf[out] = '\0';
     result = std::strtof(buf, nullptr);
+    if (std::isinf(result)) return FieldStatus::OutOfRange;
   } else if (parsed.ec != std::errc() || parsed.ptr != buf + out) {
     return FieldStatus::NotANumber;  // not reached: the text is built above
   }

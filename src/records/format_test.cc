@@ -441,9 +441,13 @@ TEST(ReadFieldTest, Real) {
       {"0.1", 0, FieldStatus::Ok, 0.1f},
       {"3.4028235e38", 0, FieldStatus::Ok, 3.4028235e38f},
       {"1e-60", 0, FieldStatus::Ok, 0.0f},
-      {"1e39", 0, FieldStatus::Ok, std::numeric_limits<float>::infinity()},
-      {"-1e39", 0, FieldStatus::Ok, -std::numeric_limits<float>::infinity()},
-      {"1e99999999999", 0, FieldStatus::Ok, std::numeric_limits<float>::infinity()},
+      // Beyond single precision: no value, as an integer beyond 32 bits.
+      {"1e39", 0, FieldStatus::OutOfRange, 0.0f},
+      {"-1e39", 0, FieldStatus::OutOfRange, 0.0f},
+      {"1.0E+39", 0, FieldStatus::OutOfRange, 0.0f},
+      {"3.5e38", 0, FieldStatus::OutOfRange, 0.0f},
+      {"3.4e38", 0, FieldStatus::Ok, 3.4e38f},
+      {"1e99999999999", 0, FieldStatus::OutOfRange, 0.0f},
       // Unreadable.
       {".", 0, FieldStatus::NotANumber, 0.0f},
       {" +. ", 0, FieldStatus::NotANumber, 0.0f},
