@@ -4,6 +4,7 @@
 // storm; a folder that cannot be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -233,6 +234,31 @@ TEST(PlotsRunTest, AProfileWithoutAStormThatStillMoves) {
   EXPECT_NE(c.read("plots/007-R-51.svg").find(text), std::string::npos);
   EXPECT_NE(row_of(c.read("plots/index.html"), "007-R-51.svg").find(text), std::string::npos);
   EXPECT_EQ(c.read("plots/001-R-1.svg").find(text), std::string::npos);
+}
+
+// The chart along the shore by range number: its axis titled, its lines
+// broken where the ranges jump (R-4 to R-40, against a usual spacing of 1)
+// and nowhere else, and the cut-through row giving the depth of the cut.
+TEST(PlotsRunTest, TheChartBreaksWhereTheRangesJump) {
+  ScratchCounty c;
+  std::string survey = "ABC\n";
+  for (const char* r : {"R-1", "R-2", "R-3", "R-4", "R-40"}) survey += profile_record(r, plain_beach(16));
+  c.write_inputs(survey);
+  const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = true, .plot = true});
+  ASSERT_EQ(outcome.status, 0) << outcome.messages;
+  const std::string page = c.read("plots/index.html");
+  EXPECT_NE(page.find("The lines break between R-4 to R-40:"), std::string::npos);
+  const std::size_t path = page.find("<path id=\"chart-volume\" d=\"");
+  ASSERT_NE(path, std::string::npos);
+  const std::string d = page.substr(path, page.find("\"", path + 30) - path);
+  EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 2) << d;
+  EXPECT_EQ(std::count(d.begin(), d.end(), 'L'), 3) << d;
+  EXPECT_NE(page.find(">range number</text>"), std::string::npos);
+  const auto p = records(c.read("profiles.csv"), kProfilesHeader);
+  ASSERT_EQ(p.at(0).at("cut_through"), "1");  // a 16 ft dune under a 10 ft storm tide
+  const std::string depth = p.at(0).at("cut_through_down_to_ft");
+  EXPECT_NE(page.find("class=\"flag-value\" font-size=\"12\" fill=\"#b35806\">+" + depth + "<"),
+            std::string::npos);
 }
 
 // A survey without a profile: a page with an empty table and an empty

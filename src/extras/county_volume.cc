@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "extras/alongshore.h"
+
 namespace dune {
 namespace {
 
@@ -17,6 +19,7 @@ bool has_volume(const MapProfile& p) { return std::isfinite(p.VOLE) && p.VOLE >=
 
 CountyVolume county_volume(const MapSites& sites) {
   CountyVolume c;
+  c.alongshore_ft = alongshore_ft(sites);
   c.stretch_ft.assign(sites.profiles.size(), 0.0);
   std::vector<const MapProfile*> placed;
   for (const MapProfile* p : in_range_order(sites)) {

@@ -26,6 +26,9 @@ struct CountyVolume {
   // Each profile's stretch of shoreline, ft, in the order of the survey;
   // 0 for a profile left out.
   std::vector<double> stretch_ft;
+  // Each profile's distance along the shore from the first monument, ft,
+  // in the order of the survey; NaN off the map (alongshore.h).
+  std::vector<double> alongshore_ft;
 };
 
 CountyVolume county_volume(const MapSites& sites);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "extras/alongshore.h"
 #include "extras/axis.h"
 #include "extras/markup.h"
 #include "results/flags.h"
@@ -284,75 +285,117 @@ std::string badges(const IndexRow& r, std::string& keys) {
   return s;
 }
 
-// The alongshore chart: three panels over the range numbers (the report's
-// eroded volume, the landward limit of erosion, the +8 ft retreat), a point
-// per profile linking to its plot, and a row per flag beneath marking the
-// profiles that carry it.
+// The alongshore chart: three panels over the range numbers, or the
+// distance along the shore when the monuments give it (the report's eroded
+// volume, the landward limit of erosion, the +8 ft retreat), a point per
+// profile linking to its plot, a line through them broken where the ranges
+// lie farther apart than usual or a profile lacks the figure, and a row per
+// flag beneath marking the profiles that carry it with what it says.
 class Chart {
  public:
-  explicit Chart(const std::vector<IndexRow>& rows) : rows_(rows) {
-    for (const IndexRow& r : rows) {
-      lo_ = std::min(lo_, static_cast<double>(r.IRNG));
-      hi_ = std::max(hi_, static_cast<double>(r.IRNG));
+  // `alongshore`: each row's distance along the shore, ft, or empty.
+  Chart(const std::vector<IndexRow>& rows, const std::vector<double>& alongshore) : rows_(rows) {
+    by_distance_ = !rows.empty() && alongshore.size() == rows.size() &&
+                   std::all_of(alongshore.begin(), alongshore.end(),
+                               [](double x) { return std::isfinite(x); });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      x_.push_back(by_distance_ ? alongshore[i] : static_cast<double>(rows[i].IRNG));
+      lo_ = std::min(lo_, x_.back());
+      hi_ = std::max(hi_, x_.back());
+      order_.push_back(i);
     }
     if (rows.empty()) lo_ = 0, hi_ = 1;
     if (!(lo_ < hi_)) lo_ -= 1, hi_ += 1;
     const double pad = 0.03 * (hi_ - lo_);
     lo_ -= pad;
     hi_ += pad;
-    for (std::size_t i = 0; i < rows.size(); ++i) by_range_.push_back(i);
-    std::stable_sort(by_range_.begin(), by_range_.end(),
-                     [&](std::size_t a, std::size_t b) { return rows[a].IRNG < rows[b].IRNG; });
+    std::stable_sort(order_.begin(), order_.end(),
+                     [&](std::size_t a, std::size_t b) { return x_[a] < x_[b]; });
+    std::vector<double> ascending;
+    for (std::size_t i : order_) ascending.push_back(x_[i]);
+    breaks_ = breaks_before(ascending);
   }
 
   std::string svg() {
-    const double height = kTop + 3 * (kPanel + kGap) + kFlagRow * static_cast<double>(badged_flags().size()) + 44;
+    const double height =
+        kTop + 3 * (kPanel + kGap) + kFlagRow * static_cast<double>(badged_flags().size()) + 44;
     s_ = "<svg id=\"alongshore\" width=\"" + fixed(kWidth, 0) +
          "\" height=\"" + fixed(height, 0) + "\" viewBox=\"0 0 " + fixed(kWidth, 0) + " " +
          fixed(height, 0) + "\" font-family=\"DejaVu Sans, Liberation Sans, Arial, sans-serif\" "
          "font-size=\"14\" role=\"img\" aria-label=\"Alongshore chart\">\n";
     panel(0, "volume", "Volume eroded, report (yd\u00b3/ft)", [](const IndexRow& r) {
       return std::pair{std::isfinite(r.VOLE), r.VOLE};
-    });
+    }, [](double v) { return fixed(v, 2, "\u2212") + " yd\u00b3/ft"; });
     panel(1, "limit", "Landward limit of erosion (ft from the monument)", [](const IndexRow& r) {
       return std::pair{r.figures.limit.found, r.figures.limit.x_ft};
-    });
-    panel(2, "plus8", "+8 ft contour retreat, landward (ft)", [](const IndexRow& r) {
-      return std::pair{r.figures.plus8.kind == Retreat::Kind::Moved, r.figures.plus8.landward_ft};
-    });
+    }, [](double v) { return fixed(v, 1, "\u2212") + " ft from the monument"; });
+    panel(2, "plus8", "+8 ft contour retreat, landward (ft); below 0: advanced seaward",
+          [](const IndexRow& r) {
+            return std::pair{r.figures.plus8.kind == Retreat::Kind::Moved,
+                             r.figures.plus8.landward_ft};
+          },
+          [](double v) { return movement_text(v); });
     flag_rows(kTop + 3 * (kPanel + kGap));
     s_ += "</svg>\n";
     return std::move(s_);
   }
 
+  // Where the lines break for the spacing, in words ("" for nowhere).
+  std::string breaks_text() const {
+    std::string s;
+    for (std::size_t k = 1; k < order_.size(); ++k) {
+      if (!breaks_[k]) continue;
+      s += (s.empty() ? "" : ", ") + escaped(rows_[order_[k - 1]].range) + " to " +
+           escaped(rows_[order_[k]].range);
+    }
+    if (s.empty()) return s;
+    return "The lines break between " + s + ": those ranges lie more than twice the usual " +
+           "spacing apart, and no line claims values between them.";
+  }
+
  private:
   static constexpr double kWidth = 1000, kLeft = 190, kRight = 20, kTop = 10;
-  static constexpr double kPanel = 130, kGap = 44, kFlagRow = 17;
+  static constexpr double kPanel = 130, kGap = 60, kFlagRow = 19;
 
-  double X(double irng) const { return kLeft + (irng - lo_) / (hi_ - lo_) * (kWidth - kLeft - kRight); }
+  double X(std::size_t i) const { return at(x_[i]); }
+  double at(double x) const { return kLeft + (x - lo_) / (hi_ - lo_) * (kWidth - kLeft - kRight); }
+  const char* axis_title() const {
+    return by_distance_ ? "distance along the shore from the first monument (ft)"
+                        : "range number";
+  }
 
   void text(double x, double y, const std::string& content, const std::string& attrs = "") {
     s_ += "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(y, 1) + "\"" +
           (attrs.empty() ? "" : " " + attrs) + ">" + content + "</text>\n";
   }
-  void line(double x1, double y1, double x2, double y2, const char* colour, double width) {
+  void line(double x1, double y1, double x2, double y2, const char* colour, double width,
+            const char* extra = "") {
     s_ += "<line x1=\"" + fixed(x1, 1) + "\" y1=\"" + fixed(y1, 1) + "\" x2=\"" + fixed(x2, 1) +
           "\" y2=\"" + fixed(y2, 1) + "\" stroke=\"" + colour + "\" stroke-width=\"" +
-          fixed(width, 1) + "\"/>\n";
+          fixed(width, 1) + "\"" + extra + "/>\n";
   }
 
-  // Range-number ticks and their grid over a band of the chart.
-  void range_ticks(double top, double bottom, bool labels) {
+  // Ticks and their grid over a band of the chart, the axis titled, and the
+  // breaks for the spacing marked.
+  void x_axis(double top, double bottom) {
     int decimals = 0;
     for (double t : ticks(lo_, hi_, 10, decimals)) {
-      if (t != std::floor(t)) continue;
-      line(X(t), top, X(t), bottom, "#e3e3e3", 1);
-      if (labels) text(X(t), bottom + 17, fixed(t, 0), "text-anchor=\"middle\"");
+      if (!by_distance_ && t != std::floor(t)) continue;
+      line(at(t), top, at(t), bottom, "#e3e3e3", 1);
+      text(at(t), bottom + 17, fixed(t, by_distance_ ? decimals : 0, "\u2212"),
+           "text-anchor=\"middle\"");
+    }
+    text(kLeft + (kWidth - kLeft - kRight) / 2, bottom + 34, axis_title(),
+         "text-anchor=\"middle\" font-size=\"13\" fill=\"#444444\"");
+    for (std::size_t k = 1; k < order_.size(); ++k) {
+      if (!breaks_[k]) continue;
+      const double mid = (X(order_[k - 1]) + X(order_[k])) / 2;
+      line(mid, top, mid, bottom, "#888888", 1, " stroke-dasharray=\"4 3\" class=\"spacing-break\"");
     }
   }
 
-  template <class Value>
-  void panel(int k, const char* id, const char* title, Value value) {
+  template <class Value, class Words>
+  void panel(int k, const char* id, const char* title, Value value, Words words) {
     const double top = kTop + k * (kPanel + kGap) + 20, bottom = top + kPanel - 20;
     double vlo = 0, vhi = 0;  // zero always shown
     bool any = false;
@@ -366,7 +409,7 @@ class Chart {
     vlo -= pad, vhi += pad;
     const auto Y = [&](double v) { return bottom - (v - vlo) / (vhi - vlo) * (bottom - top); };
     text(kLeft, top - 8, title, "font-weight=\"bold\"");
-    range_ticks(top, bottom, true);
+    x_axis(top, bottom);
     int decimals = 0;
     for (double t : ticks(vlo, vhi, 4, decimals)) {
       line(kLeft, Y(t), kWidth - kRight, Y(t), t == 0 ? "#000000" : "#e3e3e3", 1);
@@ -375,49 +418,80 @@ class Chart {
     s_ += "<rect x=\"" + fixed(kLeft, 1) + "\" y=\"" + fixed(top, 1) + "\" width=\"" +
           fixed(kWidth - kLeft - kRight, 1) + "\" height=\"" + fixed(bottom - top, 1) +
           "\" fill=\"none\" stroke=\"#000000\"/>\n";
-    std::string points;
-    for (std::size_t i : by_range_) {
-      const auto [has, v] = value(rows_[i]);
-      if (!has || !std::isfinite(v)) continue;
-      points += (points.empty() ? "" : " ") + fixed(X(rows_[i].IRNG), 1) + "," + fixed(Y(v), 1);
+    // Pen up at a profile without the figure and across a break.
+    std::string d;
+    bool pen = false;
+    for (std::size_t n = 0; n < order_.size(); ++n) {
+      const auto [has, v] = value(rows_[order_[n]]);
+      if (!has || !std::isfinite(v)) {
+        pen = false;
+        continue;
+      }
+      d += std::string(d.empty() ? "" : " ") + (pen && !breaks_[n] ? "L" : "M") +
+           fixed(X(order_[n]), 1) + "," + fixed(Y(v), 1);
+      pen = true;
     }
-    s_ += "<polyline id=\"chart-" + std::string(id) + "\" points=\"" + points +
+    s_ += "<path id=\"chart-" + std::string(id) + "\" d=\"" + d +
           "\" fill=\"none\" stroke=\"#0072b2\" stroke-width=\"1.6\"/>\n";
-    for (std::size_t i : by_range_) {
+    for (std::size_t i : order_) {
       const IndexRow& r = rows_[i];
       const auto [has, v] = value(r);
       if (!has || !std::isfinite(v)) continue;
-      s_ += "<a href=\"" + escaped(r.plot) + "\"><circle cx=\"" + fixed(X(r.IRNG), 1) +
-            "\" cy=\"" + fixed(Y(v), 1) + "\" r=\"4\" fill=\"#0072b2\"><title>" + escaped(r.range) + ": " + fixed(v, 1, "\u2212") + "</title></circle></a>\n";
+      s_ += "<a href=\"" + escaped(r.plot) + "\"><circle cx=\"" + fixed(X(i), 1) + "\" cy=\"" +
+            fixed(Y(v), 1) + "\" r=\"4\" fill=\"#0072b2\"><title>" + escaped(r.range) + ": " +
+            words(v) + "</title></circle></a>\n";
     }
     if (!any) text(kLeft + 10, (top + bottom) / 2, "no profile has this figure", "fill=\"#666666\"");
   }
 
+  // A row per flag; beside each mark what the flag says of the profile,
+  // where the next mark leaves room for it (its title says it always).
   void flag_rows(double top) {
-    text(kLeft, top - 6, "Flags: a mark for each profile that carries one", "font-weight=\"bold\"");
+    text(kLeft, top - 6, "Flags: a mark for each profile that carries one, with its figure",
+         "font-weight=\"bold\"");
     const std::vector<const FlagKind*> kinds = badged_flags();
     const double bottom = top + kFlagRow * static_cast<double>(kinds.size());
-    range_ticks(top, bottom, true);
+    x_axis(top, bottom);
     double y = top;
     for (const FlagKind* k : kinds) {
       const FlagKind& kind = *k;
-      text(kLeft - 6, y + 13, std::string(kind.brief),
-           "text-anchor=\"end\" fill=\"" + std::string(kind.colour) + "\"");
+      text(kLeft - 6, y + 14, std::string(kind.brief),
+           "text-anchor=\"end\" font-size=\"13\" fill=\"" + std::string(kind.colour) + "\"");
       line(kLeft, y + kFlagRow, kWidth - kRight, y + kFlagRow, "#eeeeee", 1);
-      for (const IndexRow& r : rows_) {
-        if (!kind.carried(r.figures.flags)) continue;
-        s_ += "<rect class=\"flag-mark flag-" + std::string(kind.badge) + "\" x=\"" + fixed(X(r.IRNG) - 5, 1) +
-              "\" y=\"" + fixed(y + 3, 1) + "\" width=\"10\" height=\"11\" fill=\"" + std::string(kind.colour) +
-              "\"><title>" + escaped(r.range) + ": " + std::string(kind.listed) + "</title></rect>\n";
+      std::vector<std::size_t> marked;
+      for (std::size_t i : order_) {
+        if (kind.carried(rows_[i].figures.flags)) marked.push_back(i);
+      }
+      for (std::size_t n = 0; n < marked.size(); ++n) {
+        const IndexRow& r = rows_[marked[n]];
+        const std::string says = kind.text(r.figures, r.WTL);
+        const double x = X(marked[n]);
+        s_ += "<rect class=\"flag-mark flag-" + std::string(kind.badge) + "\" x=\"" + fixed(x - 5, 1) +
+              "\" y=\"" + fixed(y + 4, 1) + "\" width=\"10\" height=\"11\" fill=\"" +
+              std::string(kind.colour) +
+              "\"><title>" + escaped(r.range) + ": " + escaped(says) + "</title></rect>\n";
+        const std::string value = kind.figure(r.figures, r.WTL);
+        const double need = 12 + 7.5 * static_cast<double>(value.size());
+        const double right = n + 1 < marked.size() ? X(marked[n + 1]) - x : kWidth - x;
+        const double left = n > 0 ? x - X(marked[n - 1]) - need : x - kLeft;
+        const std::string style =
+            "class=\"flag-value\" font-size=\"12\" fill=\"" + std::string(kind.colour) + "\"";
+        if (value.empty()) continue;
+        if (right >= need) {
+          text(x + 7, y + 14, escaped(value), style);
+        } else if (left >= need) {
+          text(x - 7, y + 14, escaped(value), style + " text-anchor=\"end\"");
+        }
       }
       y += kFlagRow;
     }
-    text(kLeft + (kWidth - kLeft - kRight) / 2, bottom + 36, "range number",
-         "text-anchor=\"middle\"");
   }
 
   const std::vector<IndexRow>& rows_;
-  std::vector<std::size_t> by_range_;
+  bool by_distance_ = false;
+  std::vector<double> x_;            // each row's place on the chart
+  std::vector<std::size_t> order_;   // the rows along the shore
+  std::vector<bool> breaks_;         // by place in order_: the line breaks before it
   double lo_ = INFINITY, hi_ = -INFINITY;
   std::string s_;
 };
@@ -556,8 +630,13 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
   }
   s += "</table>\n</div>\n" + factor_table(run.factors);
 
-  s += "<section class=\"chart\">\n<h2>Along the shore</h2>\n" + Chart(rows).svg() +
-       "<p class=\"hint\">A point opens its profile's plot.</p>\n</section>\n";
+  {
+    Chart chart(rows, county != nullptr ? county->alongshore_ft : std::vector<double>{});
+    s += "<section class=\"chart\">\n<h2>Along the shore</h2>\n" + chart.svg();
+    const std::string breaks = chart.breaks_text();
+    if (!breaks.empty()) s += "<p class=\"notes\" id=\"spacing-breaks\">" + breaks + "</p>\n";
+    s += "<p class=\"hint\">A point opens its profile's plot.</p>\n</section>\n";
+  }
   s += plan_view;
 
   s += "<h2>Profiles</h2>\n<div class=\"filter\"><label for=\"flag-filter\">Show </label>"

@@ -33,6 +33,9 @@ struct FlagKind {
   Severity severity;
   bool (*carried)(const ProfileFlags&);
   std::string (*text)(const ProfileFigures&, double WTL);  // as a reader is told it
+  // What it says of the profile in a figure, beside its mark in the page's
+  // chart ("+9" for cut through down to +9 ft); "" where the mark says it all.
+  std::string (*figure)(const ProfileFigures&, double WTL);
 };
 
 // In the order the tables, the page and --summary list them.
