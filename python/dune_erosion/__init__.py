@@ -16,7 +16,6 @@ second implementation of the model.
 from __future__ import annotations
 
 import concurrent.futures
-import io
 import itertools
 import math
 import os
@@ -187,7 +186,10 @@ def _values(county):
                          + (f"{unknown} are not parameters" if unknown else f"{missing} missing"))
     values = {name: _number(p[name], name) for name in names}
     values["IAFIT"] = _whole(values["IAFIT"], "IAFIT", -2**31, 2**31 - 1)
-    values["titles"] = tuple(_bytes(t, "a title") for t in county.titles)
+    titles = county.titles
+    if isinstance(titles, (str, bytes)) or len(titles) != 2:
+        raise ValueError(f"titles holds the county's two titles, (first, second), found {titles!r}")
+    values["titles"] = tuple(_bytes(t, "a title") for t in titles)
     values["surge"] = _finite(county.surge, "surge", "parameters")
     values["bounds"] = [_whole(b, "a group bound", -999, 9999) for b in county.bounds]
     values["hydrographs"] = [_finite(h, f"hydrograph {j + 1}", "parameters")
@@ -422,19 +424,27 @@ def _setting_text(name, value):
     return repr(float(_number(value, name)))
 
 
-def _run(county, placement, storm_tide_offset, settings, tables, files):
+def _options(placement, storm_tide_offset, settings):
+    """The run's options as the extension takes them, every value checked."""
     unknown = sorted(set(settings) - set(SETTINGS))
     if unknown:
         raise TypeError(f"{unknown[0]!r} is not a setting; the settings are {', '.join(SETTINGS)}")
     pairs = [(name, _setting_text(name, settings[name])) for name in SETTINGS if name in settings]
-    offset = repr(float(_number(storm_tide_offset, "storm_tide_offset")))
-    outcome = _model.run_county(_values(county), list(county.profiles), _profile_values, str(placement), offset,
-                                pairs, tables, files)
+    return str(placement), repr(float(_number(storm_tide_offset, "storm_tide_offset"))), pairs
+
+
+def _checked(outcome):
     if outcome["status"] == 2:
         raise ValueError(outcome["messages"][0])
     if outcome["status"] != 0:
         raise DuneErosionError(_errors(outcome["messages"]))
     return outcome
+
+
+def _run(county, placement, storm_tide_offset, settings, tables, files):
+    outcome = _model.run_county(_values(county), list(county.profiles), _profile_values,
+                                *_options(placement, storm_tide_offset, settings), tables, files)
+    return _checked(outcome)
 
 
 def run(county, placement="legacy", storm_tide_offset=0.0, tables=True, files=True, **settings):
@@ -449,74 +459,251 @@ def run(county, placement="legacy", storm_tide_offset=0.0, tables=True, files=Tr
     ``write`` writes). Warnings are issued as DuneErosionWarning; an error
     raises DuneErosionError.
     """
+    _warn_without_effect(county, settings)
     outcome = _run(county, placement, storm_tide_offset, settings, tables, files)
     _issue(outcome["warnings"], 2)
     return Results(outcome)
 
 
-def _scenario_table(county, scenario):
-    """One scenario's profiles table and its warnings: the unit of work of an
-    ensemble, wherever it runs."""
-    unknown = sorted(set(scenario) - set(SCENARIO_KEYS))
-    if unknown:
-        raise TypeError(f"{unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
-    settings = {k: v for k, v in scenario.items() if k in SETTINGS}
-    outcome = _run(county, scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0),
-                   settings, True, False)
-    return _frame(outcome["columns"]["profiles"], ["profile", "range"]), outcome["warnings"]
+def _warn_without_effect(county, settings, where=""):
+    """A setting that cannot take effect warned of: A where IAFIT = 1 fits A to each profile."""
+    fitted = settings.get("IAFIT", county.parameters.get("IAFIT")) == 1
+    if "A" in settings and fitted:
+        warnings.warn(f"{where}A={settings['A']!r} has no effect: with IAFIT = 1 A is fitted to each profile "
+                      f"(IAFIT=0 takes the A given)", DuneErosionWarning, stacklevel=3)
+
+
+def _prepare(county):
+    """The county made into the model's values once, for many runs."""
+    return _model.prepare_county(_values(county), list(county.profiles), _profile_values)
+
+
+def _describe(scenario):
+    return ", ".join(f"{k}={v!r}" for k, v in scenario.items()) or "the county as it is"
+
+
+def _run_scenarios(prepared, items):
+    """Runs the scenarios ``items`` (pairs of index and scenario) of a prepared
+    county, one after the other: the unit of work of an ensemble, wherever it
+    runs. Gives (index, profiles table's columns, warnings, error) for each;
+    the error (None, or the exception, its message naming the scenario) in
+    place of the columns. The tables are made into one at the end, so that
+    a scenario takes the GIL for its call only."""
+    done = []
+    for i, scenario in items:
+        try:
+            settings = {k: v for k, v in scenario.items() if k in SETTINGS}
+            outcome = _checked(_model.run_prepared(
+                prepared, *_options(scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0),
+                                    settings), True, False, False))
+            done.append((i, outcome["columns"]["profiles"], outcome["warnings"], None))
+        except (ValueError, TypeError) as e:
+            done.append((i, None, [], type(e)(f"scenario {i} ({_describe(scenario)}): {e}")))
+    return done
+
+
+_worker_county = None
+
+
+def _start_worker(county):
+    """A process of an ensemble's pool: the county prepared once, for all its tasks."""
+    global _worker_county
+    _worker_county = _prepare(county)
+
+
+def _run_in_worker(items):
+    return _run_scenarios(_worker_county, items)
+
+
+def _run_on_dask(county, items):
+    return _run_scenarios(_prepare(county), items)
+
+
+def _joined(parts):
+    """One column of several scenarios' tables: the arrays end to end; the codes
+    of a text column into the distinct texts of all."""
+    kind = parts[0][1]
+    if kind != "text":
+        return np.concatenate([values for _, _, values, _ in parts])
+    texts = list(dict.fromkeys(t for _, _, _, ts in parts for t in ts))
+    at = {t: k for k, t in enumerate(texts)}
+    codes = [np.array([at[t] for t in ts], dtype=np.int32)[values] if len(values) else values
+             for _, _, values, ts in parts]
+    return pd.Categorical.from_codes(np.concatenate(codes), categories=texts)
 
 
 def _tidy(scenarios, tables):
-    """The scenarios' tables as one, indexed by scenario, profile and range;
-    the scenario's keys first, as columns named ``scenario_KEY`` (apart from
-    the profile's own, such as ``A`` and ``placement``)."""
+    """The scenarios' tables (their columns, None for one that failed) as one
+    DataFrame, indexed by scenario, profile and range; the scenario's keys
+    first, as columns named ``scenario_KEY`` (apart from the profile's own,
+    such as ``A`` and ``placement``)."""
     keys = [k for k in SCENARIO_KEYS if any(k in s for s in scenarios)]
-    frames = []
-    for table, scenario in zip(tables, scenarios):
-        front = pd.DataFrame({f"scenario_{k}": scenario.get(k, np.nan) for k in keys}, index=table.index)
-        frames.append(pd.concat([front, table], axis=1))
-    if not frames:
+    ran = [i for i, t in enumerate(tables) if t is not None]
+    if not ran:
         return pd.DataFrame(columns=[f"scenario_{k}" for k in keys])
-    return pd.concat(frames, keys=range(len(frames)), names=["scenario"])
+    rows = np.array([len(tables[i][0][2]) for i in ran])
+    data = {f"scenario_{k}": np.repeat(np.array([scenarios[i].get(k, np.nan) for i in ran]), rows) for k in keys}
+    for c, (name, *_rest) in enumerate(tables[ran[0]]):
+        data[name] = _joined([tables[i][c][:4] for i in ran])
+    index = pd.MultiIndex.from_arrays([np.repeat(np.array(ran), rows), data.pop("profile"), data.pop("range")],
+                                      names=["scenario", "profile", "range"])
+    return pd.DataFrame(data, index=index)
 
 
-def ensemble(county, scenarios, client=None, threads=None):
-    """Runs every scenario of ``scenarios`` (dicts of placement,
-    storm_tide_offset and settings) on ``county`` and returns one tidy
-    DataFrame: a row per profile and scenario, the scenario's number and a
-    column per scenario key first, then the columns of profiles.csv.
+def _batches(items, workers, batch):
+    """The scenarios in tasks of ``batch`` each (default: four tasks a worker), so that a task is worth sending."""
+    size = batch or max(1, math.ceil(len(items) / (4 * max(1, workers))))
+    return [items[k:k + size] for k in range(0, len(items), size)]
 
-    With a ``dask.distributed`` Client the scenarios run on its cluster (the
-    county is sent to every worker once; the workers need this package);
-    without one, on ``threads`` threads of this process (default: the
-    number of cores), the model releasing the GIL while it runs.
+
+def _progress_bar(progress, total):
+    """The callback ``progress(done, total)`` is given, or with True a tqdm bar when tqdm is installed."""
+    if progress is not True:
+        return progress, None
+    try:
+        from tqdm.auto import tqdm
+    except ImportError:
+        return None, None
+    bar = tqdm(total=total, unit="scenario")
+    return (lambda done, _: bar.update(done - bar.n)), bar
+
+
+def _workers(value, what):
+    if value is None:
+        return os.cpu_count() or 1
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)) or value < 1:
+        raise ValueError(f"{what} must be a whole number of at least 1, found {value!r}")
+    return int(value)
+
+
+def ensemble(county, scenarios, client=None, threads=None, processes=None, errors="raise", progress=None,
+             batch=None):
+    """Runs every scenario on ``county`` and returns one tidy DataFrame.
+
+    Parameters
+    ----------
+    county : County
+    scenarios : iterable of dict
+        Each of ``placement``, ``storm_tide_offset`` (ft) and settings (A, K,
+        XMD, EFACT, IAFIT, HBW, DT), as ``run`` takes them.
+    client : dask.distributed.Client or str, optional
+        A Dask client, or the address of a scheduler (``"tcp://host:8786"``):
+        the scenarios run on its cluster, in tasks of ``batch`` scenarios
+        (default: four tasks a worker); the workers need this package.
+    threads : int, optional
+        Without a client or processes: threads of this process (default: the
+        number of cores). The county is made into the model's values once and
+        shared by every scenario; each run holds no GIL from its first profile
+        to its last column.
+    processes : int, optional
+        Runs the scenarios on a pool of this many processes instead, the
+        county sent to each once.
+    errors : {"raise", "collect"}
+        "raise": the first scenario that fails raises its error, its message
+        naming the scenario's index and settings. "collect": the scenarios
+        that fail are left out of the table, each warned of as a
+        DuneErosionWarning, and ``table.attrs["errors"]`` maps their index to
+        the message.
+    progress : callable or True, optional
+        Called as ``progress(done, total)`` as scenarios complete; True shows
+        a tqdm bar when tqdm is installed.
+    batch : int, optional
+        Scenarios a task, for processes and Dask.
+
+    Returns
+    -------
+    pandas.DataFrame
+        A row per scenario and profile, indexed by ``scenario`` (0 up),
+        ``profile`` and ``range``: a column ``scenario_KEY`` per scenario key,
+        then the columns of profiles.csv.
     """
     scenarios = [dict(s) for s in scenarios]
-    if client is not None:
-        shared = client.scatter(county, broadcast=True)
-        futures = client.map(_scenario_table, [shared] * len(scenarios), scenarios, pure=False)
-        done = client.gather(futures)
-    else:
-        workers = threads or os.cpu_count() or 1
-        with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-            done = list(pool.map(_scenario_table, [county] * len(scenarios), scenarios))
+    if errors not in ("raise", "collect"):
+        raise ValueError(f"errors is 'raise' or 'collect', found {errors!r}")
+    for i, s in enumerate(scenarios):
+        unknown = sorted(set(s) - set(SCENARIO_KEYS))
+        if unknown:
+            raise TypeError(f"scenario {i}: {unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
+    fitted = [i for i, s in enumerate(scenarios) if "A" in s and s.get("IAFIT", county.parameters.get("IAFIT")) == 1]
+    if fitted:
+        _warn_without_effect(county, scenarios[fitted[0]], f"scenario {fitted[0]} ({len(fitted)} in all): ")
+    items = list(enumerate(scenarios))
+    report, bar = _progress_bar(progress, len(items))
+    done = {}
+
+    def take(results):
+        for i, table, lines, error in results:
+            if error is not None and errors == "raise":
+                raise error
+            done[i] = (table, lines, error)
+        if report:
+            report(len(done), len(items))
+
+    own_client = None
+    try:
+        if isinstance(client, str):
+            from distributed import Client
+            client = own_client = Client(client)
+        if client is not None:
+            shared = client.scatter(county, broadcast=True)
+            workers = len(client.scheduler_info()["workers"])
+            futures = [client.submit(_run_on_dask, shared, b, pure=False) for b in _batches(items, workers, batch)]
+            from distributed import as_completed
+            for future in as_completed(futures):
+                take(future.result())
+        elif processes is not None:
+            n = _workers(processes, "processes")
+            with concurrent.futures.ProcessPoolExecutor(n, initializer=_start_worker, initargs=(county,)) as pool:
+                for future in concurrent.futures.as_completed(
+                        [pool.submit(_run_in_worker, b) for b in _batches(items, n, batch)]):
+                    take(future.result())
+        else:
+            n = _workers(threads, "threads")
+            prepared = _prepare(county)
+            with concurrent.futures.ThreadPoolExecutor(max_workers=n) as pool:
+                for future in concurrent.futures.as_completed(
+                        [pool.submit(_run_scenarios, prepared, [item]) for item in items]):
+                    take(future.result())
+    finally:
+        if bar is not None:
+            bar.close()
+        if own_client is not None:
+            own_client.close()
     seen = set()
-    for _, lines in done:
+    failed = {}
+    for i in sorted(done):
+        table, lines, error = done[i]
         _issue([line for line in lines if not (line in seen or seen.add(line))], 2)
-    return _tidy(scenarios, [table for table, _ in done])
+        if error is not None:
+            failed[i] = str(error)
+            _issue([str(error)], 2)
+    table = _tidy(scenarios, [done[i][0] for i in range(len(scenarios))])
+    if errors == "collect":
+        table.attrs["errors"] = failed
+    return table
+
+
+def _axis(values):
+    """A sweep axis: a list, tuple, range, numpy array or pandas Series of values, or a single value."""
+    if isinstance(values, (str, bytes)) or np.ndim(values) == 0:
+        return [values]
+    return list(values.tolist() if hasattr(values, "tolist") else values)
 
 
 def sweep(county, client=None, threads=None, **axes):
     """Every combination of the values given for each scenario key, e.g.
-    ``sweep(county, storm_tide_offset=[0, 1, 2], K=[0.05, 0.1])``, as one tidy
-    DataFrame (see ensemble). A single value is an axis of one."""
+    ``sweep(county, storm_tide_offset=[0, 1, 2], K=np.linspace(0.05, 0.2, 4))``,
+    as one tidy DataFrame (see ensemble, whose keywords it also takes:
+    processes, errors, progress, batch). An axis is a list, tuple, range,
+    numpy array or pandas Series; a single value is an axis of one."""
+    options = {k: axes.pop(k) for k in ("processes", "errors", "progress", "batch") if k in axes}
     unknown = sorted(set(axes) - set(SCENARIO_KEYS))
     if unknown:
         raise TypeError(f"{unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
     keys = [k for k in SCENARIO_KEYS if k in axes]
-    values = [axes[k] if isinstance(axes[k], (list, tuple, np.ndarray, range)) else [axes[k]] for k in keys]
+    values = [_axis(axes[k]) for k in keys]
     scenarios = [dict(zip(keys, combo)) for combo in itertools.product(*values)]
-    return ensemble(county, scenarios, client=client, threads=threads)
+    return ensemble(county, scenarios, client=client, threads=threads, **options)
 
 
 __all__ = ["County", "Profile", "Results", "DuneErosionError", "DuneErosionWarning", "read_county", "run",

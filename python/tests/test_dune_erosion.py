@@ -325,6 +325,16 @@ def test_sweep_has_a_column_per_scenario_parameter_and_each_runs_as_alone(exampl
     assert by_offset[1.0] != by_offset[0.0]
 
 
+def comparable(frame):
+    """A table with its texts as strings: the categories of tables joined differ by their order only."""
+    flat = frame.reset_index()
+    return flat.astype({c: str for c in flat if flat[c].dtype == "category"})
+
+
+def assert_same_table(table, expected, **kwargs):
+    pd.testing.assert_frame_equal(comparable(table), comparable(expected), **kwargs)
+
+
 def loop_of_single_runs(county, scenarios):
     """What an ensemble gives, from one run a scenario."""
     keys = [k for k in de.SCENARIO_KEYS if any(k in s for s in scenarios)]
@@ -374,5 +384,62 @@ def test_an_ensemble_on_a_dask_cluster_equals_a_local_loop(example, cluster):
     on_cluster = quietly(de.ensemble, example, scenarios, client=cluster)
     assert len(cluster.scheduler_info()["workers"]) == 2
     expected = loop_of_single_runs(example, scenarios)
-    pd.testing.assert_frame_equal(on_cluster, expected)
-    pd.testing.assert_frame_equal(quietly(de.ensemble, example, scenarios, threads=3), expected)
+    assert_same_table(on_cluster, expected)
+    assert_same_table(quietly(de.ensemble, example, scenarios, threads=3), expected)
+    address = cluster.scheduler.address
+    assert_same_table(quietly(de.ensemble, example, scenarios, client=address, batch=4), expected)
+
+
+def test_an_ensemble_on_threads_and_on_processes_equals_a_loop_of_single_runs(example):
+    scenarios = [{"storm_tide_offset": o, "placement": p} for o in (0.0, 1.5) for p in ("legacy", "conserving")]
+    expected = loop_of_single_runs(example, scenarios)
+    for options in ({"threads": 1}, {"threads": 4}, {"processes": 2, "batch": 1}):
+        assert_same_table(quietly(de.ensemble, example, scenarios, **options), expected, obj=str(options))
+
+
+def test_a_failed_scenario_is_named_and_can_be_collected(example):
+    scenarios = [{"K": 0.1}, {"K": -1.0, "storm_tide_offset": 0.5}, {"K": 0.2}]
+    with pytest.raises(de.DuneErosionError, match=r"^scenario 1 \(K=-1.0, storm_tide_offset=0.5\): K=-1.0: the rate"):
+        quietly(de.ensemble, example, scenarios)
+    with pytest.warns(de.DuneErosionWarning, match=r"^scenario 1 \(K=-1.0"):
+        table = de.ensemble(example, scenarios, errors="collect")
+    assert sorted(set(table.index.get_level_values("scenario"))) == [0, 2]
+    assert list(table.attrs["errors"]) == [1]
+    with pytest.raises(TypeError, match=r"^scenario 2: 'Q' is not a scenario key"):
+        de.ensemble(example, [{}, {}, {"Q": 1}])
+
+
+def test_sweep_axes_may_be_series_and_arrays_and_progress_is_reported(example):
+    calls = []
+    table = quietly(de.sweep, example, storm_tide_offset=pd.Series([0.0, 1.0]), K=np.array([0.1, 0.2]),
+                    progress=lambda done, total: calls.append((done, total)))
+    assert sorted(set(zip(table.scenario_storm_tide_offset, table.scenario_K))) == \
+        [(0.0, 0.1), (0.0, 0.2), (1.0, 0.1), (1.0, 0.2)]
+    assert calls[-1] == (4, 4) and [d for d, _ in calls] == sorted(d for d, _ in calls)
+
+
+@pytest.mark.parametrize("options, message", [({"threads": 0}, r"threads must be a whole number of at least 1"),
+                                              ({"processes": -2}, r"processes must be"),
+                                              ({"errors": "ignore"}, r"errors is 'raise' or 'collect'")])
+def test_bad_ensemble_options_are_refused(example, options, message):
+    with pytest.raises(ValueError, match=message):
+        de.ensemble(example, [{}], **options)
+
+
+def test_a_setting_without_effect_is_warned_of(example):
+    assert example.parameters["IAFIT"] == 1
+    with pytest.warns(de.DuneErosionWarning, match=r"^A=0.1 has no effect: with IAFIT = 1 A is fitted"):
+        fitted = de.run(example, A=0.1)
+    pd.testing.assert_frame_equal(fitted.profiles, quietly(de.run, example).profiles)  # only the heading differs
+    with pytest.warns(de.DuneErosionWarning, match=r"^scenario 1 \(2 in all\): A=0.2 has no effect"):
+        de.ensemble(example, [{"A": 0.2, "IAFIT": 0}, {"A": 0.2}, {"A": 0.3}])
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", de.DuneErosionWarning)
+        quietly(de.run, example, A=0.1, IAFIT=0)  # taken: nothing to warn of but the county's own warnings
+
+
+def test_titles_must_be_two_texts(example):
+    county = pickle.loads(pickle.dumps(example))
+    county.titles = "MY COUNTY"
+    with pytest.raises(ValueError, match=r"^titles holds the county's two titles, \(first, second\), found 'MY COUNTY'"):
+        de.run(county)

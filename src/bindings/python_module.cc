@@ -180,6 +180,12 @@ class PythonProfiles : public ProfileSupply {
     return batch_[k - first_];
   }
 
+  // With the lock held: every profile, into `all`; what take() raises is raised.
+  void make_all(std::vector<ProfileInMemory>& all) {
+    all.resize(size_);
+    for (std::size_t k = 0; k < size_; ++k) make(k, all[k]);
+  }
+
   // With the lock held, after a run that failed: every profile the run had
   // not made is made, so that a value that cannot be taken is refused with
   // the package's own error wherever it stands in the county, as before
@@ -350,13 +356,53 @@ py::tuple read_county(const std::string& dir) {
                         message_lines(diagnostics.render()));
 }
 
-// run_county(county, profiles, take, placement, offset, settings, tables, files) ->
-// outcome values with "files": {name: bytes} (empty unless `files`) and
-// "columns": the tables' columns and the profiles' points (columns_values),
-// None unless `tables`; an option that is not one the
-// program takes gives status 2 and its message. `county` holds the values of
-// the parameters and erosion factors, `profiles` the Profile objects, which
-// `take` makes into values as the run comes to them (PythonProfiles).
+// The run's options from the package's values; the message when one is not
+// an option the program takes.
+std::optional<std::string> options_of(const std::string& placement, const std::string& offset,
+                                      const std::vector<std::pair<std::string, std::string>>& settings,
+                                      RunOptions& options) {
+  const std::optional<PlacementRule> rule = placement_named(placement);
+  if (!rule) return "placement is legacy or conserving, found '" + placement + "'";
+  options.placement = *rule;
+  const std::optional<float> ft = scenario_number(offset);
+  if (!ft) return "storm_tide_offset needs a number of feet, found '" + offset + "'";
+  options.scenario.storm_tide_offset = *ft;
+  for (const auto& [name, value] : settings) {
+    if (std::optional<std::string> error = add_setting(options.scenario, name, value, name + "=" + value)) {
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+py::dict refused(const std::string& text) {
+  py::dict d;
+  d["status"] = 2;
+  d["messages"] = std::vector<std::string>{text};
+  return d;
+}
+
+// What a run gives Python: the outcome values with "files": {name: bytes}
+// (empty unless kept) and "columns": the tables' columns and the profiles'
+// points (columns_values), None without tables. An option that is not one
+// the program takes gives status 2 and its message (refused).
+py::dict run_values(const CountyOutcome& outcome, const MemoryFiles& files, ResultColumns* columns,
+                    bool keep_files) {
+  py::dict d = outcome_values(outcome);
+  py::dict texts;
+  if (keep_files) {
+    for (const auto& [name, text] : files) texts[py::str(name)] = file_bytes(text);
+  }
+  d["files"] = texts;
+  d["columns"] = columns != nullptr && outcome.status == 0 ? py::object(columns_values(*columns))
+                                                           : py::object(py::none());
+  return d;
+}
+
+// run_county(county, profiles, take, placement, offset, settings, tables, files):
+// one run. `county` holds the values of the parameters and erosion factors,
+// `profiles` the Profile objects, which `take` makes into values as the run
+// comes to them (PythonProfiles).
 py::dict run_county_values(const py::dict& county, const py::list& profiles, const py::function& take,
                            const std::string& placement, const std::string& offset,
                            const std::vector<std::pair<std::string, std::string>>& settings, bool tables,
@@ -365,23 +411,7 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   // The records and the tables formatted on a thread of their own, behind
   // the model, where there are cores for it.
   options.pipelined = std::thread::hardware_concurrency() >= 3;
-  const auto refuse = [](const std::string& text) {
-    py::dict d;
-    d["status"] = 2;
-    d["messages"] = std::vector<std::string>{text};
-    return d;
-  };
-  const std::optional<PlacementRule> rule = placement_named(placement);
-  if (!rule) return refuse("placement is legacy or conserving, found '" + placement + "'");
-  options.placement = *rule;
-  const std::optional<float> ft = scenario_number(offset);
-  if (!ft) return refuse("storm_tide_offset needs a number of feet, found '" + offset + "'");
-  options.scenario.storm_tide_offset = *ft;
-  for (const auto& [name, value] : settings) {
-    if (const std::optional<std::string> error = add_setting(options.scenario, name, value, name + "=" + value)) {
-      return refuse(*error);
-    }
-  }
+  if (std::optional<std::string> error = options_of(placement, offset, settings, options)) return refused(*error);
   const CountyInMemory c = county_of(county);
   PythonProfiles supply(profiles, take);
   MemoryFiles files;
@@ -392,14 +422,39 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
     outcome = run_county(c, supply, options, files, tables ? &columns : nullptr);
   }
   if (outcome.status != 0) supply.refuse_rest();
-  py::dict d = outcome_values(outcome);
-  py::dict texts;
-  if (keep_files) {
-    for (const auto& [name, text] : files) texts[py::str(name)] = file_bytes(text);
+  return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
+}
+
+// A county made into the model's values once, profiles and all, for many
+// runs side by side: the scenarios of an ensemble share it, unchanged.
+struct PreparedCounty {
+  CountyInMemory county;
+};
+
+PreparedCounty prepare_county(const py::dict& county, const py::list& profiles, const py::function& take) {
+  PreparedCounty p{county_of(county)};
+  PythonProfiles(profiles, take).make_all(p.county.profiles);
+  return p;
+}
+
+// run_prepared(prepared, placement, offset, settings, tables, files, pipelined):
+// a run of a prepared county, without the GIL from the first profile to the
+// last column.
+py::dict run_prepared(const PreparedCounty& p, const std::string& placement, const std::string& offset,
+                      const std::vector<std::pair<std::string, std::string>>& settings, bool tables,
+                      bool keep_files, bool pipelined) {
+  RunOptions options;
+  options.pipelined = pipelined;
+  if (std::optional<std::string> error = options_of(placement, offset, settings, options)) return refused(*error);
+  MemoryFiles files;
+  ResultColumns columns;
+  CountyOutcome outcome;
+  {
+    py::gil_scoped_release unlocked;
+    ListedProfiles supply(p.county.profiles);
+    outcome = run_county(p.county, supply, options, files, tables ? &columns : nullptr);
   }
-  d["files"] = texts;
-  d["columns"] = tables && outcome.status == 0 ? py::object(columns_values(columns)) : py::object(py::none());
-  return d;
+  return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
 }
 
 }  // namespace
@@ -409,6 +464,10 @@ PYBIND11_MODULE(_dune_erosion, m) {
   m.doc() = "The dune-erosion model: a county read from its folder, a county run in memory.";
   m.attr("version") = DUNE_EROSION_VERSION;
   m.def("read_county", &dune::read_county, py::arg("dir"));
+  py::class_<dune::PreparedCounty>(m, "PreparedCounty");
+  m.def("prepare_county", &dune::prepare_county, py::arg("county"), py::arg("profiles"), py::arg("take"));
+  m.def("run_prepared", &dune::run_prepared, py::arg("prepared"), py::arg("placement"), py::arg("offset"),
+        py::arg("settings"), py::arg("tables"), py::arg("files"), py::arg("pipelined"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"));
 }
