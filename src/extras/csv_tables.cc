@@ -5,14 +5,14 @@
 
 #include "records/format.h"
 #include "extras/markup.h"
-#include "extras/table_rows.h"
+#include "results/profile_columns.h"
 
 namespace dune {
 namespace {
 
 // A header row: the names of the columns.
-template <std::size_t N>
-std::string header(const ColumnSpec (&columns)[N]) {
+template <class Specs>
+std::string header(const Specs& columns) {
   std::string line;
   for (const ColumnSpec& c : columns) {
     if (!line.empty()) line += ',';
@@ -72,7 +72,7 @@ CsvTables::CsvTables(std::string profiles_path, std::string contours_path, Outpu
 void CsvTables::open() {
   profiles_ = std::make_unique<OutputFile>(profiles_path_, profiles_path_, OutputFile::Open::Now, set_);
   contours_ = std::make_unique<OutputFile>(contours_path_, contours_path_, OutputFile::Open::Now, set_);
-  profiles_->write(header(kProfileColumns));
+  profiles_->write(header(profile_columns()));
   contours_->write(header(kContourColumns));
 }
 

@@ -1,5 +1,5 @@
 // The results of a run as typed columns in memory, for the Python package's
-// arrays: the two tables of table_rows.h, each column of one kind whatever
+// arrays: the two tables of results/profile_columns.h, each column of one kind whatever
 // the data (whole numbers as int32, reals as single precision with NaN where
 // a value does not exist, flags as bytes 0/1, texts as codes into their
 // distinct values), and the surveyed, initial and eroded profiles' points as
@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "results/results.h"
-#include "extras/table_rows.h"
+#include "results/profile_columns.h"
 
 namespace dune {
 
 // A table of typed columns, filled a row at a time through the sink of
-// table_rows.h.
+// results/profile_columns.h.
 class ColumnTable {
  public:
   struct Column {
@@ -31,8 +31,9 @@ class ColumnTable {
     std::unordered_map<std::string, std::int32_t> codes;
   };
 
-  template <std::size_t N>
-  explicit ColumnTable(const ColumnSpec (&specs)[N]) {
+  // `specs`: the columns, each a ColumnSpec (kept by address).
+  template <class Specs>
+  explicit ColumnTable(const Specs& specs) {
     for (const ColumnSpec& s : specs) columns_.emplace_back().spec = &s;
   }
 
@@ -76,7 +77,7 @@ struct ProfilePoints {
 };
 
 struct ResultColumns {
-  ColumnTable profiles{kProfileColumns};
+  ColumnTable profiles{profile_columns()};
   ColumnTable contours{kContourColumns};
   ProfilePoints surveyed;  // SURVEY.DAT's points: as read, down to -20 ft
   ProfilePoints initial;   // INITIAL.DAT's: the levelled profile

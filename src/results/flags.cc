@@ -6,42 +6,52 @@
 
 namespace dune {
 
+// Each row: column, meaning, on the map; badge, --summary's words, the
+// page's name and brief name, colour; severity, rule, text, figure.
 const std::array<FlagKind, 7> kFlagKinds = {{
-    {"overtopped", "overtopped", "overtopped", "overtopped", "overtopped by (ft)", "#b2182b", Severity::Noted,
-     [](const ProfileFlags& f) { return f.overtopped; },
+    {"overtopped", "peak storm tide above the highest surveyed point", true,  //
+     "overtopped", "overtopped", "overtopped", "overtopped by (ft)", "#b2182b",  //
+     Severity::Noted, [](const ProfileFlags& f) { return f.overtopped; },
      [](const ProfileFigures& f, double WTL) { return "overtopped by " + fixed(WTL - f.crest_ft, 1) + " ft"; },
      [](const ProfileFigures& f, double WTL) { return fixed(WTL - f.crest_ft, 1); }},
-    {"cut_through", "cut-through", "cut through", "cut through", "cut through down to (ft)", "#b35806", Severity::Noted,
-     [](const ProfileFlags& f) { return f.cut_through_down_to > 0; },
+    {"cut_through", "dune cut through at one contour or more", true,                     //
+     "cut-through", "cut through", "cut through", "cut through down to (ft)", "#b35806",  //
+     Severity::Noted, [](const ProfileFlags& f) { return f.cut_through_down_to > 0; },
      [](const ProfileFigures& f, double) {
        return "cut through down to " + signed_fixed(f.flags.cut_through_down_to_ft, 0) + " ft";
      },
      [](const ProfileFigures& f, double) { return signed_fixed(f.flags.cut_through_down_to_ft, 0); }},
-    {"erosion_at_survey_end", "survey-end", "eroded to the landward end of the survey",
-     "eroded to the landward end of the survey", "eroded to survey end (ft)", "#5e3c99", Severity::Warned,
-     [](const ProfileFlags& f) { return f.erosion_at_survey_end; },
+    {"erosion_at_survey_end", "erosion limit within 5 ft of the survey's landward end", true,
+     "survey-end", "eroded to the landward end of the survey", "eroded to the landward end of the survey",
+     "eroded to survey end (ft)", "#5e3c99",  //
+     Severity::Warned, [](const ProfileFlags& f) { return f.erosion_at_survey_end; },
      [](const ProfileFigures& f, double) {
        return "eroded to " + fixed(f.limit.x_ft - f.survey_start_ft, 1) + " ft from the landward end of the survey";
      },
      [](const ProfileFigures& f, double) { return fixed(f.limit.x_ft - f.survey_start_ft, 1); }},
-    {"shallow_survey", "shallow-survey", "surveyed above -20 ft only", "surveyed above \u221220 ft only",
-     "surveyed only to (ft)", "#1b7837", Severity::Noted,
-     [](const ProfileFlags& f) { return f.shallow_survey; },
+    {"shallow_survey", "survey stops above -20 ft", true,  //
+     "shallow-survey", "surveyed above -20 ft only", "surveyed above \u221220 ft only", "surveyed only to (ft)",
+     "#1b7837",  //
+     Severity::Noted, [](const ProfileFlags& f) { return f.shallow_survey; },
      [](const ProfileFigures& f, double) { return "surveyed to " + signed_fixed(f.survey_low_ft, 1) + " ft only"; },
      [](const ProfileFigures& f, double) { return fixed(f.survey_low_ft, 1, "\u2212"); }},
-    {"no_storm", "no-storm", "without a storm", "no storm", "no storm", "#4d4d4d", Severity::Unmodelled,
-     [](const ProfileFlags& f) { return f.no_storm; },
+    {"no_storm", "range without a storm step or storm tide", true,    //
+     "no-storm", "without a storm", "no storm", "no storm", "#4d4d4d",  //
+     Severity::Unmodelled, [](const ProfileFlags& f) { return f.no_storm; },
      [](const ProfileFigures& f, double) {
        return f.flags.moved_without_storm ? std::string(kMovedWithoutStorm) : std::string("no storm");
      },
      [](const ProfileFigures& f, double) { return std::string(f.flags.moved_without_storm ? "yet moved" : ""); }},
-    // Told within the no-storm flag's text.
-    {"moved_without_storm", "", "", "no storm, yet contours moved (the slope relaxation)", "", "#4d4d4d",
+    // Told within the no-storm flag's text: no badge of its own, not in
+    // --summary; counted on the page when a profile carries it.
+    {"moved_without_storm", "range without a storm, yet contours moved", false,  //
+     "", "", "no storm, yet contours moved (the slope relaxation)", "", "#4d4d4d",  //
      Severity::Unmodelled, [](const ProfileFlags& f) { return f.moved_without_storm; },
      [](const ProfileFigures&, double) { return std::string(kMovedWithoutStorm); },
      [](const ProfileFigures&, double) { return std::string(); }},
-    {"volume_invalid", "invalid", "with a NaN or negative volume", "volume NaN or negative", "volume NaN or < 0",
-     "#000000", Severity::Unusable, [](const ProfileFlags& f) { return f.volume_invalid; },
+    {"volume_invalid", "eroded volume NaN or negative", true,  //
+     "invalid", "with a NaN or negative volume", "volume NaN or negative", "volume NaN or < 0", "#000000",  //
+     Severity::Unusable, [](const ProfileFlags& f) { return f.volume_invalid; },
      [](const ProfileFigures&, double) { return std::string("volume NaN or negative"); },
      [](const ProfileFigures&, double) { return std::string(); }},
 }};

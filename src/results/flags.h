@@ -25,6 +25,8 @@ enum class Severity {
 
 struct FlagKind {
   std::string_view column;   // profiles.csv's column, map.geojson's property, Python's key
+  std::string_view meaning;  // what the column holds, in a line
+  bool on_map;               // among the properties of each monument of map.geojson
   std::string_view badge;    // the page's and the plots' key ("" for a flag shown within another's text)
   std::string_view counted;  // what --summary counts ("" for none)
   std::string_view listed;   // the page's filter and counts
