@@ -81,7 +81,9 @@ const char kUsage[] =
     "A failed county prints its error naming the file and line, and makes the\n"
     "exit status 1; the other counties still run. Its earlier files are kept:\n"
     "a run's files replace them only when it completes, and a failed run's\n"
-    "records are left as FILE.partial.\n";
+    "records are left as FILE.partial. One run per folder at a time: a second\n"
+    "stops at once (dune-erosion.lock). Ctrl-C, SIGTERM and SIGHUP stop a run at\n"
+    "the next profile, its earlier files kept, exit status 130, 143 or 129.\n";
 
 namespace {
 
