@@ -372,13 +372,21 @@ class Results:
 
     def write(self, dir):
         """Writes the eight files into folder ``dir`` (made when missing): the
-        same bytes the program writes for the same county and options."""
+        same bytes the program writes for the same county and options, put in
+        place as the program puts its own. Under the folder's lock
+        (dune-erosion.lock), each is created anew as NAME.partial (never
+        through a link planted there), synced, and all are renamed through
+        the folder's journal, so that the earlier files are replaced all
+        together or not at all. Raises OSError, the earlier files kept, when
+        a run or another write holds the folder or a file cannot be written;
+        issues a DuneErosionWarning when it first finished the replacement of
+        a run that was stopped among its renames."""
         if not self.files:
             raise ValueError("this run kept no files: run(county, files=True) keeps them to write")
         os.makedirs(dir, exist_ok=True)
-        for name, data in self.files.items():
-            with open(os.path.join(dir, name), "wb") as f:
-                f.write(data)
+        finished = _model.write_files(os.fspath(dir), self.files)
+        if finished:
+            warnings.warn(DuneErosionWarning(finished), stacklevel=2)
 
     def __repr__(self):
         return f"Results({self.profile_count:.0f} profiles, total volume {self.total_volume:.2f})"

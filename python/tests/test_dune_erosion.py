@@ -239,6 +239,95 @@ def test_a_run_without_files_keeps_the_tables_only(example):
         results.write("never")
 
 
+def _earlier_files(folder):
+    """A folder holding the files of another run: the example with the storm tide raised."""
+    county = copy_county(EXAMPLE, folder)
+    status, err = program("--storm-tide-offset", "0.5", str(county))
+    assert status == 0, err
+    return {name: (county / name).read_bytes() for name in de.FILES}
+
+
+def _plant_link(folder, name, target):
+    if (folder / name).exists():
+        os.remove(folder / name)
+    os.symlink(target, folder / name)
+
+
+def _hold_lock(folder, target):
+    import fcntl
+    lock = open(folder / "dune-erosion.lock", "w")
+    lock.write("4242\n")
+    lock.flush()
+    fcntl.flock(lock, fcntl.LOCK_EX)
+    return lock
+
+
+# What Results.write(dir) meets in the folder, as a run of the program would:
+# a link planted where a file or its partial file goes (never written
+# through), a folder another writer holds (refused, nothing written).
+@pytest.mark.parametrize("case, prepare, error", [
+    ("a link at a partial file", lambda d, t: _plant_link(d, "COUNTY.dn1.partial", t), None),
+    ("a link at a file", lambda d, t: _plant_link(d, "t.out", t), None),
+    ("a folder another writer holds", _hold_lock, r"another run holds this folder \(process 4242\)"),
+])
+def test_write_puts_the_files_in_place_as_a_run_does(example, tmp_path, case, prepare, error):
+    results = quietly(de.run, example)
+    folder = tmp_path / "county"
+    earlier = _earlier_files(folder)
+    outside = tmp_path / "precious"
+    outside.write_bytes(b"precious\n")
+    held = prepare(folder, outside)
+    try:
+        if error is None:
+            results.write(folder)
+            expected = results.files
+        else:
+            with pytest.raises(OSError, match=error):
+                results.write(folder)
+            expected = earlier
+    finally:
+        if held is not None:
+            held.close()
+    assert outside.read_bytes() == b"precious\n"
+    for name in de.FILES:
+        assert not (folder / name).is_symlink(), name
+        assert (folder / name).read_bytes() == expected[name], name
+    assert not [p.name for p in folder.iterdir() if p.name.endswith(".partial") or p.name.endswith(".journal")]
+
+
+def test_write_on_a_full_disk_keeps_the_earlier_files(example, tmp_path):
+    import resource
+    import signal
+    results = quietly(de.run, example)
+    folder = tmp_path / "county"
+    earlier = _earlier_files(folder)
+    room = max(len(data) for data in results.files.values()) - 1
+    saved_limit = resource.getrlimit(resource.RLIMIT_FSIZE)
+    saved_signal = signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    try:
+        resource.setrlimit(resource.RLIMIT_FSIZE, (room, saved_limit[1]))
+        with pytest.raises(OSError, match=r"File too large; the earlier files are kept"):
+            results.write(folder)
+    finally:
+        resource.setrlimit(resource.RLIMIT_FSIZE, saved_limit)
+        signal.signal(signal.SIGXFSZ, saved_signal)
+    assert {name: (folder / name).read_bytes() for name in de.FILES} == earlier
+    assert not [p.name for p in folder.iterdir() if p.name.endswith(".partial") or p.name.startswith("dune-erosion.")]
+
+
+def test_write_finishes_a_replacement_a_killed_run_left(example, tmp_path):
+    results = quietly(de.run, example)
+    folder = tmp_path / "county"
+    _earlier_files(folder)
+    killed = subprocess.run([PROGRAM, str(folder)], env={**os.environ, "DUNE_EROSION_KILL_AT_RENAME": "4"})
+    assert killed.returncode == -9 and (folder / "dune-erosion.journal").exists()
+    with pytest.warns(de.DuneErosionWarning, match=r"dune-erosion.journal: warning: a run was stopped while it put "
+                                                   r"its files in place; its results are now in place \(5 of its 8"):
+        results.write(folder)
+    assert {name: (folder / name).read_bytes() for name in de.FILES} == results.files
+    assert not (folder / "dune-erosion.journal").exists()
+
+
 def test_warnings_are_python_warnings(example):
     county = pickle.loads(pickle.dumps(example))
     county.profiles[1].x[4], county.profiles[1].x[5] = county.profiles[1].x[5], county.profiles[1].x[4]

@@ -13,11 +13,13 @@
 
 #include "driver/county_in_memory.h"
 #include "driver/county_run.h"
+#include "driver/run_outputs.h"
 #include "results/flags.h"
 #include "driver/scenario.h"
 #include "extras/result_columns.h"
 #include "records/format.h"
 #include "records/large_pages.h"
+#include "records/text.h"
 
 namespace py = pybind11;
 
@@ -457,6 +459,26 @@ py::dict run_prepared(const PreparedCounty& p, const std::string& placement, con
   return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
 }
 
+// Results.write(dir): the files put in place as a run puts its own (see
+// write_files). Returns the warning of a replacement finished first, or "";
+// raises OSError with the one line of what failed.
+std::string write_files_values(const std::string& dir, const MemoryFiles& files) {
+  std::string warning, error;
+  {
+    py::gil_scoped_release released;
+    try {
+      warning = write_files(dir, files);
+    } catch (const Error& e) {
+      error = one_line(e.what());
+    }
+  }
+  if (!error.empty()) {
+    PyErr_SetString(PyExc_OSError, error.c_str());
+    throw py::error_already_set();
+  }
+  return warning;
+}
+
 }  // namespace
 }  // namespace dune
 
@@ -470,4 +492,5 @@ PYBIND11_MODULE(_dune_erosion, m) {
         py::arg("settings"), py::arg("tables"), py::arg("files"), py::arg("pipelined"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"));
+  m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));
 }

@@ -100,7 +100,8 @@ std::set<std::string> folders_of(const std::string& dir, const std::vector<std::
   return folders;
 }
 
-// A file a run writes, as the journal names it from the folder.
+}  // namespace
+
 bool is_run_file(std::string_view name) {
   for (const char* f : kEightFiles) {
     if (name == f) return true;
@@ -113,6 +114,8 @@ bool is_run_file(std::string_view name) {
   const std::string_view file = name.substr(plots.size());
   return file == "index.html" || is_plot_file_name(file);
 }
+
+namespace {
 
 // SIGKILL before rename number `step` (from 1) when the fault-injection
 // point asks for it.

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "records/output_file.h"
@@ -67,5 +68,9 @@ std::string finish_replacement(const std::string& dir);
 
 // Whether `dir` holds a journal of an unfinished replacement.
 bool has_journal(const std::string& dir);
+
+// A file a run writes, as named from its folder: one of the eight, the
+// tables, the map, the run record, plots/index.html or a plot.
+bool is_run_file(std::string_view name);
 
 }  // namespace dune

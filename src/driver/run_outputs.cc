@@ -16,6 +16,7 @@
 #include "driver/run_record.h"
 #include "extras/plots.h"
 #include "records/error.h"
+#include "records/text.h"
 
 namespace dune {
 namespace {
@@ -178,6 +179,30 @@ std::optional<FolderLock> claim_folder(const std::string& dir, bool run, Diagnos
   const std::string finished = finish_replacement(dir);
   if (!finished.empty()) diagnostics.warning(county_file(dir, kJournalFile), 0, "finished-replacement", finished);
   return lock;
+}
+
+std::string write_files(const std::string& dir, const MemoryFiles& files) {
+  const FolderLock lock = FolderLock::for_run(dir);
+  const std::string finished = finish_replacement(dir);
+  OutputSet staged;
+  try {
+    for (const auto& [name, text] : files) {
+      const std::string path = county_file(dir, name.c_str());
+      if (!is_run_file(name)) throw Error(path + ": not a file of a run");
+      OutputFile file(path, path, OutputFile::Open::Now, &staged);
+      file.write(text);
+      file.close();
+    }
+    replace_files(dir, staged);
+  } catch (const Error& e) {
+    // Before its journal, nothing was renamed; after it, the next writer
+    // or run finishes what can be finished.
+    if (!has_journal(dir)) {
+      for (const std::string& path : staged.paths()) ::unlink(OutputSet::partial(path).c_str());
+    }
+    throw Error(std::string(e.what()) + "; the earlier files are kept");
+  }
+  return finished.empty() ? "" : one_line(county_file(dir, kJournalFile)) + ": warning: " + finished;
 }
 
 void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,

@@ -26,6 +26,14 @@ namespace dune {
 // folder.
 std::optional<FolderLock> claim_folder(const std::string& dir, bool run, Diagnostics& diagnostics);
 
+// Writes `files` (by name from the folder: the eight files, the tables)
+// into the folder `dir` as a run puts its files in place: under the
+// folder's lock, each created anew as NAME.partial, synced, and renamed
+// through the journal. Returns the warning of an unfinished replacement it
+// finished first ("" when there was none). Throws Error("PATH: reason;
+// the earlier files are kept") when it cannot, its partial files removed.
+std::string write_files(const std::string& dir, const MemoryFiles& files);
+
 // The end of a run that completed: warns about tables and plots beside it
 // that it did not write and that come from other inputs; writes the run
 // record when the run wrote extras; puts every file in place; removes the
