@@ -9,6 +9,7 @@
 #include "extras/axis.h"
 #include "extras/markup.h"
 #include "results/flags.h"
+#include "results/profile_columns.h"
 #include "records/format.h"
 #include "storm/placement.h"
 
@@ -189,43 +190,45 @@ std::string badge_style() {
   return s;
 }
 
-struct Column {
-  const char* key;
-  const char* heading;
-  bool numeric;
-};
-constexpr Column kColumns[] = {
-    {"order", "#", true},
-    {"range", "Range", false},
-    {"number", "Range<br>number", true},
-    {"a", "A<br>(ft<sup>1/3</sup>)", true},
-    {"tide", "Peak storm<br>tide (ft)", true},
-    {"dune", "Dune<br>elevation (ft)", true},
-    {"volume", "Volume eroded,<br>report (yd\u00b3/ft)", true},
-    {"gross", "Eroded above<br>datum (yd\u00b3/ft)", true},
-    {"below", "Eroded below<br>datum (yd\u00b3/ft)", true},
-    {"deposit", "Deposited<br>(yd\u00b3/ft)", true},
-    {"residual", "Residual<br>(yd\u00b3/ft)", true},
-    {"limit", "Erosion limit<br>(ft from monument)", true},
-    {"r8", "+8 ft contour<br>retreat (ft)", true},
-    {"rmsl", "MSL contour<br>retreat (ft)", true},
-    {"flags", "Flags", true},
-};
-
 std::string cell(std::string_view sort_value, std::string_view shown) {
   return "<td class=\"num\" data-v=\"" + std::string(sort_value) + "\">" + std::string(shown) +
          "</td>";
 }
 
-std::string retreat_cell(const Retreat& r) {
-  switch (r.kind) {
-    case Retreat::Kind::Moved:
+// The columns of the table of profiles shown on the page, in their order.
+std::vector<const ProfileColumn*> page_columns() {
+  std::vector<const ProfileColumn*> columns;
+  for (const ProfileColumn& c : profile_columns()) {
+    if (c.page.style != PageColumn::Style::None) columns.push_back(&c);
+  }
+  return columns;
+}
+
+// A profile's cell in a column: a value to sort by and a value to read.
+std::string page_cell(const ProfileColumn& c, const Cell& v, const IndexRow& r) {
+  switch (c.page.style) {
+    case PageColumn::Style::Link: {
+      const std::string range = escaped(v.text);
+      return "<td><a href=\"" + escaped(r.plot) + "\">" + (range.empty() ? "(unnamed)" : range) + "</a></td>";
+    }
+    case PageColumn::Style::Retreat:
+      if (v.cut_through) return cell("Infinity", "cut through");
+      if (!v.exists) break;
       // Landward positive for sorting; in words for the reader, never a negative retreat.
-      return cell(shortest(r.landward_ft), r.landward_ft < 0.0
-                                               ? "advanced " + fixed(-r.landward_ft, 1) + " seaward"
-                                               : fixed(r.landward_ft, 1));
-    case Retreat::Kind::CutThrough: return cell("Infinity", "cut through");
-    case Retreat::Kind::None: break;
+      return cell(shortest(v.real), v.real < 0.0 ? "advanced " + fixed(-v.real, c.page.decimals) + " seaward"
+                                                 : fixed(v.real, c.page.decimals));
+    case PageColumn::Style::Residual: {
+      // Why a residual is left, where one is.
+      const std::string reason = residual_reason(r.figures);
+      std::string shown = fixed(v.real, c.page.decimals, "\u2212");
+      if (!reason.empty()) shown = "<span title=\"" + escaped(reason) + "\">" + shown + "</span>";
+      return cell(shortest(v.real), shown);
+    }
+    case PageColumn::Style::Number:
+    case PageColumn::Style::None:
+      if (c.kind == ColumnKind::Integer) return cell(std::to_string(v.integer), std::to_string(v.integer));
+      if (!v.exists) break;
+      return cell(shortest(v.real), fixed(v.real, c.page.decimals, "\u2212"));
   }
   return cell("", "\u2014");
 }
@@ -572,14 +575,13 @@ std::string footer(const RunResult& run) {
 
 }  // namespace
 
-IndexRow index_row(const ProfileResult& r, std::string plot) {
+IndexRow index_row(const ProfileResult& r, long number, std::string plot) {
   IndexRow row;
+  for (const ProfileColumn* c : page_columns()) row.cells.push_back(c->of(r, number));
   row.range = std::string(without_trailing_blanks(r.survey.header.RNG));
   row.plot = std::move(plot);
   row.IRNG = r.series.IRNG;
-  row.A = r.A;
   row.WTL = r.series.WTL;
-  row.IDUNE = r.grid.IDUNE;
   row.VOLE = r.VOLE;
   row.figures = r.figures;
   return row;
@@ -651,40 +653,19 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
        (rows.size() == 1 ? " profile" : " profiles") +
        ". Click a column heading to sort; click a row to open the profile's plot.</caption>\n";
   s += "<thead><tr>";
-  for (const Column& c : kColumns) {
-    s += std::string("<th class=\"") + (c.numeric ? "num" : "text") + "\" data-key=\"" + c.key +
-         "\" aria-sort=\"none\">" + c.heading + "</th>";
-  }
+  const std::vector<const ProfileColumn*> columns = page_columns();
+  const auto heading = [&](std::string_view key, std::string_view text, bool numeric) {
+    s += std::string("<th class=\"") + (numeric ? "num" : "text") + "\" data-key=\"" + std::string(key) +
+         "\" aria-sort=\"none\">" + std::string(text) + "</th>";
+  };
+  for (const ProfileColumn* c : columns) heading(c->page.key, c->page.heading, c->page.style != PageColumn::Style::Link);
+  heading("flags", "Flags", true);
   s += "</tr></thead>\n<tbody>\n";
-  long order = 0;
   for (const IndexRow& r : rows) {
-    ++order;
-    const ProfileFigures& f = r.figures;
-    const std::string range = escaped(r.range);
     std::string keys;
     const std::string flag_badges = badges(r, keys);
     s += "<tr data-flags=\"" + keys + "\">";
-    s += cell(std::to_string(order), std::to_string(order));
-    s += "<td><a href=\"" + escaped(r.plot) + "\">" + (range.empty() ? "(unnamed)" : range) +
-         "</a></td>";
-    s += cell(std::to_string(r.IRNG), std::to_string(r.IRNG));
-    s += cell(shortest(r.A), fixed(r.A, 4, "\u2212"));
-    s += cell(shortest(r.WTL), fixed(r.WTL, 1, "\u2212"));
-    s += cell(std::to_string(r.IDUNE), std::to_string(r.IDUNE));
-    s += cell(shortest(r.VOLE), fixed(r.VOLE, 2, "\u2212"));
-    s += cell(shortest(f.gross_eroded_cy_per_ft), fixed(f.gross_eroded_cy_per_ft, 2, "\u2212"));
-    s += cell(shortest(f.eroded_below_cy_per_ft), fixed(f.eroded_below_cy_per_ft, 2, "\u2212"));
-    s += cell(shortest(f.deposited_cy_per_ft), fixed(f.deposited_cy_per_ft, 2, "\u2212"));
-    {
-      const std::string reason = residual_reason(f);
-      std::string shown = fixed(f.residual_cy_per_ft, 2, "\u2212");
-      if (!reason.empty()) shown = "<span title=\"" + escaped(reason) + "\">" + shown + "</span>";
-      s += cell(shortest(f.residual_cy_per_ft), shown);
-    }
-    s += f.limit.found ? cell(shortest(f.limit.x_ft), fixed(f.limit.x_ft, 1, "\u2212"))
-                       : cell("", "\u2014");
-    s += retreat_cell(f.plus8);
-    s += retreat_cell(f.msl);
+    for (std::size_t i = 0; i < columns.size(); ++i) s += page_cell(*columns[i], r.cells[i], r);
     s += "<td class=\"flags-col\" data-v=\"" +
          std::to_string(std::count(keys.begin(), keys.end(), ' ') + !keys.empty()) + "\">" +
          flag_badges + "</td>";

@@ -12,6 +12,7 @@
 
 #include "extras/county_volume.h"
 #include "results/profile_figures.h"
+#include "results/profile_columns.h"
 #include "results/results.h"
 
 namespace dune {
@@ -21,14 +22,14 @@ struct IndexRow {
   std::string range;  // the name as shown
   std::string plot;   // file name of the SVG
   int IRNG = 0;
-  float A = 0.0f;
   double WTL = 0.0;
-  int IDUNE = 0;
   double VOLE = 0.0;
   ProfileFigures figures;
+  std::vector<Cell> cells;  // of the columns on the page (PageColumn), in their order
 };
 
-IndexRow index_row(const ProfileResult& r, std::string plot);
+// The row of the `number`-th profile of the run, whose plot is `plot`.
+IndexRow index_row(const ProfileResult& r, long number, std::string plot);
 
 // `plan_view`: the plan view's section (plan_view.h), "" for none;
 // `county`: the county's volume from the monuments (county_volume.h), none

@@ -8,6 +8,7 @@
 
 #include "extras/markup.h"
 #include "results/flags.h"
+#include "results/profile_columns.h"
 #include "extras/plots.h"
 #include "records/output_file.h"
 
@@ -54,6 +55,7 @@ class Properties {
     return put(key, exists ? json_number(v) : "null");
   }
   Properties& integer(const char* key, long long v) { return put(key, std::to_string(v)); }
+  Properties& json(std::string_view key, const std::string& value) { return put(key, value); }
   Properties& flag(const char* key, bool v) { return put(key, v ? "true" : "false"); }
   Properties& retreat(const char* key, const Retreat& r) {
     return number_if(key, r.kind == Retreat::Kind::Moved, r.landward_ft);
@@ -65,7 +67,7 @@ class Properties {
   }
 
  private:
-  Properties& put(const char* key, const std::string& value) {
+  Properties& put(std::string_view key, const std::string& value) {
     if (!s_.empty()) s_ += ',';
     s_ += json_string(key) + ":" + value;
     return *this;
@@ -146,30 +148,35 @@ class Document {
   std::string features_;
 };
 
+// A column's value as a JSON value: null where the profile has none.
+std::string json_value(const ProfileColumn& c, const Cell& v) {
+  switch (c.kind) {
+    case ColumnKind::Text: return json_string(v.text);
+    case ColumnKind::Integer: return std::to_string(v.integer);
+    case ColumnKind::Real: return v.exists ? json_number(v.real) : "null";
+    case ColumnKind::Flag: return v.integer != 0 ? "true" : "false";
+  }
+  return "null";
+}
+
+// The monument's properties: its columns of the table of profiles, the
+// monument's position after the range number, the flags in words and the plot.
 Properties monument_properties(const MapProfile& p) {
-  const ProfileFigures& f = p.figures;
-  const ProfileFlags& flags = f.flags;
-  const bool cut = flags.cut_through_down_to > 0;
   std::string texts;
-  for (const FlagText& t : flag_texts(f, p.WTL)) {
+  for (const FlagText& t : flag_texts(p.figures, p.WTL)) {
     if (!texts.empty()) texts += "; ";
     texts += t.text;
   }
   Properties q;
-  q.text("kind", "monument").integer("profile", p.number).text("range", p.range)
-      .integer("range_number", p.IRNG).exact("easting", p.monument->easting)
-      .exact("northing", p.monument->northing).exact("azimuth_deg", p.monument->azimuth_deg)
-      .number("A", p.A).number("storm_tide_ft", p.WTL).number("crest_ft", f.crest_ft)
-      .number("volume_cy_per_ft", p.VOLE).number("gross_eroded_cy_per_ft", f.gross_eroded_cy_per_ft)
-      .number("deposited_cy_per_ft", f.deposited_cy_per_ft)
-      .number_if("erosion_limit_ft", f.limit.found, f.limit.x_ft)
-      .number_if("erosion_limit_elevation_ft", f.limit.found, f.limit.z_ft)
-      .retreat("plus8_retreat_landward_ft", f.plus8).retreat("crest_retreat_landward_ft", f.crest)
-      .retreat("msl_retreat_landward_ft", f.msl).flag("overtopped", flags.overtopped)
-      .flag("cut_through", cut).number_if("cut_through_down_to_ft", cut, flags.cut_through_down_to_ft)
-      .flag("erosion_at_survey_end", flags.erosion_at_survey_end)
-      .flag("shallow_survey", flags.shallow_survey).flag("no_storm", flags.no_storm)
-      .flag("volume_invalid", flags.volume_invalid).text("flags", texts);
+  q.text("kind", "monument");
+  for (const auto& [name, value] : p.columns) {
+    q.json(name, value);
+    if (name == "range_number") {
+      q.exact("easting", p.monument->easting).exact("northing", p.monument->northing)
+          .exact("azimuth_deg", p.monument->azimuth_deg);
+    }
+  }
+  q.text("flags", texts);
   if (!p.plot.empty()) q.text("plot", "plots/" + p.plot);
   return q;
 }
@@ -288,6 +295,9 @@ void MapWriter::profile(const ProfileResult& r) {
   read_table();
   const long number = static_cast<long>(sites_->profiles.size()) + 1;
   MapProfile p = map_profile(r, number, files_.plots ? plot_file_name(number, r.survey.header.RNG) : "");
+  for (const ProfileColumn& c : profile_columns()) {
+    if (c.on_map) p.columns.emplace_back(c.name, json_value(c, c.of(r, number)));
+  }
   p.monument = monument_of(r, p.range);
   if (p.monument) {
     const auto at = projection_.to_lon_lat(p.monument->easting, p.monument->northing);

@@ -11,6 +11,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "extras/monuments.h"
@@ -42,6 +44,9 @@ struct MapProfile {
   ContourPositions plus8, msl;
   double A = 0.0, WTL = 0.0, VOLE = 0.0;
   ProfileFigures figures;
+  // The values of its columns shown on the map (ProfileColumn::on_map), as
+  // JSON values, by name.
+  std::vector<std::pair<std::string_view, std::string>> columns;
 };
 
 struct MapSites {

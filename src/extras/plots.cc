@@ -65,8 +65,8 @@ void PlotWriter::make_folder() {
 
 void PlotWriter::profile(const ProfileResult& r) {
   if (!made_) make_folder();
-  IndexRow row = index_row(r, plot_file_name(static_cast<long>(rows_.size()) + 1,
-                                             r.survey.header.RNG));
+  const long number = static_cast<long>(rows_.size()) + 1;
+  IndexRow row = index_row(r, number, plot_file_name(number, r.survey.header.RNG));
   const std::string path = folder_ + "/" + row.plot;
   OutputFile svg(path, path, OutputFile::Open::Now, set_);
   svg.write(profile_svg(r, exaggeration_));
