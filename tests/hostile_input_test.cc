@@ -489,6 +489,9 @@ TEST(HostileInputTest, MessagesAreOneLineEach) {
        "dune-erosion: DIR/COUNTY.IN:5: warning: profile \"R-1\\x1B]0;\\x07\": the distance "
        "decreases from 160.0 to 110.0 ft at point 5 [distance-order]\n"},
       {"a Latin-1 range name", "", decreasing("R-4\xe9"),
+       "dune-erosion: DIR/COUNTY.IN:2: warning: profile \"R-4\\xE9\": the range name or the date "
+       "holds bytes that are not UTF-8: they are read as Latin-1 (\"R-4\xc3\xa9\") in the tables, "
+       "plots, map and run record; the eight files keep the bytes as they are [latin-1]\n"
        "dune-erosion: DIR/COUNTY.IN:5: warning: profile \"R-4\\xE9\": the distance decreases from "
        "160.0 to 110.0 ft at point 5 [distance-order]\n"},
   };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/text.h"
 #include "tests/csv_reader.h"
 #include "tests/scratch_county.h"
 
@@ -139,6 +140,56 @@ TEST(TablesRunTest, TablesAndPlotsLeaveTheEightFilesAsTheyAre) {
   EXPECT_EQ(entries, 3 + 8);
   for (const char* f : {"profiles.csv", "contours.csv", "plots/index.html"}) {
     EXPECT_TRUE(fs::exists(both / f)) << f;
+  }
+}
+
+// Range names a spreadsheet would run as formulas, and one of an old file's
+// Latin-1 bytes: the reading warns, the tables show each as text in valid
+// UTF-8, every text file beside the eight is valid UTF-8, and the eight
+// keep the bytes of the survey.
+TEST(TablesRunTest, RangeNamesTheTablesShowAsText) {
+  struct Case {
+    std::string name;
+    std::string cell;     // the range as a CSV reader reads profiles.csv
+    std::string warning;  // after "COUNTY.IN:2: warning: profile \"NAME\": "
+  };
+  const std::string formula =
+      "the range name starts as a spreadsheet formula does: profiles.csv and contours.csv write it "
+      "behind a quote mark ('";
+  const std::string formula_end = "), as text [formula-name]";
+  const Case cases[] = {
+      {"=1+1", "'=1+1", formula + "=1+1" + formula_end},
+      {"=cmd|'/C", "'=cmd|'/C", formula + "=cmd|'/C" + formula_end},
+      {"+1+2", "'+1+2", formula + "+1+2" + formula_end},
+      {"@SUM(A1)", "'@SUM(A1)", formula + "@SUM(A1)" + formula_end},
+      {"-R-4", "'-R-4", formula + "-R-4" + formula_end},
+      {"R-4\xe9", "R-4\xc3\xa9",
+       "the range name or the date holds bytes that are not UTF-8: they are read as Latin-1 "
+       "(\"R-4\xc3\xa9\") in the tables, plots, map and run record; the eight files keep the bytes "
+       "as they are [latin-1]"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.cell);
+    ScratchCounty county;
+    county.write_inputs("ABC\n" + profile_record(k.name, plain_beach()));
+    const CountyOutcome outcome = run_county(county.dir(), RunOptions{.csv = true, .plot = true});
+    EXPECT_EQ(outcome.status, 0);
+    const std::string line = "dune-erosion: " + county.name("COUNTY.IN") + ":2: warning: profile \"" +
+                             one_line(k.name) + "\": " + k.warning;
+    int said = 0;
+    for (const std::string& l : lines_of(outcome.messages)) said += l == line;
+    EXPECT_EQ(said, 1) << outcome.messages;
+    EXPECT_EQ(records(county.read("profiles.csv"), kProfilesHeader).at(0).at("range"), k.cell);
+    EXPECT_EQ(records(county.read("contours.csv"), kContoursHeader).at(0).at("range"), k.cell);
+    for (const auto& e : fs::recursive_directory_iterator(county.dir())) {
+      const std::string file = e.path().filename().string();
+      const bool beside = file.find(".csv") != std::string::npos || file.find(".json") != std::string::npos ||
+                          file.find(".svg") != std::string::npos || file.find(".html") != std::string::npos;
+      if (e.is_regular_file() && beside) {
+        EXPECT_TRUE(is_utf8(slurp(e.path()))) << file;
+      }
+    }
+    EXPECT_EQ(county.read("SURVEY.DAT").substr(county.read("SURVEY.DAT").find('\n') + 1, k.name.size()), k.name);
   }
 }
 

@@ -532,3 +532,24 @@ def test_titles_must_be_two_texts(example):
     county.titles = "MY COUNTY"
     with pytest.raises(ValueError, match=r"^titles holds the county's two titles, \(first, second\), found 'MY COUNTY'"):
         de.run(county)
+
+
+@pytest.mark.parametrize("name, shown", [(b"R-1\xe9    ", "R-1\u00e9"), (b"=1+1    ", "'=1+1")])
+def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, name, shown):
+    """An old file's Latin-1 range name, or one a spreadsheet would run: the
+    package reads and runs the county without UnicodeDecodeError, each warning
+    is text, and pandas reads the program's tables as UTF-8."""
+    county = copy_county(EXAMPLE, tmp_path / "county")
+    survey = (county / "COUNTY.IN").read_bytes()
+    at = survey.index(b"\nR-1     ") + 1
+    (county / "COUNTY.IN").write_bytes(survey[:at] + name + survey[at + 8:])
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", de.DuneErosionWarning)
+        read = de.read_county(county)
+    assert any("[latin-1]" in str(w.message) or "[formula-name]" in str(w.message) for w in caught)
+    results = quietly(de.run, read)
+    assert results.profiles.index.get_level_values("range")[0] == name.decode("latin-1").rstrip()
+    status, err = program("--csv", "--out", str(tmp_path / "out"), str(county))
+    assert status == 0, err
+    profiles = pd.read_csv(tmp_path / "out" / "profiles.csv", encoding="utf-8")
+    assert profiles["range"][0] == shown

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "records/text.h"
+
 namespace dune {
 namespace {
 
@@ -17,6 +19,9 @@ const RepeatedKind kNoGroup{"no-group", "profiles outside every range group"};
 const RepeatedKind kNoSurge{"no-surge", "profiles whose range number has no SURGE value"};
 const RepeatedKind kStormTide{"storm-tide", "profiles whose peak storm tide lies outside the plausible band"};
 const RepeatedKind kDuplicate{"duplicate-range", "range names used twice"};
+const RepeatedKind kFormula{"formula-name", "range names a spreadsheet would take for a formula"};
+// Said once a file: the names of an old file are Latin-1 throughout.
+const RepeatedKind kLatin1{"latin-1", "profiles whose range name or date is not UTF-8", 1};
 
 std::string one_decimal(float v) {
   char buf[32];
@@ -91,6 +96,22 @@ void CountySource::look_over_rest(const SurveyedProfile& p) {
 
   if (const long first = range_names_.first_use(p.header.RNG, p.first_line); first != 0) {
     warn_profile(p, p.first_line, kDuplicate, "the range name also names the profile at " + place(first));
+  }
+  look_over_texts(p, name);
+}
+
+// The names as the text files beside the records show them.
+void CountySource::look_over_texts(const SurveyedProfile& p, const std::string& name) {
+  if (starts_like_a_formula(name)) {
+    warn_profile(p, p.first_line, kFormula,
+                 "the range name starts as a spreadsheet formula does: profiles.csv and "
+                 "contours.csv write it behind a quote mark ('" + name + "), as text");
+  }
+  if (!is_utf8(p.header.RNG) || !is_utf8(p.header.text2)) {
+    warn_profile(p, p.first_line, kLatin1,
+                 "the range name or the date holds bytes that are not UTF-8: they are read as "
+                 "Latin-1 (\"" + utf8_from_latin1(name) + "\") in the tables, plots, map and run "
+                 "record; the eight files keep the bytes as they are");
   }
 }
 

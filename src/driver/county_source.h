@@ -115,6 +115,9 @@ class CountySource {
   // elevations, the range name and the range's storm.
   void look_over_distances(const SurveyedProfile& p, int held);
   void look_over_rest(const SurveyedProfile& p);
+  // The range name and the date as the tables and plots show them: a name
+  // a spreadsheet would take for a formula, bytes that are not UTF-8.
+  void look_over_texts(const SurveyedProfile& p, const std::string& name);
   // A warning about profile `p` at `line` of the survey.
   void warn_profile(const SurveyedProfile& p, long line, const RepeatedKind& kind,
                     const std::string& text);

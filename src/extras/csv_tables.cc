@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "records/format.h"
+#include "records/text.h"
 #include "extras/markup.h"
 #include "results/profile_columns.h"
 
@@ -54,9 +55,13 @@ class Row {
 }  // namespace
 
 std::string csv_field(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
+  std::string cell = utf8_from_latin1(text);
+  const bool formula = starts_like_a_formula(cell);
+  if (!formula && cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+  // A cell a spreadsheet would take for a formula is text behind a quote
+  // mark, and in double quotes, as OWASP's advice for CSV files has it.
+  std::string quoted = formula ? "\"'" : "\"";
+  for (char c : cell) {
     if (c == '"') quoted += '"';
     quoted += c;
   }

@@ -43,8 +43,12 @@ class CsvTables : public ResultWriter {
   long count_ = 0;  // profiles written
 };
 
-// One CSV field: as it stands, or in double quotes (quotes doubled) when it
-// holds a comma, a quote, a carriage return or a line feed.
+// One CSV text field, always valid UTF-8: a byte of `text` that is not
+// UTF-8 is read as Latin-1 (text.h). It stands as it is, or in double quotes
+// (quotes doubled) when it holds a comma, a quote, a carriage return or a
+// line feed; one that starts like a formula (text.h) is
+// written behind a single quote, in double quotes, so that a spreadsheet
+// shows it as text and runs nothing: "=1+1" as "'=1+1".
 std::string csv_field(std::string_view text);
 
 }  // namespace dune

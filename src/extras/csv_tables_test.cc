@@ -145,6 +145,31 @@ TEST(CsvTablesTest, EveryValueReadsBackAtTheRunsPrecisionAndNamesAreQuoted) {
   EXPECT_EQ(c[3].at("cut_through"), "0");
 }
 
+// A text cell a spreadsheet would run as a formula is shown as text; every
+// cell is valid UTF-8, a Latin-1 byte read as its letter.
+TEST(CsvTablesTest, TextCellsASpreadsheetOpensSafely) {
+  struct Case {
+    std::string text;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {"R-4", "R-4"},
+      {"=1+1", "\"'=1+1\""},
+      {"=cmd|'/C", "\"'=cmd|'/C\""},
+      {"+1+2", "\"'+1+2\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@SUM(A1)", "\"'@SUM(A1)\""},
+      {"\t=1", "\"'\t=1\""},
+      {"\r=1", "\"'\r=1\""},
+      {"=\"x\",1", "\"'=\"\"x\"\",1\""},
+      {"R=1", "R=1"},                         // only the first character counts
+      {"R,7", "\"R,7\""},
+      {"R-4\xe9", "R-4\xc3\xa9"},             // Latin-1
+      {"R-4\xc3\xa9", "R-4\xc3\xa9"},         // UTF-8 as it is
+  };
+  for (const Case& k : cases) EXPECT_EQ(csv_field(k.text), k.cell) << k.text;
+}
+
 // A failure to write is an error naming the file, never silent.
 TEST(CsvTablesTest, WriteFailuresNameTheFile) {
   {

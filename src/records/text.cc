@@ -55,6 +55,10 @@ std::string utf8_from_latin1(std::string_view s) {
   return out;
 }
 
+bool starts_like_a_formula(std::string_view text) {
+  return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
 std::string one_line(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;

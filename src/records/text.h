@@ -23,6 +23,11 @@ bool is_utf8(std::string_view s);
 // valid UTF-8 in any case, and the same text where `s` is valid already.
 std::string utf8_from_latin1(std::string_view s);
 
+// Whether a spreadsheet opening a table would take a cell beginning as
+// `text` does for a formula: it starts with =, +, -, @, a TAB or a
+// carriage return (OWASP's list for CSV files).
+bool starts_like_a_formula(std::string_view text);
+
 // `text` for a message: a line feed, carriage return and TAB shown as \n,
 // \r and \t, every other control character (C0, DEL, and the C1 range a
 // terminal may take as a control sequence) and every byte that is not UTF-8

@@ -39,6 +39,8 @@ constexpr WarningName kNames[] = {
     {"no-surge", "a range number without a SURGE value"},
     {"storm-tide", "a peak storm tide at or below 0, or far above any on record"},
     {"duplicate-range", "a range name used twice"},
+    {"formula-name", "a range name a spreadsheet would take for a formula: the tables show it as text"},
+    {"latin-1", "a range name or date that is not UTF-8: read as Latin-1 beside the eight files"},
     {"blank-header", "a blank line where a profile's header should stand"},
     {"survey-end", "the survey ending at a line that cannot be a header"},
     {"no-profile", "a survey without a profile"},
