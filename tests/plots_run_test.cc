@@ -168,8 +168,12 @@ TEST(PlotsRunTest, ExampleCounty) {
                            "<select id=\"flag-filter\">"}) {
     EXPECT_NE(page.find(part), std::string::npos) << part;
   }
-  // The footer: the run record's options, inputs and warnings.
-  const std::string footer = page.substr(page.find("<footer id=\"run-record\">"));
+  // The provenance beside the totals: the run record's options, inputs and warnings.
+  const std::size_t made_from = page.find("<section id=\"run-record\"");
+  ASSERT_NE(made_from, std::string::npos);
+  EXPECT_LT(page.find("<table id=\"totals\">"), made_from);
+  EXPECT_LT(made_from, page.find("<h2>Along the shore</h2>"));
+  const std::string footer = page.substr(made_from, page.find("</section>", made_from) - made_from);
   const std::string record = c.read("run-record.json");
   for (const char* input : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) {
     const std::size_t at = record.find("\"sha256\": \"", record.find(std::string("\"") + input + "\""));
@@ -177,7 +181,17 @@ TEST(PlotsRunTest, ExampleCounty) {
     EXPECT_NE(footer.find(std::string(input) + " <code>" + record.substr(at + 11, 64) + "</code>"),
               std::string::npos)
         << input;
+    // Every plot's footer names its inputs by the first digits of the same digests.
+    for (const char* plot : {"plots/001-R-1.svg", "plots/010-R-101.svg"}) {
+      EXPECT_NE(c.read(plot).find(std::string(input) + " " + record.substr(at + 11, 12) + "  \u00b7"),
+                std::string::npos)
+          << plot << " " << input;
+    }
   }
+  // and the profile's own lines of COUNTY.IN and the options that change the results.
+  const std::string first = c.read("plots/001-R-1.svg");
+  EXPECT_NE(first.find(">COUNTY.IN lines 2\u2013"), std::string::npos);
+  EXPECT_NE(first.find("\u00b7  --placement=legacy</text>"), std::string::npos);
   EXPECT_NE(footer.find("<code>--plot</code>"), std::string::npos);
   // The example county gives no warning.
   EXPECT_NE(footer.find("<p>Warnings: 0</p>"), std::string::npos);

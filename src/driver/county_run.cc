@@ -13,6 +13,7 @@
 #include "driver/pipeline.h"
 #include "driver/result_warnings.h"
 #include "driver/run_outputs.h"
+#include "driver/run_record.h"
 #include "driver/stop_signals.h"
 #include "profile/conditioning.h"
 #include "profile/dean_fit.h"
@@ -339,6 +340,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
         auto plots = std::make_unique<PlotWriter>(county_file(out, kPlotsFolder),
                                                   options.exaggeration, staged);
         if (options.map.on) plots->show_plan_view(sites);
+        plots->show_provenance(input_file_digests(dir), model_option_words(options));
         extra.push_back(std::move(plots));
       }
       CountyRun run(in, out, options, purpose, diagnostics, staged, std::move(extra));

@@ -1,6 +1,7 @@
 #include "driver/run_record.h"
 
 #include <charconv>
+#include <fstream>
 
 #include "storm/placement.h"
 
@@ -38,9 +39,30 @@ std::size_t value_of(std::string_view text, std::string_view key, std::size_t fr
 
 }  // namespace
 
-std::vector<std::string> option_words(const RunOptions& options) {
+std::vector<std::string> model_option_words(const RunOptions& options) {
   std::vector<std::string> words{"--placement=" + std::string(placement_name(options.placement))};
   for (std::string& w : options.scenario.words()) words.push_back(std::move(w));
+  return words;
+}
+
+std::vector<std::pair<std::string, std::string>> input_file_digests(const std::string& dir) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const char* file : kInputFiles) {
+    std::ifstream in(county_file(dir, file), std::ios::binary);
+    if (!in) continue;
+    Sha256 digest;
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+      digest.add(buf, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) continue;
+    out.emplace_back(file, digest.hex());
+  }
+  return out;
+}
+
+std::vector<std::string> option_words(const RunOptions& options) {
+  std::vector<std::string> words = model_option_words(options);
   if (options.csv) words.emplace_back("--csv");
   if (options.plot) {
     words.emplace_back("--plot");

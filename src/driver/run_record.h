@@ -34,6 +34,14 @@ struct RunRecord {
 // {"--placement=legacy", "--csv"}: the model's always, the extras' when
 // they are written. An option added to RunOptions is added here.
 std::vector<std::string> option_words(const RunOptions& options);
+// The options that change the model's results: the placement and the
+// scenario's ("--placement=legacy", "--storm-tide-offset=1.5").
+std::vector<std::string> model_option_words(const RunOptions& options);
+
+// Each input file of the folder `dir` that can be read, with its SHA-256,
+// in the order of kInputFiles: for a plot's footer, which is written
+// before the run has read its inputs to their ends.
+std::vector<std::pair<std::string, std::string>> input_file_digests(const std::string& dir);
 
 // The record as JSON: an object of program, version, options, inputs,
 // files, warnings and status ("complete", or "failed" with the errors),

@@ -37,6 +37,12 @@ p.what { margin: 0 0 18px 0; color: #444; }
 .facts caption { text-align: left; font-weight: bold; padding-bottom: 4px; }
 .facts th { text-align: left; font-weight: normal; color: #444; padding: 2px 16px 2px 0; }
 .facts td { font-variant-numeric: tabular-nums; padding: 2px 0; }
+.provenance { max-width: 34em; font-size: 13px; color: #333; }
+.provenance h3 { font-size: 15px; margin: 0 0 4px 0; color: #1a1a1a; }
+.provenance p { margin: 2px 0; }
+.provenance code { font-size: 12px; word-break: break-all; }
+.provenance ul.warnings { margin: 2px 0; padding-left: 20px; }
+p.print-only { display: none; }
 .facts td.note { font-size: 13px; color: #444; max-width: 26em; white-space: normal; }
 table#profiles { border-collapse: collapse; }
 #profiles caption { text-align: left; padding-bottom: 6px; color: #444; }
@@ -69,11 +75,6 @@ h2 { font-size: 19px; margin: 24px 0 8px 0; }
 #erosion-factors th { text-align: left; font-weight: normal; color: #444; padding: 1px 14px 1px 0; }
 #erosion-factors td { padding: 1px 0 1px 14px; text-align: right; font-variant-numeric: tabular-nums; }
 #erosion-factors td.unused { color: #888888; }
-footer { margin-top: 28px; padding-top: 8px; border-top: 1px solid #cccccc; color: #444;
-         font-size: 13px; }
-footer p { margin: 2px 0; }
-footer code { font-size: 12px; word-break: break-all; }
-footer ul.warnings { margin: 2px 0; padding-left: 20px; }
 .print-plots { display: none; }
 @page { size: letter; margin: 0.5in; }
 @media print {
@@ -82,7 +83,20 @@ footer ul.warnings { margin: 2px 0; padding-left: 20px; }
   #profiles th::after { content: ""; }
   #profiles tbody tr:hover { background: none; }
   .badge { border: 1px solid #000000; }
-  section.chart, table#profiles { break-inside: avoid; }
+  section.chart, .facts table, .provenance, #erosion-factors { break-inside: avoid; }
+  /* A heading stays with what it heads. */
+  h1, h2, h3, caption { break-after: avoid; }
+  /* At county scale the plan view's lines lie a pixel apart: left out of print. */
+  section#plan { display: none; }
+  p.print-only { display: block; }
+  .facts { gap: 10px 28px; }
+  /* The table of profiles fits the page's width, every column on it. */
+  #profiles { font-size: 8pt; }
+  #profiles th { font-size: 7.5pt; padding: 3px 3px; }
+  #profiles td { padding: 2px 3px; white-space: normal; }
+  #profiles td.flags-col { min-width: 14em; }
+  .badge { font-size: 7pt; padding: 0 3px; }
+  p.notes { font-size: 8.5pt; break-before: avoid; }
   .print-plots { display: block; }
   .print-plots figure { break-before: page; margin: 0; }
   .print-plots img { width: 100%; height: auto; }
@@ -549,13 +563,19 @@ std::string totals(const RunResult& run, const CountyVolume* county) {
   return s;
 }
 
-// The program, and the run record as it stands: options, inputs and
-// warnings, as run-record.json beside the county's files holds them.
-std::string footer(const RunResult& run) {
-  std::string s = std::string("<footer id=\"run-record\">\n<p>dune-erosion ") +
+// A reviewer asks first what the results were made from: the program, and
+// the run record as it stands (options, inputs and warnings, as
+// run-record.json beside the county's files holds them), on the first
+// page beside the totals. The first few warnings are listed; the record
+// holds them all.
+constexpr std::size_t kWarningsListed = 5;
+
+std::string provenance(const RunResult& run) {
+  std::string s = std::string("<section id=\"run-record\" class=\"provenance\">\n"
+                              "<h3>Made from</h3>\n<p>dune-erosion ") +
                   DUNE_EROSION_VERSION + " \u00b7 " + std::string(placement_name(run.placement)) +
                   " placement";
-  if (run.record == nullptr) return s + "</p>\n</footer>\n";
+  if (run.record == nullptr) return s + "</p>\n</section>\n";
   const RunRecordSummary& r = *run.record;
   s += " \u00b7 run record: <a href=\"../run-record.json\">run-record.json</a></p>\n<p>Options:";
   for (const std::string& o : r.options) s += " <code>" + escaped(o) + "</code>";
@@ -567,10 +587,16 @@ std::string footer(const RunResult& run) {
   s += "</p>\n<p>Warnings: " + std::to_string(r.warnings.size()) + "</p>\n";
   if (!r.warnings.empty()) {
     s += "<ul class=\"warnings\">\n";
-    for (const std::string& w : r.warnings) s += "<li>" + escaped(w) + "</li>\n";
+    for (std::size_t i = 0; i < r.warnings.size() && i < kWarningsListed; ++i) {
+      s += "<li>" + escaped(r.warnings[i]) + "</li>\n";
+    }
+    if (r.warnings.size() > kWarningsListed) {
+      s += "<li>and " + std::to_string(r.warnings.size() - kWarningsListed) +
+           " more: run-record.json holds every one</li>\n";
+    }
     s += "</ul>\n";
   }
-  return s + "</footer>\n";
+  return s + "</section>\n";
 }
 
 }  // namespace
@@ -630,7 +656,7 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
       s += parameter(kind.listed, std::to_string(counts.of[i]));
     }
   }
-  s += "</table>\n</div>\n" + factor_table(run.factors);
+  s += "</table>\n" + provenance(run) + "</div>\n" + factor_table(run.factors);
 
   {
     Chart chart(rows, county != nullptr ? county->alongshore_ft : std::vector<double>{});
@@ -640,6 +666,11 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
     s += "<p class=\"hint\">A point opens its profile's plot.</p>\n</section>\n";
   }
   s += plan_view;
+  if (!plan_view.empty()) {
+    s += "<p class=\"print-only\">The plan view is left out of print: at the county's scale the "
+         "lines of a profile lie a pixel apart. On screen it zooms to any monument "
+         "(<code>index.html#zoom=RANGE</code>); map.geojson holds the same lines for GIS.</p>\n";
+  }
 
   s += "<h2>Profiles</h2>\n<div class=\"filter\"><label for=\"flag-filter\">Show </label>"
        "<select id=\"flag-filter\"><option value=\"\">every profile</option>"
@@ -693,7 +724,6 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
          "\"></figure>\n";
   }
   s += "</section>\n";
-  s += footer(run);
   s += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   return s;
 }

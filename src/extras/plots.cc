@@ -22,7 +22,30 @@ bool kept_in_plot_name(char c) {
          c == '-' || c == '_';
 }
 
+// The lines of COUNTY.IN a profile's record takes: its two header lines,
+// the spare line and its coordinate lines, five points a line (one line
+// for none).
+std::string record_lines(const SurveyedProfile& p) {
+  const long n = std::clamp(p.header.NPA, 0, SurveyedProfile::kPoints);
+  const long last = p.first_line + 2 + (n == 0 ? 1 : (n + 4) / 5);
+  return std::to_string(p.first_line) + "\u2013" + std::to_string(last);
+}
+
 }  // namespace
+
+std::string input_digest_line(const SurveyedProfile& p,
+                              const std::vector<std::pair<std::string, std::string>>& inputs,
+                              const std::vector<std::string>& model_options) {
+  std::string s = p.first_line > 0 ? "COUNTY.IN lines " + record_lines(p) : std::string("in memory");
+  for (const auto& [file, sha256] : inputs) {
+    s += "  \u00b7  " + file + " " + sha256.substr(0, kDigestShown);
+  }
+  if (!model_options.empty()) {
+    s += "  \u00b7 ";
+    for (const std::string& o : model_options) s += " " + o;
+  }
+  return s;
+}
 
 std::string plot_file_name(long number, std::string_view RNG) {
   std::string name = std::to_string(number);
@@ -69,7 +92,8 @@ void PlotWriter::profile(const ProfileResult& r) {
   IndexRow row = index_row(r, number, plot_file_name(number, r.survey.header.RNG));
   const std::string path = folder_ + "/" + row.plot;
   OutputFile svg(path, path, OutputFile::Open::Now, set_);
-  svg.write(profile_svg(r, exaggeration_));
+  svg.write(profile_svg(r, exaggeration_,
+                        input_digest_line(r.survey, inputs_, model_options_)));
   svg.close();
   rows_.push_back(std::move(row));
 }

@@ -19,6 +19,17 @@
 
 namespace dune {
 
+// A plot's footer names the inputs by this many hexadecimal digits of their
+// SHA-256 (48 bits: two files that differ share them once in 2^48).
+constexpr std::size_t kDigestShown = 12;
+
+// The plot footer's digest of what the profile's plot was made from:
+// "COUNTY.IN lines 2–12  ·  COUNTY.IN 3f2a9c1b7d0e  ·  COUNTY.100 …  ·
+// --placement=legacy".
+std::string input_digest_line(const SurveyedProfile& p,
+                              const std::vector<std::pair<std::string, std::string>>& inputs,
+                              const std::vector<std::string>& model_options);
+
 // "001-R-1.svg" for the first profile, range "R-1".
 std::string plot_file_name(long number, std::string_view RNG);
 // Whether `name` is one that plot_file_name gives.
@@ -32,6 +43,15 @@ class PlotWriter : public ResultWriter {
   // The page gets a plan view of the profiles the map placed (the map's
   // writer places each before this one sees it).
   void show_plan_view(std::shared_ptr<const MapSites> sites) { sites_ = std::move(sites); }
+  // Each plot's footer names what it was made from, so that a printed plot
+  // can be traced: the profile's lines of COUNTY.IN, the first digits of the
+  // inputs' SHA-256 (file, digest) and the options that change the model's
+  // results.
+  void show_provenance(std::vector<std::pair<std::string, std::string>> inputs,
+                       std::vector<std::string> model_options) {
+    inputs_ = std::move(inputs);
+    model_options_ = std::move(model_options);
+  }
   void profile(const ProfileResult& r) override;
   void finish(const RunResult& r) override;
 
@@ -44,6 +64,8 @@ class PlotWriter : public ResultWriter {
   bool made_ = false;
   std::vector<IndexRow> rows_;
   std::shared_ptr<const MapSites> sites_;  // null: no plan view
+  std::vector<std::pair<std::string, std::string>> inputs_;
+  std::vector<std::string> model_options_;
 };
 
 }  // namespace dune

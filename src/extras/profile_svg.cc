@@ -18,7 +18,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Page layout, in SVG user units (pixels at 100 %). 1000 units across fill
 // the 7.5 in of a letter page's text width, so 15 units print at 8 pt.
-constexpr double kWidth = 1000, kHeight = 1070;
+constexpr double kWidth = 1000, kHeight = 1090;
 constexpr double kLeft = 82, kRight = 112;  // the right margin holds the levels' labels
 constexpr double kPanelWidth = kWidth - kLeft - kRight;
 constexpr double kMainTop = 262, kMainHeight = 420;
@@ -444,7 +444,8 @@ ProfilePoints eroded_points(const WorkingGrid& g, int ITOP) {
   return pts;
 }
 
-std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration) {
+std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration,
+                        std::string_view digest) {
   const WorkingGrid& g = r.grid;
   const ProfileFigures& fig = r.figures;
   const ProfilePoints surveyed = surveyed_points(r.survey);
@@ -652,6 +653,10 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
                std::string(placement_name(r.placement)) + " placement  \u00b7  elevations in ft above the "
                "survey datum, distances in ft from the survey monument",
            "font-size=\"13\" fill=\"#444444\"");
+  if (!digest.empty()) {
+    svg.text(kLeft, kFootY + 20, escaped(digest),
+             "id=\"input-digest\" font-size=\"12\" fill=\"#444444\"");
+  }
 
   s += "</svg>\n";
   return s;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct ShadedAreas {
 ShadedAreas shaded_areas(const WorkingGrid& g, int ITOP, double start);
 
 // The plot at the run's exaggerations.
-std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration);
+// `digest`: the footer's line naming what the plot was made from (plots.h).
+std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration,
+                        std::string_view digest = "");
 
 }  // namespace dune

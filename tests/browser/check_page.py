@@ -8,7 +8,9 @@ holds what the browser wrote: index.dom (the page after its script ran),
 sorted.dom (the page opened as index.html#sort=volume-desc), filtered.dom
 (opened as index.html#flag=overtopped), index.png and profile.png
 (screenshots of the page and of the first profile's plot), tall.png (the
-page down to its plan view), and index.pdf (the page printed). The plan
+page down to its plan view), index.pdf (the page printed), index.txt (its
+text, pages apart by form feeds) and page-N.png (an image of each printed
+page). The plan
 view's checks are in plan_view.py.
 
 Prints one line per check and a closing "N passed, N failed" line; the exit
@@ -158,6 +160,35 @@ def ink(path, colour=None, tolerance=40):
     return dark / float(width * height), near
 
 
+# The headings of the page's sections, as the printed text shows them.
+HEADINGS = ["Parameters", "Totals", "Flags: profiles carrying each", "Made from",
+            "Along the shore", "Profiles", "Plan view"]
+
+
+def check_print(c, shots, plots):
+    """The printed pages: the provenance on the first beside the totals, no
+    heading alone at the foot of a page, no blank page."""
+    with open(os.path.join(shots, "index.txt"), encoding="utf-8") as f:
+        pages = f.read().split("\f")
+    pages = [p for p in pages if p.strip()]
+    first = pages[0] if pages else ""
+    c.check(all(w in first for w in ("Totals", "Made from", "dune-erosion", "Inputs (SHA-256)",
+                                     "COUNTY.IN", "Options", "Warnings")),
+            "the first printed page holds the totals and what the results were made from",
+            first[:400])
+    orphans = []
+    for n, text in enumerate(pages, 1):
+        lines = [l.strip() for l in text.split("\n") if l.strip()]
+        if lines and lines[-1] in HEADINGS:
+            orphans.append("page %d ends with %r" % (n, lines[-1]))
+    c.check(not orphans, "no heading stands alone at the foot of a printed page", "; ".join(orphans))
+    c.check("Plan view" not in "\f".join(pages), "the plan view is left out of print")
+    images = sorted(f for f in os.listdir(shots) if f.startswith("page") and f.endswith(".png"))
+    blank = [f for f in images if ink(os.path.join(shots, f))[0] < 0.005]
+    c.check(len(images) == len(pages) and not blank and len(images) >= plots + 1,
+            "every printed page's image holds something", "%d images, blank: %r" % (len(images), blank))
+
+
 def main():
     run_dir, shots = sys.argv[1], sys.argv[2]
     plots = os.path.join(run_dir, "plots")
@@ -234,6 +265,8 @@ def main():
     c.check(len(names) + 1 <= pages <= len(names) + 4,
             "the page prints with every plot on a page of its own",
             "%d pages for %d plots" % (pages, len(names)))
+
+    check_print(c, shots, len(names))
 
     plan_view.check(c, run_dir, shots, ink)
 
