@@ -3,8 +3,11 @@
 // the map, monuments from the header lines, and nothing of the map read or
 // written without --map.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -334,6 +337,65 @@ TEST(MapRunTest, ACheckWarnsAboutTheMonumentsAsARunDoes) {
   ASSERT_GE(checked.messages.size(), c.err().size());
   EXPECT_EQ(checked.messages.substr(checked.messages.size() - c.err().size()), c.err());
   EXPECT_NE(c.err().find("monuments.csv:2: warning: the azimuth 400.00"), std::string::npos);
+}
+
+// monuments.csv as the run reads it: a warning of one kind shown three
+// times and then counted, however many rows give it, in the messages and
+// the run record alike; a FIFO or a line no row can be is an error.
+TEST(MapRunTest, MonumentsFileWarningsAreCappedAndItsBytesChecked) {
+  std::string unknown = "range,easting,northing,azimuth\nR-1,100000,200000,90\n";
+  for (int i = 1; i <= 10000; ++i) unknown += "X-" + std::to_string(i) + ",100000,200000,90\n";
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    int status;
+    std::string messages;  // with CSV for the file as messages name it
+  };
+  const auto text = [](std::string content) {
+    return [content](const std::string& path) { std::ofstream(path, std::ios::binary) << content; };
+  };
+  const auto not_in_survey = [](int line) {
+    return "dune-erosion: CSV:" + std::to_string(line) + ": warning: range \"X-" + std::to_string(line - 2) +
+           "\" is not in the survey: the row is not used [monuments-file]\n";
+  };
+  const Case cases[] = {
+      {"10,000 rows of ranges not in the survey", text(unknown), 0,
+       not_in_survey(3) + not_in_survey(4) + not_in_survey(5) +
+           "dune-erosion: CSV:5: warning: and 9997 more warnings of the kind [monuments-file]\n"},
+      {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, 1,
+       "dune-erosion: CSV: cannot read: a FIFO, not a regular file: give the file itself"},
+      {"a line longer than any row", text("range,easting,northing,azimuth\n" + std::string(70000, ',') + "\n"), 1,
+       "dune-erosion: CSV:2: the line is longer than 65536 bytes, far more than any record holds: not a "
+       "text file of records?"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchCounty c;
+    c.write_inputs("ABC\n" + profile_record("R-1", plain_beach()));
+    k.make(c.name("monuments.csv"));
+    RunOptions options;
+    options.map = MapOptions{true, kEquidistant, false};
+    options.csv = true;
+    EXPECT_EQ(c.run(options), k.status);
+    std::string expected = k.messages;
+    for (std::size_t at; (at = expected.find("CSV")) != std::string::npos;) {
+      expected.replace(at, 3, c.name("monuments.csv"));
+    }
+    if (k.status == 0) {
+      EXPECT_EQ(c.err(), expected);
+      // The record holds the same four lines, from the county's folder.
+      const std::string record = c.read("run-record.json");
+      int rows = 0;
+      for (std::size_t at = 0; (at = record.find("is not in the survey", at)) != std::string::npos; ++at) ++rows;
+      EXPECT_EQ(rows, 3);
+      EXPECT_NE(record.find("\"monuments.csv:5: warning: and 9997 more warnings of the kind [monuments-file]\""),
+                std::string::npos);
+      EXPECT_LT(record.size(), 4096u);
+    } else {
+      EXPECT_EQ(c.err().substr(0, expected.size()), expected) << c.err();
+      EXPECT_FALSE(c.exists("map.geojson"));
+    }
+  }
 }
 
 // With --out the map goes where the other outputs go; its monuments are

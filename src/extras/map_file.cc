@@ -317,11 +317,15 @@ void MapWriter::profile(const ProfileResult& r) {
 
 void MapWriter::finish(const RunResult&) {
   read_table();
+  // In the order of the file's lines: the first few are shown, the rest counted.
+  std::vector<std::pair<long, std::string_view>> unused;
   for (const auto& [range, line] : table_.line_of) {
-    if (!used_.count(range)) {
-      diagnostics_.warning(files_.monuments, line, "monuments-file",
-                           "range \"" + range + "\" is not in the survey: the row is not used");
-    }
+    if (!used_.count(range)) unused.emplace_back(line, range);
+  }
+  std::sort(unused.begin(), unused.end());
+  for (const auto& [line, range] : unused) {
+    diagnostics_.warning(files_.monuments, line, "monuments-file",
+                         "range \"" + std::string(range) + "\" is not in the survey: the row is not used");
   }
   if (files_.map.empty()) return;
   OutputFile out(files_.map, files_.map, OutputFile::Open::Now, set_);

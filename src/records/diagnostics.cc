@@ -43,14 +43,9 @@ void append_name(std::string& text, std::string_view name) {
 }  // namespace
 
 void Diagnostics::warning(std::string_view file, long line, std::string_view name, std::string_view text) {
-  const std::string_view known = checked_name(name);
-  const std::size_t r = rank(file);
-  ++warnings_;
-  ++names_[known];
-  std::string message = line > 0 ? at_line(file, line, "warning: ") : std::string(file) + ": warning: ";
-  message.append(text);
-  append_name(message, known);
-  messages_.push_back(Message{r, line, messages_.size(), false, {}, known, {}, 0, std::move(message)});
+  // Every kind is shown a few times a file, as the survey's are, however
+  // many rows a file holds (a monuments.csv of 100,000 unknown ranges).
+  warning(file, line, RepeatedKind{checked_name(name), "warnings of the kind"}, text);
 }
 
 void Diagnostics::warning(std::string_view file, long line, const RepeatedKind& kind,

@@ -41,6 +41,8 @@ class Diagnostics {
 
   // "FILE:LINE: warning: text [name]". `line` 0 names the file without a
   // line. `name` must be one of warning_names() (std::logic_error if not).
+  // Like every kind, shown three times a file, then counted: "and 37 more
+  // warnings of the kind [name]".
   void warning(std::string_view file, long line, std::string_view name, std::string_view text);
   // A warning of a kind that may repeat: after kind.shown of them in one
   // file the rest are counted in one line.

@@ -54,6 +54,23 @@ TEST(DiagnosticsTest, ARepeatedKindIsShownThreeTimesPerFileThenCounted) {
   EXPECT_EQ(d.warnings_by_name(), (std::vector<std::pair<std::string, int>>{{"tab", 41}, {"units", 1}}));
 }
 
+// Every kind, named alone or with its words, is capped as the survey's
+// are; and every message is one line, whatever its names hold.
+TEST(DiagnosticsTest, EveryKindIsCappedAndEveryMessageIsOneLine) {
+  Diagnostics d;
+  for (int line = 2; line <= 6; ++line) {
+    d.warning("dir\nx/monuments.csv", line, "monuments-file", "range \"\x1b]0;T\x07\" is not in the survey");
+  }
+  d.error("dir\nx/COUNTY.IN:3: columns 1-7: \"\xe9\" is not a number (F7.1)");
+  EXPECT_EQ(d.warnings(), 5);
+  EXPECT_EQ(d.render(),
+            "dune-erosion: dir\\nx/monuments.csv:2: warning: range \"\\x1B]0;T\\x07\" is not in the survey [monuments-file]\n"
+            "dune-erosion: dir\\nx/monuments.csv:3: warning: range \"\\x1B]0;T\\x07\" is not in the survey [monuments-file]\n"
+            "dune-erosion: dir\\nx/monuments.csv:4: warning: range \"\\x1B]0;T\\x07\" is not in the survey [monuments-file]\n"
+            "dune-erosion: dir\\nx/monuments.csv:4: warning: and 2 more warnings of the kind [monuments-file]\n"
+            "dune-erosion: dir\\nx/COUNTY.IN:3: columns 1-7: \"\\xE9\" is not a number (F7.1)\n");
+}
+
 TEST(DiagnosticsTest, AWarningOfNoKnownKindIsAProgrammingError) {
   Diagnostics d;
   EXPECT_THROW(d.warning("COUNTY.IN", 1, "no-such-kind", "text"), std::logic_error);
