@@ -37,6 +37,15 @@ ErosionFactorResult apply_erosion_factor(WorkingGrid& g, const ErosionFactorTabl
     g.DIST(I) = static_cast<float>(DNEW);
   }
   ITOP = ILAST;
+  // The profile's fort.2 record shows efact: the carried one when no
+  // contour was treated.
+  if (r.treated) {
+    CarriedRecord::set(c.record.IEND);
+    c.record.efact = CarriedUse::Set;
+  } else if (c.record.efact == CarriedUse::Kept) {
+    c.record.efact = CarriedUse::Read;
+    c.record.efact_read = efact;
+  }
   return r;
 }
 

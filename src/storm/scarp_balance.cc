@@ -44,7 +44,7 @@ SedimentBalance trim_and_balance(WorkingGrid& g, float XMD, int ITOP, bool treat
                                  float AREA1, CarriedIndices& c) {
   SedimentBalance b;
   b.AREA1 = AREA1;
-  const int KSCARP = treated ? scarp_foot(g, ITOP, c.IEND) : 0;
+  const int KSCARP = treated ? scarp_foot(g, ITOP, CarriedRecord::read(c.record.IEND, c.IEND)) : 0;
   if (KSCARP != 0) trim_scarp(g, XMD, KSCARP);
 
   for (int I = 1; I <= g.NELM; ++I) {
@@ -72,7 +72,8 @@ SedimentBalance trim_and_balance(WorkingGrid& g, float XMD, int ITOP, bool treat
   // From the contour one foot above the datum down; a profile wholly below
   // the datum starts at its second contour. DIST is left as the balance
   // made it.
-  const int NFIRST = above_datum ? c.IMSL : 2;
+  if (above_datum) CarriedRecord::set(c.record.IMSL);
+  const int NFIRST = above_datum ? CarriedRecord::read(c.record.IMSL, c.IMSL) : 2;
   smoth2(g.XA, g.HA, NFIRST, g.NELM, NPASS, SLPMAX);
 
   b.AREA3 = accretion(g);

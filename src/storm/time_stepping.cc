@@ -118,6 +118,19 @@ int retire_top(const WorkingGrid& g, int ITOP, int tries) {
   return ITOP;
 }
 
+// No contour: what ISTAR holds while no step of the profile has set it.
+constexpr int kNoContour = 0;
+
+// The entries beyond the profile's contours that the placement reads
+// through ISTAR (see GridReads): written by earlier profiles, if any.
+void record_grid_reads(const WorkingGrid& g, int ISTAR, GridReads& reads) {
+  if (ISTAR <= g.NELM) return;
+  reads.FROM = std::max(g.NELM + 1, 1);
+  reads.TO = ISTAR;
+  for (int I = reads.FROM; I <= reads.TO; ++I) reads.DHA(I) = g.DHA(I);
+  reads.DPTC = g.DPTC(ISTAR);
+}
+
 bool one_foot_slices(const WorkingGrid& g) {
   for (int I = 1; I <= g.NELM; ++I) {
     if (g.DHA(I) != 1.0f) return false;
@@ -168,22 +181,35 @@ void slice_thicknesses(WorkingGrid& g) {
 
 int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shape, float A,
               float XMD, CarriedIndices& c, PlacementRule rule) {
+  CarriedRecord& record = c.record;
+  record.begin_profile();
   double BB = 0.0;
   slice_thicknesses(g);
+  record.DHA_written = g.NELM;
   const bool searched = regular_grid(g) && std::isfinite(shape.HB) && std::isfinite(shape.HSTAR);
   const bool unit_slices = one_foot_slices(g);
   int ITOP = 1;
   SearchStart from;  // each step's levels lie near the last step's
+  // A step's search sets ISTAR only where a slice holds HSTAR, to a contour
+  // (1 or more); until one does, the profile stands on the ISTAR carried
+  // from the profiles before it.
+  const int carried_ISTAR = c.ISTAR;
+  c.ISTAR = kNoContour;
 
   for (int NTIME = 1; NTIME <= s.NT; ++NTIME) {
     const double SLEV = s.STIDE(NTIME);
     for (int I = 1; I <= g.NELM; ++I) g.DPTC(I) = static_cast<float>(SLEV + g.HA(I));
     const int IB = searched && std::isfinite(SLEV) ? searched_contours(g, shape, c.ISTAR, from)
                                                    : reference_contours(g, shape, c.ISTAR);
+    if (c.ISTAR == kNoContour) {
+      c.ISTAR = CarriedRecord::read(record.ISTAR, carried_ISTAR);
+      record_grid_reads(g, c.ISTAR, record.grid);
+    }
 
     int ILAND = ITOP;
     place_equilibrium(g, shape, A, XMD, Placement{SLEV, IB, c.ISTAR, ITOP, unit_slices}, BB,
                       ILAND, c.ISEA, rule);
+    CarriedRecord::set(record.ISEA);
 
     // The active zone ILAND..ISEA by zone: the beach face down to ISTAR
     // (and at most to IB), the Dean curve below it down to IB, and beyond.
@@ -197,6 +223,12 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
     const double beyond = shape.XBRK + BB;
     move_zone(g, std::max(ILAND, IB + 1), ISEA, shape.RFAC, [&](int) { return beyond; });
     ITOP = retire_top(g, ITOP, ISEA - ILAND + 1);
+  }
+  if (c.ISTAR == kNoContour) {
+    c.ISTAR = carried_ISTAR;  // no storm step: neither read nor set
+  } else {
+    CarriedRecord::set(record.ISTAR);
+    record.DPTC_written = g.NELM;
   }
   return ITOP;
 }
