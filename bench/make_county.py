@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes a synthetic county of any size for the benchmark.
 
-    python3 bench/make_county.py --profiles N --seed S DIR
+    python3 bench/make_county.py --profiles N --seed S [--rough] DIR
 
 writes DIR/COUNTY.IN, DIR/COUNTY.100 and DIR/efact5.dat. Every profile runs
 from behind the dune over the crest (8 to 25 ft), down the dune face to a
@@ -22,14 +22,22 @@ RANGES = 600     # range numbers used by the profiles, 1..RANGES
 NSURGE = 693     # peak storm tides given in COUNTY.100
 
 
-def profile_points(rng):
-    """(distance, elevation) points of one profile, distances increasing."""
+def profile_points(rng, rough=False):
+    """(distance, elevation) points of one profile, distances increasing.
+
+    A rough county's profiles are those of a realistic one, but a third of
+    them are low barrier beaches (a crest of 1 to 6 ft that the storm tide
+    overtops, surveyed down to 3 to 15 ft below the datum only), and every
+    profile's points scatter by up to a foot."""
     n = rng.randint(50, 150)
     crest = round(rng.uniform(8.0, 25.0), 2)
+    low = rough and rng.random() < 1.0 / 3.0
+    if low:
+        crest = round(rng.uniform(1.0, 6.0), 2)
     x_crest = rng.uniform(-10.0, 60.0)
     back_low = crest * rng.uniform(0.35, 0.8)
     back_width = rng.uniform(30.0, 90.0)
-    berm = min(rng.uniform(4.0, 7.0), crest - 1.5)
+    berm = min(rng.uniform(4.0, 7.0), crest - (0.5 if low else 1.5))
     face_slope = rng.uniform(0.25, 0.6)           # seaward dune face, rise over run
     face_width = (crest - berm) / face_slope
     berm_width = rng.uniform(30.0, 140.0)
@@ -37,6 +45,8 @@ def profile_points(rng):
     beach_width = berm / beach_slope
     a = rng.uniform(0.09, 0.16)                   # Dean parameter of the offshore curve
     depth = rng.uniform(20.0, 35.0)               # depth of the last point
+    if low:
+        depth = rng.uniform(3.0, 15.0)
     offshore_width = (depth / a) ** 1.5
     bars = [(rng.uniform(0.05, 0.4) * offshore_width,  # position
              rng.uniform(0.4, 2.0),                     # height
@@ -85,6 +95,8 @@ def profile_points(rng):
         if last_x is not None and x <= last_x:
             x = round(last_x + 0.5, 1)
         z = elevation(x) + (rng.uniform(-0.08, 0.08) if x < x_shore else rng.uniform(-0.15, 0.15))
+        if rough:
+            z += rng.uniform(-1.0, 1.0)
         if i == len(xs) - 1:
             z = -depth
         elif x > x_shore:
@@ -111,7 +123,7 @@ def survey_record(name, index, rng, points):
     return lines
 
 
-def write_survey(path, profiles, rng):
+def write_survey(path, profiles, rng, rough=False):
     with open(path, "w") as f:
         f.write("SYN SYNTHETIC COUNTY BEACH AND OFFSHORE PROFILES, 06/2024\n")
         for i in range(profiles):
@@ -119,7 +131,7 @@ def write_survey(path, profiles, rng):
             # is in the digits, the letter keeps the names apart.
             cycle = i // RANGES
             name = "R-%d%s" % (i % RANGES + 1, "" if cycle == 0 else chr(ord("A") + (cycle - 1) % 26))
-            f.write("\n".join(survey_record(name, i, rng, profile_points(rng))) + "\n")
+            f.write("\n".join(survey_record(name, i, rng, profile_points(rng, rough))) + "\n")
 
 
 def write_parameters(path, groups, rng):
@@ -163,6 +175,8 @@ def main():
     parser.add_argument("--profiles", type=int, required=True, help="number of profiles")
     parser.add_argument("--seed", type=int, default=1, help="random seed (default 1)")
     parser.add_argument("--groups", type=int, default=3, help="range groups NHYD (default 3)")
+    parser.add_argument("--rough", action="store_true",
+                        help="low, overtopped barrier beaches among the profiles, and scattered points")
     parser.add_argument("dir", help="folder to write the three input files into")
     args = parser.parse_args()
     if args.profiles < 0 or not 1 <= args.groups <= 10:
@@ -171,7 +185,7 @@ def main():
     rng = random.Random(args.seed)
     write_factors(os.path.join(args.dir, "efact5.dat"))
     write_parameters(os.path.join(args.dir, "COUNTY.100"), args.groups, rng)
-    write_survey(os.path.join(args.dir, "COUNTY.IN"), args.profiles, rng)
+    write_survey(os.path.join(args.dir, "COUNTY.IN"), args.profiles, rng, args.rough)
 
 
 if __name__ == "__main__":
