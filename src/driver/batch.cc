@@ -16,6 +16,7 @@
 #include "driver/county_run.h"
 #include "driver/stop_signals.h"
 #include "records/text.h"
+#include "driver/pipeline.h"
 #include "results/flags.h"
 
 namespace dune {
@@ -135,7 +136,13 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
   const std::size_t threads =
       std::min<std::size_t>(dirs.size(), static_cast<std::size_t>(std::max(options.jobs, 1)));
   // Each county its writing thread too when the jobs leave a core for it.
-  for (RunOptions& run : each) run.pipelined = static_cast<std::size_t>(std::max(options.jobs, 1)) >= 2 * threads;
+  const std::size_t jobs = static_cast<std::size_t>(std::max(options.jobs, 1));
+  // And the cores its share of the jobs gives it, of those the process may run on.
+  const std::size_t cores = std::min<std::size_t>(jobs, std::max(cores_allowed(), 1u)) / std::max<std::size_t>(threads, 1);
+  for (RunOptions& run : each) {
+    run.pipelined = jobs >= 2 * threads;
+    run.cores = static_cast<int>(std::max<std::size_t>(cores, 1));
+  }
   const auto worker = [&] {
     for (std::size_t i = next++; i < dirs.size(); i = next++) {
       if (earlier[i]) {

@@ -24,7 +24,11 @@ const char kUsage[] =
     "options:\n"
     "  --jobs N   run up to N counties side by side (default: the number of cores);\n"
     "             with a core to spare for each, a county reads ahead and writes\n"
-    "             behind its model on threads of their own\n"
+    "             behind its model on threads of their own; one county with four\n"
+    "             cores or more models its profiles in chunks on all of them. The\n"
+    "             files and messages are those of --jobs 1, the run on one thread\n"
+    "  --chunk N  for testing: each county's profiles modelled in chunks of N\n"
+    "             on two threads or more, whatever the cores\n"
     "  --summary  print one line per folder: its profile count, total volume,\n"
     "             warnings and how many profiles carry each flag (overtopped, ...)\n"
     "  --check    check the inputs of each folder as a run would read them and\n"
@@ -196,6 +200,11 @@ const std::vector<Option>& options() {
        [](const std::string& v, CommandLine& c) -> Result {
          if (read_jobs(v, c.options.jobs)) return {};
          return "--jobs needs a whole number of 1 or more, found '" + v + "'";
+       }},
+      {"--chunk", true,
+       [](const std::string& v, CommandLine& c) -> Result {
+         if (read_jobs(v, c.options.run.chunk)) return {};
+         return "--chunk needs a whole number of 1 or more, found '" + v + "'";
        }},
       {"--placement", true,
        [](const std::string& v, CommandLine& c) -> Result {

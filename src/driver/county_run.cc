@@ -1,6 +1,7 @@
 #include "driver/county_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "driver/county_in_memory.h"
+#include "driver/chunked_run.h"
 #include "driver/county_input.h"
 #include "driver/fixed_files.h"
 #include "driver/pipeline.h"
@@ -30,6 +32,7 @@
 #include "reports/profile_files.h"
 #include "reports/report.h"
 #include "reports/summary_files.h"
+#include "storm/carried_state.h"
 #include "storm/erosion_factor.h"
 #include "storm/placement.h"
 #include "storm/scarp_balance.h"
@@ -66,7 +69,7 @@ void stop_if_asked() {
   if (const int signal = stop_signal()) throw Interrupted{signal};
 }
 
-class CountyRun : public ProfileSteps {
+class CountyRun : public ChunkSteps {
  public:
   // The county from `in`, its files written to `out_dir` (staged, or held
   // in memory, in `staged`).
@@ -77,6 +80,8 @@ class CountyRun : public ProfileSteps {
         pipelined_(options.pipelined && purpose == Purpose::Run && staged != nullptr &&
                    std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); }) &&
                    !options.timed),
+        chunked_(purpose == Purpose::Run && staged != nullptr && staged->memory() == nullptr && extra.empty() &&
+                 !options.timed && (options.chunk > 0 || options.cores >= kChunkedCores)),
         results_(diagnostics, in),
         diagnostics_(diagnostics),
         options_(options),
@@ -88,7 +93,9 @@ class CountyRun : public ProfileSteps {
   void execute(CountyOutcome& outcome) {
     times_ = &outcome.times;
     start_up();
-    if (pipelined_) {
+    if (chunked_) {
+      run_chunked(*this, diagnostics_, chunk_plan());
+    } else if (pipelined_) {
       run_pipelined(*this, diagnostics_);
     } else {
       run_on_this_thread();
@@ -97,6 +104,7 @@ class CountyRun : public ProfileSteps {
     outcome.profiles = s_->totals.NPROF;
     outcome.total_volume = s_->totals.TOTVOL;
     outcome.flags = flag_counts_;
+    outcome.modelled_again = modelled_again_;
   }
 
  private:
@@ -183,24 +191,29 @@ class CountyRun : public ProfileSteps {
     ModelledProfile m;
     ProfileRecords& r = m.records;
     RunState& s = *s_;
-    r.survey = &s.survey;
-    r.g = &s.grid;
-    r.series = &s.series;
-    r.notes = notes;
-    r.NPROF = s.totals.NPROF;
-    r.stage = RecordStage::Survey;
+    records_of(s, notes, s.totals.NPROF, r);
     s.totals.NPROF += 1.0;
     try {
-      model_storm(r);
+      model_storm(s, r);
     } catch (...) {
       m.failure = std::current_exception();
     }
     return m;
   }
 
-  // The profile's storm, its records filled stage by stage as far as it goes.
-  void model_storm(ProfileRecords& r) {
-    RunState& s = *s_;
+  // The records of the profile of `s`, before its model.
+  static void records_of(RunState& s, const ProfileNotes& notes, double NPROF, ProfileRecords& r) {
+    r.survey = &s.survey;
+    r.g = &s.grid;
+    r.series = &s.series;
+    r.notes = notes;
+    r.NPROF = NPROF;
+    r.stage = RecordStage::Survey;
+  }
+
+  // The storm of the profile of `s` (the run's own state, or a chunk's),
+  // its records filled stage by stage as far as it goes.
+  void model_storm(RunState& s, ProfileRecords& r) {
     WorkingGrid& g = s.grid;
     clear_grid(g);
     if (!in_.attempt([&] { condition_profile(g, s.survey, in_.survey_name()); })) return;
@@ -224,6 +237,100 @@ class CountyRun : public ProfileSteps {
     r.ITOP = ITOP;
     r.stage = RecordStage::Results;
     clock_.lap(times_->storm);
+  }
+
+  // A county's run in chunks, on the cores it may use: the chunks' models
+  // on all but two (the reading, and the taking in order on this thread),
+  // at least two with a chunk size given (for testing).
+  static constexpr int kChunkedCores = 4;
+  ChunkPlan chunk_plan() const {
+    constexpr int kProfiles = 32;
+    ChunkPlan plan;
+    plan.models = std::max(options_.cores - 2, options_.chunk > 0 ? 2 : 1);
+    plan.profiles = options_.chunk > 0 ? options_.chunk : kProfiles;
+    plan.window = 2 * plan.models + 2;
+    return plan;
+  }
+
+  // The model of chunks of profiles on a core of its own: a state of its
+  // own, started from the run's as it stands before the first profile.
+  class ApartRun : public ApartModel {
+   public:
+    ApartRun(CountyRun& run, const RunState& start)
+        : run_(run), start_(start), s_(std::make_unique<RunState>(start)) {}
+
+    void start_chunk() override { *s_ = start_; }
+
+    void model(ApartProfile& p, FixedFiles::Texts& texts) override {
+      RunState& s = *s_;
+      take_profile_read(p.survey, s.survey);
+      ProfileRecords r;
+      records_of(s, p.notes, p.NPROF, r);
+      p.failed = false;
+      try {
+        run_.model_storm(s, r);
+      } catch (...) {
+        p.failed = true;
+      }
+      p.stage = r.stage;
+      if (!p.failed) {
+        if (files_ == nullptr || bound_ != &texts) {
+          files_ = std::make_unique<FixedFiles>(texts);
+          bound_ = &texts;
+        }
+        for (RecordStage stage = RecordStage::Survey; stage <= r.stage; stage = next_stage(stage)) {
+          write_stage(*files_, stage, r, s.totals);  // the sums are the run's to take, in order
+        }
+        for (std::size_t f = 0; f < FixedFiles::kFiles; ++f) p.ends[f] = texts[f].size();
+        block_sums(s.grid, r.ITOP, p.sums);
+        p.figures = profile_figures(s.survey, s.grid, s.series, r.VOLE, r.ITOP);
+        take_left(s.grid, s.carried, s.efact, p.left);
+        p.A = r.A;
+        p.VOLE = r.VOLE;
+      }
+      // Back to the chunk's profile, for the run to model it again if need be.
+      std::swap(p.survey.fields_as_written, s.survey.fields_as_written);
+    }
+
+   private:
+    CountyRun& run_;  // its model, which reads only what does not change while the run goes on
+    const RunState& start_;
+    std::unique_ptr<RunState> s_;
+    std::unique_ptr<FixedFiles> files_;  // editing into bound_
+    const FixedFiles::Texts* bound_ = nullptr;
+  };
+
+  std::unique_ptr<ApartModel> apart_model() override {
+    if (!start_) start_ = std::make_unique<RunState>(*s_);
+    return std::make_unique<ApartRun>(*this, *start_);
+  }
+
+  bool stands(const ApartProfile& p) override {
+    const bool stands = stands_on(p.left, s_->grid, s_->carried, s_->efact);
+    if (!stands) ++modelled_again_;
+    return stands;
+  }
+
+  // As write() and the model take a profile, from what it left.
+  void take(const ApartProfile& p) override {
+    RunState& s = *s_;
+    pass_on(p.left, s.grid, s.carried, s.efact);
+    s.A = p.A;
+    s.totals.NPROF += 1.0;
+    s.totals.TOTVOL += p.VOLE;
+    add_block_sums(p.sums, s.totals);
+    results_.volume(p.survey, p.notes, p.VOLE);
+    flag_counts_.add(p.figures.flags);
+    results_.flags(p.survey, p.notes, p.figures);
+  }
+
+  void write_records(const FixedFiles::Texts& texts, const FixedFiles::Ends& from,
+                     const FixedFiles::Ends& to) override {
+    for (std::size_t f = 0; f < FixedFiles::kFiles; ++f) {
+      if (to[f] <= from[f]) continue;
+      out_[static_cast<FixedFiles::File>(f)].write_records(
+          std::string_view(texts[f]).substr(from[f], to[f] - from[f]));
+    }
   }
 
   // The records of a profile to their stage, then its results. The volume
@@ -268,6 +375,9 @@ class CountyRun : public ProfileSteps {
   CountySource& in_;
   FixedFiles out_;
   bool pipelined_;
+  bool chunked_;
+  long modelled_again_ = 0;           // a chunked run's profiles modelled again
+  std::unique_ptr<RunState> start_;   // a chunked run: the state before the first profile
   std::size_t profiles_written_ = 0;  // by write(), whose thread alone counts them
   ResultWarnings results_;            // on the thread that writes the records
   Diagnostics& diagnostics_;
@@ -355,6 +465,15 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
   } catch (const Interrupted& i) {
     diagnostics.error((out.empty() ? std::string(".") : out) + ": interrupted");
     outcome.stop_signal = i.signal;
+  } catch (const ChunkedRunFailed&) {
+    // The run on one thread, from the start, stops where this one did and
+    // says why: its files, in place of those written so far, and its messages.
+    for (const std::string& path : outputs.paths()) std::remove(OutputSet::partial(path).c_str());
+    lock.reset();
+    RunOptions alone = options;
+    alone.cores = 1;
+    alone.chunk = 0;
+    return run_county(dir, alone, purpose);
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());

@@ -21,6 +21,12 @@ FixedFiles::FixedFiles(const std::string& dir, OutputSet* staged) {
   }
 }
 
+FixedFiles::FixedFiles(Texts& texts) {
+  static_assert(std::size(kEightFiles) == kFiles);
+  files_.reserve(kFiles);
+  for (std::size_t f = 0; f < kFiles; ++f) files_.emplace_back(OutputFile::IntoText{&texts[f]}, kEightFiles[f]);
+}
+
 void FixedFiles::close() {
   for (RecordWriter& w : files_) w.close();
 }

@@ -2,6 +2,7 @@
 // names (kEightFiles), and the records a profile writes to them by stage.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ class FixedFiles {
   // the run's set (see run_outputs.h); without a set (a check) nothing is
   // written: the records are dropped.
   FixedFiles(const std::string& dir, OutputSet* staged);
+
+  // The records edited into `texts`, one for each file by its place in the
+  // table, nothing created: records made apart from the run's files.
+  static constexpr std::size_t kFiles = Fort2 + 1;
+  using Texts = std::array<std::string, kFiles>;
+  using Ends = std::array<std::size_t, kFiles>;  // a place in each of Texts
+  explicit FixedFiles(Texts& texts);
 
   RecordWriter& operator[](File f) { return files_[f]; }
 

@@ -22,14 +22,6 @@ struct ReadProfile {
 };
 constexpr std::size_t kReadAhead = 64;  // profiles
 
-// The cores this process may run on (a container or `taskset` may allow
-// fewer than the machine has).
-unsigned cores_allowed() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::thread::hardware_concurrency();
-}
-
 class Pipeline {
  public:
   Pipeline(ProfileSteps& steps, Diagnostics& diagnostics)
@@ -123,6 +115,12 @@ class Pipeline {
 };
 
 }  // namespace
+
+unsigned cores_allowed() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::thread::hardware_concurrency();
+}
 
 void run_pipelined(ProfileSteps& steps, Diagnostics& diagnostics) { Pipeline(steps, diagnostics).run(); }
 

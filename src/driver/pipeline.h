@@ -44,4 +44,8 @@ class ProfileSteps {
 // run on one thread: the first error in the order of the profiles.
 void run_pipelined(ProfileSteps& steps, Diagnostics& diagnostics);
 
+// The cores this process may run on (a container or `taskset` may allow
+// fewer than the machine has).
+unsigned cores_allowed();
+
 }  // namespace dune

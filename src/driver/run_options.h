@@ -29,6 +29,13 @@ struct RunOptions {
   // behind the model: the same bytes and messages, sooner. Not with csv or
   // plot, nor timed, nor for a check.
   bool pipelined = false;
+  // The cores the run may take: from kChunkedCores on, a run of a county's
+  // files (without extras, not timed) models its profiles in chunks on all
+  // of them (chunked_run.h): the same bytes and messages, sooner.
+  int cores = 1;
+  // For testing: chunks of this many profiles, the run in chunks whatever
+  // the cores (0: the run chooses).
+  int chunk = 0;
   Scenario scenario{};  // --storm-tide-offset, --set
   std::string out{};    // --out: the folder the files are written to ("": the county's own)
 };
@@ -44,6 +51,7 @@ struct CountyOutcome {
   std::vector<std::pair<std::string, int>> warnings_by_name;  // how many of each kind (warning_names.h)
   PhaseTimes times;           // zeros unless RunOptions::timed
   int stop_signal = 0;        // the signal that stopped the run (stop_signals.h), 0 when none did
+  long modelled_again = 0;    // a run in chunks: profiles modelled again, in order, from the carried state
 };
 
 // What a call does with a county.

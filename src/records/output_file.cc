@@ -67,6 +67,9 @@ OutputFile::OutputFile(std::string path, std::string name, Open when, OutputSet*
   if (when == Open::Now) open_file();
 }
 
+OutputFile::OutputFile(IntoText into, std::string name)
+    : name_(std::move(name)), set_(nullptr), text_(into.text), into_text_(true) {}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       name_(std::move(other.name_)),
@@ -77,11 +80,13 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       in_file_(other.in_file_),
       failed_(other.failed_),
       closed_(std::exchange(other.closed_, true)),
-      discard_(other.discard_) {
+      discard_(other.discard_),
+      into_text_(other.into_text_) {
   other.buffer_.clear();
 }
 
 OutputFile::~OutputFile() {
+  if (into_text_) return;  // every record is in the text already
   if (text_ != nullptr) text_->append(buffer_);
   if (fd_ < 0) return;
   if (!failed_ && !buffer_.empty()) write_buffer();
@@ -115,6 +120,7 @@ void OutputFile::open_file() {
 
 std::string& OutputFile::buffer() {
   if (closed_) throw std::logic_error(name_ + ": write after close");
+  if (into_text_) return *text_;
   if (!is_open() && !failed_ && !discard_) open_file();
   return buffer_;
 }
@@ -183,6 +189,7 @@ void OutputFile::expect_growth(double factor) {
 void OutputFile::close() {
   if (closed_) return;
   closed_ = true;
+  if (into_text_) return;
   if (text_ != nullptr) {
     flush();
     text_ = nullptr;

@@ -77,6 +77,14 @@ class OutputFile {
   // in memory, the file is its entry there.
   OutputFile(std::string path, std::string name, Open when = Open::Now,
              OutputSet* set = nullptr);
+  // A file held in `into.text` (which must outlive it): every record is
+  // edited straight into it, nothing is created, and close() only ends the
+  // writing. For records made in one place and written to their file in
+  // another.
+  struct IntoText {
+    std::string* text;
+  };
+  OutputFile(IntoText into, std::string name);
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&&) = delete;
   // Hands the records buffered so far to the file, ignoring errors (a run
@@ -126,6 +134,7 @@ class OutputFile {
   bool failed_ = false;      // a write failed and was reported; what follows is dropped
   bool closed_ = false;
   bool discard_ = false;
+  bool into_text_ = false;  // records edited straight into *text_
 };
 
 }  // namespace dune

@@ -295,6 +295,8 @@ class RecordWriter {
   RecordWriter(std::string path, std::string name, Open when = Open::Now,
                OutputSet* set = nullptr)
       : out_(std::move(path), std::move(name), when, set) {}
+  // Records edited straight into a text (see OutputFile).
+  RecordWriter(OutputFile::IntoText into, std::string name) : out_(into, std::move(name)) {}
 
   const std::string& name() const { return out_.name(); }
 
@@ -320,6 +322,9 @@ class RecordWriter {
     Layout<F>::write_as_written(out_.buffer(), n, fields);
     out_.record_done();
   }
+
+  // Whole records made elsewhere, as they are.
+  void write_records(std::string_view records) { out_.write(records); }
 
   // One list-directed line holding a real.
   void write_list(double value);

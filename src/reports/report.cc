@@ -70,17 +70,44 @@ void write_spacing_line(RecordWriter& report, double NPROF) {
   if (NPROF - 5.0 * std::trunc(quotient) == 4.0) report.write(kSpacing);
 }
 
+namespace {
+
+// The entry of the totals that a contour at depth HA adds to; outside
+// 1..kElevations it adds to none.
+int totals_entry(float HA) { return static_cast<int>(std::trunc(-HA)) + 1; }
+bool in_totals(int J) { return J >= 1 && J <= RunTotals::kElevations; }
+
+void add_to_totals(RunTotals& totals, int J, float XA, float DIST) {
+  totals.SUMX(J) = static_cast<float>(totals.SUMX(J) + static_cast<double>(XA));
+  totals.SUMD(J) = static_cast<float>(totals.SUMD(J) + static_cast<double>(DIST));
+  totals.NSUM(J) = totals.NSUM(J) + 1;
+}
+
+}  // namespace
+
+void block_sums(const WorkingGrid& g, int ITOP, BlockSums& sums) {
+  sums.n = 0;
+  for (int I = ITOP; I <= g.NELM; ++I) {
+    const int J = totals_entry(g.HA(I));
+    if (!in_totals(J)) continue;
+    ++sums.n;
+    sums.J(sums.n) = J;
+    sums.XA(sums.n) = g.XA(I);
+    sums.DIST(sums.n) = g.DIST(I);
+  }
+}
+
+void add_block_sums(const BlockSums& sums, RunTotals& totals) {
+  for (int k = 1; k <= sums.n; ++k) add_to_totals(totals, sums.J(k), sums.XA(k), sums.DIST(k));
+}
+
 void write_profile_block(RecordWriter& report, RecordWriter& tout, const WorkingGrid& g,
                          const ProfileBlock& b, RunTotals& totals) {
   constexpr float kRowDepths[] = {-8.0f, -7.0f};
   report.write(kBlockHeader, b.RNG, static_cast<float>(b.WTL), g.IDUNE);
   for (int I = b.ITOP; I <= g.NELM; ++I) {
-    const int J = static_cast<int>(std::trunc(-g.HA(I))) + 1;
-    if (J >= 1 && J <= RunTotals::kElevations) {
-      totals.SUMX(J) = static_cast<float>(totals.SUMX(J) + static_cast<double>(g.XA(I)));
-      totals.SUMD(J) = static_cast<float>(totals.SUMD(J) + static_cast<double>(g.DIST(I)));
-      totals.NSUM(J) = totals.NSUM(J) + 1;
-    }
+    const int J = totals_entry(g.HA(I));
+    if (in_totals(J)) add_to_totals(totals, J, g.XA(I), g.DIST(I));
     if (g.DIST(I) != 0.0f) report.write(kContour, g.HA(I), g.XA(I), g.DIST(I));
     for (float depth : kRowDepths) {
       if (g.HA(I) == depth) write_tout_row(tout, b.IRNG, b.WTL, g.IDUNE, g.HA(I), g.XA(I), g.DIST(I));

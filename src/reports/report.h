@@ -50,6 +50,18 @@ struct ProfileBlock {
 void write_profile_block(RecordWriter& report, RecordWriter& tout, const WorkingGrid& g,
                          const ProfileBlock& b, RunTotals& totals);
 
+// What the block of a profile adds to the totals, kept to be added where the
+// profiles are taken in their order: for each listed contour within the
+// totals' elevations, its entry J, position and displacement.
+struct BlockSums {
+  int n = 0;
+  OneBased<int, WorkingGrid::kContourSlots> J;
+  OneBased<float, WorkingGrid::kContourSlots> XA, DIST;
+};
+void block_sums(const WorkingGrid& g, int ITOP, BlockSums& sums);
+// Adds them as the block would have: the same additions in the same order.
+void add_block_sums(const BlockSums& sums, RunTotals& totals);
+
 // The totals for all profiles; `efact` is the factor left by the last
 // profile. Turns the sums into means.
 void write_totals(RecordWriter& report, std::string_view TITLE1, float efact, RunTotals& totals);

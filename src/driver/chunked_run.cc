@@ -1,0 +1,219 @@
+#include "driver/chunked_run.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dune {
+namespace {
+
+// A chunk of profiles in the window: read, modelled, then taken.
+struct Chunk {
+  enum class State { Free, Read, Modelled };
+  State state = State::Free;
+  std::size_t seq = 0;  // the chunk's place in the survey, from 0
+  std::vector<std::unique_ptr<ApartProfile>> profiles;
+  int count = 0;            // profiles read into it
+  bool last = false;        // the reading ended in it
+  std::exception_ptr read_failure;  // the error the reading ended on
+  Diagnostics end_messages;  // of the reading's end
+  FixedFiles::Texts texts;   // its profiles' records, one after the other
+};
+
+class ChunkedRun {
+ public:
+  ChunkedRun(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan)
+      : steps_(steps), diagnostics_(diagnostics), files_(diagnostics.files()), plan_(plan) {
+    window_.resize(static_cast<std::size_t>(std::max(plan.window, 1)));
+    for (Chunk& c : window_) {
+      for (int i = 0; i < plan.profiles; ++i) c.profiles.push_back(std::make_unique<ApartProfile>());
+    }
+    for (int m = 0; m < std::max(plan.models, 1); ++m) models_.push_back(steps.apart_model());
+  }
+
+  void run() {
+    std::thread reader([this] { read_all(); });
+    std::vector<std::thread> modellers;
+    for (auto& m : models_) modellers.emplace_back([this, &m] { model_all(*m); });
+    bool writing_failed = false;
+    try {
+      take_all();
+    } catch (...) {
+      writing_failed = true;
+    }
+    stop();
+    reader.join();
+    for (std::thread& t : modellers) t.join();
+    if (writing_failed) throw ChunkedRunFailed();
+    // Where the run on one thread stops too, with the same records written.
+    if (input_failure_) std::rethrow_exception(input_failure_);
+  }
+
+ private:
+  Chunk& slot(std::size_t seq) { return window_[seq % window_.size()]; }
+
+  // Waits, under the lock, until `ready` or the run stops; false if it stopped.
+  template <class Ready>
+  bool wait(std::unique_lock<std::mutex>& lock, Ready ready) {
+    changed_.wait(lock, [&] { return stopped_ || ready(); });
+    return !stopped_;
+  }
+  void publish() { changed_.notify_all(); }
+  void stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    publish();
+  }
+
+  // The reading thread: the profiles one after the other, a chunk at a time.
+  void read_all() {
+    double read = 0.0;
+    for (std::size_t seq = 0;; ++seq) {
+      Chunk& c = slot(seq);
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!wait(lock, [&] { return c.state == Chunk::State::Free; })) return;
+      }
+      c.seq = seq;
+      c.count = 0;
+      c.last = false;
+      c.read_failure = nullptr;
+      for (int i = 0; i < plan_.profiles && !c.last; ++i) {
+        ApartProfile& p = *c.profiles[static_cast<std::size_t>(i)];
+        p.messages.clear();
+        for (const std::string& f : files_) p.messages.name_file(f);
+        steps_.report_reading_to(p.messages);
+        bool more = false;
+        try {
+          more = steps_.read(p.survey, p.notes);
+        } catch (...) {
+          c.read_failure = std::current_exception();
+        }
+        if (!more) {
+          c.last = true;
+          std::swap(c.end_messages, p.messages);
+          break;
+        }
+        p.NPROF = read;
+        read += 1.0;
+        ++c.count;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      c.state = Chunk::State::Read;
+      if (c.last) chunks_ = seq + 1;
+      publish();
+      if (c.last) return;
+    }
+  }
+
+  // A modelling thread: the next chunk not yet taken by another, whole.
+  void model_all(ApartModel& model) {
+    for (;;) {
+      std::size_t seq = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        seq = next_to_model_++;
+        if (!wait(lock, [&] {
+              return seq >= chunks_ || (slot(seq).state == Chunk::State::Read && slot(seq).seq == seq);
+            })) {
+          return;
+        }
+        if (seq >= chunks_) return;
+      }
+      Chunk& c = slot(seq);
+      for (std::string& t : c.texts) t.clear();
+      model.start_chunk();
+      bool failed = false;  // the run on one thread stops there: the rest are not modelled
+      for (int i = 0; i < c.count; ++i) {
+        ApartProfile& p = *c.profiles[static_cast<std::size_t>(i)];
+        if (failed) {
+          p.failed = true;
+          continue;
+        }
+        model.model(p, c.texts);
+        failed = p.failed;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      c.state = Chunk::State::Modelled;
+      publish();
+    }
+  }
+
+  // This thread: each chunk in its order, each of its profiles taken or
+  // modelled again, until the survey ends or a profile cannot be read or
+  // modelled (input_failure_). Throws what the writing throws.
+  void take_all() {
+    for (std::size_t seq = 0;; ++seq) {
+      Chunk& c = slot(seq);
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!wait(lock, [&] { return c.state == Chunk::State::Modelled && c.seq == seq; })) return;
+      }
+      if (!take_chunk(c)) return;
+      if (c.last) {
+        // The survey's end, or the profile that could not be read.
+        steps_.report_reading_to(diagnostics_);
+        diagnostics_.merge(c.end_messages);
+        input_failure_ = c.read_failure;
+        return;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      c.state = Chunk::State::Free;
+      publish();
+    }
+  }
+
+  // False where a profile of the chunk could not be modelled.
+  bool take_chunk(Chunk& c) {
+    // The records of the profiles taken since the last one modelled again
+    // are written together.
+    FixedFiles::Ends from{}, to{};
+    for (int i = 0; i < c.count; ++i) {
+      ApartProfile& p = *c.profiles[static_cast<std::size_t>(i)];
+      diagnostics_.merge(p.messages);
+      if (!p.failed && steps_.stands(p)) {
+        steps_.take(p);
+        to = p.ends;
+        continue;
+      }
+      // Modelled again in the run's own state, where the run on one thread
+      // models it, with its records as far as that goes.
+      steps_.write_records(c.texts, from, to);
+      from = to = p.ends;
+      take_profile_read(p.survey, steps_.profile());
+      const ModelledProfile m = steps_.model(p.notes);
+      steps_.write(m.records);
+      if (m.failure) {
+        input_failure_ = m.failure;
+        return false;
+      }
+    }
+    steps_.write_records(c.texts, from, to);
+    return true;
+  }
+
+  ChunkSteps& steps_;
+  Diagnostics& diagnostics_;
+  const std::vector<std::string> files_;  // the files named before the threads start
+  const ChunkPlan plan_;
+  std::vector<Chunk> window_;
+  std::vector<std::unique_ptr<ApartModel>> models_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a chunk's state, chunks_ or stopped_
+  bool stopped_ = false;
+  std::size_t chunks_ = static_cast<std::size_t>(-1);  // in the survey, once the reading has ended
+  std::size_t next_to_model_ = 0;
+  std::exception_ptr input_failure_;  // on this thread
+};
+
+}  // namespace
+
+void run_chunked(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan) {
+  ChunkedRun(steps, diagnostics, plan).run();
+}
+
+}  // namespace dune

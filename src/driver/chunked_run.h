@@ -1,0 +1,92 @@
+// One county on the cores a run may use. Its profiles are read in chunks of
+// a few, one after the other; each chunk is modelled on a core of its own
+// from a fresh state, its records edited there too, while the next chunks
+// are read; the chunks are taken in their order on the run's thread, where
+// the state carried from profile to profile is known (carried_state.h). A
+// profile whose record reads what that state holds keeps its results and
+// records; one that does not is modelled again there, from that state.
+// The totals and running sums are taken in the order of the profiles. The
+// files and the messages are those of the run on one thread.
+//
+// Memory: the window of chunks in flight, at most ChunkPlan::window of
+// ChunkPlan::profiles profiles each, whatever the county's size.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+#include "driver/fixed_files.h"
+#include "driver/pipeline.h"
+#include "reports/report.h"
+#include "results/profile_figures.h"
+#include "storm/carried_state.h"
+
+namespace dune {
+
+// A profile of a chunk: as read, then as modelled apart from the run.
+struct ApartProfile {
+  SurveyedProfile survey;
+  ProfileNotes notes;
+  Diagnostics messages;  // of its reading
+  double NPROF = 0.0;    // profiles before it
+  // As modelled in the chunk's state.
+  RecordStage stage = RecordStage::None;  // as far as the model went
+  bool failed = false;                    // the model stopped on an error: it is modelled again
+  float A = 0.0f;
+  double VOLE = 0.0;
+  ProfileFigures figures;
+  BlockSums sums;    // what its block adds to the report's totals
+  CarriedLeft left;  // what it read and left of the carried state
+  FixedFiles::Ends ends{};  // where its records end in the chunk's texts
+};
+
+// The model of chunks of profiles, on a core of its own.
+class ApartModel {
+ public:
+  virtual ~ApartModel() = default;
+  // The next chunk starts from the state the run starts its first profile in.
+  virtual void start_chunk() = 0;
+  // Models `p` and edits its records onto the ends of `texts`.
+  virtual void model(ApartProfile& p, FixedFiles::Texts& texts) = 0;
+};
+
+// A run whose profiles can be modelled apart: the steps of ProfileSteps for
+// the profiles modelled again, and these.
+class ChunkSteps : public ProfileSteps {
+ public:
+  // A model for one core; called before the threads start.
+  virtual std::unique_ptr<ApartModel> apart_model() = 0;
+  // On the run's thread, in the order of the profiles. Whether `p` stands
+  // on the run's state: its record reads what that state holds.
+  virtual bool stands(const ApartProfile& p) = 0;
+  // Takes a profile that stands: the run's state and totals follow it, its
+  // results are looked at. Its records are written by write_records().
+  virtual void take(const ApartProfile& p) = 0;
+  // The records of `texts` from `from` to `to`, file by file.
+  virtual void write_records(const FixedFiles::Texts& texts, const FixedFiles::Ends& from,
+                             const FixedFiles::Ends& to) = 0;
+};
+
+// How a county is cut.
+struct ChunkPlan {
+  int models = 1;     // threads modelling chunks
+  int profiles = 32;  // a chunk's profiles
+  int window = 4;     // chunks in flight: read, being modelled, modelled or being taken
+};
+
+// The writing of a chunked run failed (a disk that filled up): its records
+// were handed to the files in other pieces than the run on one thread hands
+// them, so the run on one thread, from the start, gives its files and its
+// messages.
+struct ChunkedRunFailed {};
+
+// Runs every profile of the survey through `steps` in chunks. The messages
+// of each profile's reading are taken into `diagnostics` just before its
+// records are written, where a run on one thread has them. Nothing else
+// writes to `diagnostics` while it runs. Throws what ends the run on one
+// thread where a profile cannot be read or modelled, with the same records
+// written before; ChunkedRunFailed where the writing failed.
+void run_chunked(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan);
+
+}  // namespace dune
