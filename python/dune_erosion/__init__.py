@@ -490,24 +490,38 @@ def _describe(scenario):
     return ", ".join(f"{k}={v!r}" for k, v in scenario.items()) or "the county as it is"
 
 
-def _run_scenarios(prepared, items):
+def _run_scenarios(prepared, items, threads=1, progress=None):
     """Runs the scenarios ``items`` (pairs of index and scenario) of a prepared
-    county, one after the other: the unit of work of an ensemble, wherever it
-    runs. Gives (index, profiles table's columns, warnings, error) for each;
-    the error (None, or the exception, its message naming the scenario) in
-    place of the columns. The tables are made into one at the end, so that
-    a scenario takes the GIL for its call only."""
-    done = []
+    county on ``threads`` threads of the extension, without the GIL, their
+    tables joined there: the unit of work of an ensemble, wherever it runs.
+    Gives a part of the ensemble: the indices of the scenarios that ran, in
+    order, their joined table's columns and the rows of each, and by index
+    the errors (the exception, its message naming the scenario) and the
+    warnings."""
+    part = {"ran": [], "rows": [], "columns": None, "errors": {}, "warnings": {}}
+    valid, values = [], []
     for i, scenario in items:
         try:
             settings = {k: v for k, v in scenario.items() if k in SETTINGS}
-            outcome = _checked(_model.run_prepared(
-                prepared, *_options(scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0),
-                                    settings), True, False, False))
-            done.append((i, outcome["columns"]["profiles"], outcome["warnings"], None))
+            values.append(_options(scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0),
+                                   settings))
+            valid.append((i, scenario))
         except (ValueError, TypeError) as e:
-            done.append((i, None, [], type(e)(f"scenario {i} ({_describe(scenario)}): {e}")))
-    return done
+            part["errors"][i] = type(e)(f"scenario {i} ({_describe(scenario)}): {e}")
+    skipped = len(items) - len(valid)
+    report = None if progress is None else (lambda done, total: progress(done + skipped, total + skipped))
+    done = _model.run_ensemble(prepared, values, threads, report)
+    part["columns"] = done["columns"]
+    for (i, scenario), rows, status, messages, lines in zip(valid, done["rows"], done["status"], done["messages"],
+                                                           done["warnings"]):
+        part["warnings"][i] = lines
+        if status == 0:
+            part["ran"].append(i)
+            part["rows"].append(rows)
+            continue
+        error = ValueError if status == 2 else DuneErosionError
+        part["errors"][i] = error(f"scenario {i} ({_describe(scenario)}): {_errors(messages)}")
+    return part
 
 
 _worker_county = None
@@ -540,22 +554,23 @@ def _joined(parts):
     return pd.Categorical.from_codes(np.concatenate(codes), categories=texts)
 
 
-def _tidy(scenarios, tables):
-    """The scenarios' tables (their columns, None for one that failed) as one
-    DataFrame, indexed by scenario, profile and range; the scenario's keys
-    first, as columns named ``scenario_KEY`` (apart from the profile's own,
-    such as ``A`` and ``placement``)."""
+def _tidy(scenarios, parts):
+    """The parts of an ensemble as one DataFrame, indexed by scenario, profile
+    and range; the scenario's keys first, as columns named ``scenario_KEY``
+    (apart from the profile's own, such as ``A`` and ``placement``)."""
     keys = [k for k in SCENARIO_KEYS if any(k in s for s in scenarios)]
-    ran = [i for i, t in enumerate(tables) if t is not None]
-    if not ran:
+    parts = [p for p in parts if p["ran"]]
+    if not parts:
         return pd.DataFrame(columns=[f"scenario_{k}" for k in keys])
-    rows = np.array([len(tables[i][0][2]) for i in ran])
+    ran = [i for p in parts for i in p["ran"]]
+    rows = np.array([r for p in parts for r in p["rows"]])
     data = {f"scenario_{k}": np.repeat(np.array([scenarios[i].get(k, np.nan) for i in ran]), rows) for k in keys}
-    for c, (name, *_rest) in enumerate(tables[ran[0]]):
-        data[name] = _joined([tables[i][c][:4] for i in ran])
+    for c, (name, *_rest) in enumerate(parts[0]["columns"]):
+        data[name] = _joined([p["columns"][c][:4] for p in parts])
     index = pd.MultiIndex.from_arrays([np.repeat(np.array(ran), rows), data.pop("profile"), data.pop("range")],
                                       names=["scenario", "profile", "range"])
-    return pd.DataFrame(data, index=index)
+    table = pd.DataFrame(data, index=index)
+    return table.sort_index(level="scenario", sort_remaining=False, kind="stable") if len(parts) > 1 else table
 
 
 def _batches(items, workers, batch):
@@ -637,15 +652,19 @@ def ensemble(county, scenarios, client=None, threads=None, processes=None, error
         _warn_without_effect(county, scenarios[fitted[0]], f"scenario {fitted[0]} ({len(fitted)} in all): ")
     items = list(enumerate(scenarios))
     report, bar = _progress_bar(progress, len(items))
-    done = {}
+    parts = []
+    finished = 0
 
-    def take(results):
-        for i, table, lines, error in results:
-            if error is not None and errors == "raise":
-                raise error
-            done[i] = (table, lines, error)
+    def take(part, count):
+        nonlocal finished
+        if errors == "raise" and part["errors"]:
+            raise part["errors"][min(part["errors"])]
+        parts.append(part)
+        finished += count
+        if report and client is None and processes is None:
+            return  # the extension reported as the threads went
         if report:
-            report(len(done), len(items))
+            report(finished, len(items))
 
     own_client = None
     try:
@@ -653,25 +672,22 @@ def ensemble(county, scenarios, client=None, threads=None, processes=None, error
             from distributed import Client
             client = own_client = Client(client)
         if client is not None:
+            from distributed import as_completed
             shared = client.scatter(county, broadcast=True)
             workers = len(client.scheduler_info()["workers"])
-            futures = [client.submit(_run_on_dask, shared, b, pure=False) for b in _batches(items, workers, batch)]
-            from distributed import as_completed
+            batches = _batches(items, workers, batch)
+            futures = {client.submit(_run_on_dask, shared, b, pure=False): len(b) for b in batches}
             for future in as_completed(futures):
-                take(future.result())
+                take(future.result(), futures[future])
         elif processes is not None:
             n = _workers(processes, "processes")
             with concurrent.futures.ProcessPoolExecutor(n, initializer=_start_worker, initargs=(county,)) as pool:
-                for future in concurrent.futures.as_completed(
-                        [pool.submit(_run_in_worker, b) for b in _batches(items, n, batch)]):
-                    take(future.result())
+                futures = {pool.submit(_run_in_worker, b): len(b) for b in _batches(items, n, batch)}
+                for future in concurrent.futures.as_completed(futures):
+                    take(future.result(), futures[future])
         else:
             n = _workers(threads, "threads")
-            prepared = _prepare(county)
-            with concurrent.futures.ThreadPoolExecutor(max_workers=n) as pool:
-                for future in concurrent.futures.as_completed(
-                        [pool.submit(_run_scenarios, prepared, [item]) for item in items]):
-                    take(future.result())
+            take(_run_scenarios(_prepare(county), items, n, report), len(items))
     finally:
         if bar is not None:
             bar.close()
@@ -679,13 +695,14 @@ def ensemble(county, scenarios, client=None, threads=None, processes=None, error
             own_client.close()
     seen = set()
     failed = {}
-    for i in sorted(done):
-        table, lines, error = done[i]
-        _issue([line for line in lines if not (line in seen or seen.add(line))], 2)
-        if error is not None:
-            failed[i] = str(error)
-            _issue([str(error)], 2)
-    table = _tidy(scenarios, [done[i][0] for i in range(len(scenarios))])
+    for i in range(len(scenarios)):
+        for part in parts:
+            if i in part["warnings"]:
+                _issue([line for line in part["warnings"][i] if not (line in seen or seen.add(line))], 2)
+            if i in part["errors"]:
+                failed[i] = str(part["errors"][i])
+                _issue([failed[i]], 2)
+    table = _tidy(scenarios, parts)
     if errors == "collect":
         table.attrs["errors"] = failed
     return table

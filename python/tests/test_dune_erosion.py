@@ -3,6 +3,7 @@ files, byte for byte, whether the program reads it from its folder or the
 package runs it in memory, edited, with offsets and settings, on threads or
 on a Dask cluster."""
 
+import _thread
 import math
 import os
 import pickle
@@ -553,3 +554,46 @@ def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, nam
     assert status == 0, err
     profiles = pd.read_csv(tmp_path / "out" / "profiles.csv", encoding="utf-8")
     assert profiles["range"][0] == shown
+
+
+class InterruptingProfile(de.Profile):
+    """A profile that presses Ctrl-C when the run takes the 50th of them."""
+    taken = 0
+
+    @property
+    def x(self):
+        InterruptingProfile.taken += 1
+        if InterruptingProfile.taken == 50:
+            _thread.interrupt_main()
+        return self._x
+
+    @x.setter
+    def x(self, values):
+        self._x = values
+
+
+def test_ctrl_c_stops_a_run_between_profiles(example):
+    county = pickle.loads(pickle.dumps(example))
+    county.profiles = [InterruptingProfile(p.x, p.z, p.name) for p in example.profiles] * 2000
+    InterruptingProfile.taken = 0  # made, none taken yet
+    with pytest.raises(KeyboardInterrupt):
+        quietly(de.run, county)
+    assert 50 <= InterruptingProfile.taken < len(county.profiles)
+
+
+def interrupt(done, total):
+    _thread.interrupt_main()
+
+
+def fail(done, total):
+    raise ZeroDivisionError("the callback's own error")
+
+
+@pytest.mark.parametrize("callback, error", [(interrupt, KeyboardInterrupt), (fail, ZeroDivisionError)])
+def test_ctrl_c_or_a_failing_callback_stops_an_ensemble(example, callback, error):
+    calls = []
+    scenarios = [{"storm_tide_offset": k / 1000} for k in range(20000)]
+    with pytest.raises(error):
+        quietly(de.ensemble, example, scenarios, threads=2,
+                progress=lambda done, total: (calls.append(done), callback(done, total)))
+    assert calls and max(calls) < len(scenarios)

@@ -6,11 +6,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "bindings/watch.h"
 #include "driver/county_in_memory.h"
 #include "driver/county_run.h"
 #include "driver/run_outputs.h"
@@ -419,10 +423,9 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   MemoryFiles files;
   ResultColumns columns;
   CountyOutcome outcome;
-  {
-    py::gil_scoped_release unlocked;
-    outcome = run_county(c, supply, options, files, tables ? &columns : nullptr);
-  }
+  Watch watch;
+  StoppableProfiles stoppable(supply, watch.stop);
+  watch.run([&] { outcome = run_county(c, stoppable, options, files, tables ? &columns : nullptr); }, [] {});
   if (outcome.status != 0) supply.refuse_rest();
   return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
 }
@@ -451,12 +454,87 @@ py::dict run_prepared(const PreparedCounty& p, const std::string& placement, con
   MemoryFiles files;
   ResultColumns columns;
   CountyOutcome outcome;
-  {
-    py::gil_scoped_release unlocked;
-    ListedProfiles supply(p.county.profiles);
-    outcome = run_county(p.county, supply, options, files, tables ? &columns : nullptr);
-  }
+  Watch watch;
+  ListedProfiles supply(p.county.profiles);
+  StoppableProfiles stoppable(supply, watch.stop);
+  watch.run([&] { outcome = run_county(p.county, stoppable, options, files, tables ? &columns : nullptr); }, [] {});
   return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
+}
+
+using ScenarioValues = std::tuple<std::string, std::string, std::vector<std::pair<std::string, std::string>>>;
+
+// run_ensemble(prepared, scenarios, threads, progress): every scenario
+// (placement, offset, settings) of a prepared county, on `threads` threads
+// of their own, the profiles' tables joined into one, all without the GIL;
+// progress(done, total) called as they complete, when not None. Gives
+// "columns" (the joined table), "rows" (each scenario's rows, 0 for one
+// that failed), "status", "messages" and "warnings" of each.
+py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>& scenarios, int threads,
+                      const py::object& progress) {
+  struct One {
+    RunOptions options;
+    std::optional<std::string> refused;
+    CountyOutcome outcome;
+    ResultColumns columns;
+  };
+  const std::size_t n = scenarios.size();
+  std::vector<One> runs(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& [placement, offset, settings] = scenarios[i];
+    runs[i].refused = options_of(placement, offset, settings, runs[i].options);
+    runs[i].columns.profiles_only = true;
+  }
+  ColumnTable joined(profile_columns());
+  std::atomic<std::size_t> next{0}, done{0};
+  std::size_t reported = 0;
+  Watch watch;
+  const auto each = [&] {
+    for (std::size_t i; (i = next++) < n && !watch.stop;) {
+      One& one = runs[i];
+      if (!one.refused) {
+        ListedProfiles supply(p.county.profiles);
+        StoppableProfiles stoppable(supply, watch.stop);
+        MemoryFiles files;
+        one.outcome = run_county(p.county, stoppable, one.options, files, &one.columns);
+      }
+      ++done;
+      watch.changed();
+    }
+  };
+  const auto report = [&] {
+    if (progress.is_none() || done == reported) return;
+    reported = done;
+    progress(reported, n);
+  };
+  watch.run(
+      [&] {
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads && static_cast<std::size_t>(t) < n; ++t) pool.emplace_back(each);
+        each();
+        for (std::thread& t : pool) t.join();
+        for (One& one : runs) {
+          if (!one.refused && one.outcome.status == 0) joined.append(one.columns.profiles);
+        }
+      },
+      report);
+  report();
+  py::dict d;
+  std::vector<std::size_t> rows;
+  std::vector<int> status;
+  py::list messages, warnings;
+  for (One& one : runs) {
+    const bool ran = !one.refused && one.outcome.status == 0;
+    rows.push_back(ran ? one.columns.profiles.rows() : 0);
+    status.push_back(one.refused ? 2 : one.outcome.status);
+    messages.append(one.refused ? std::vector<std::string>{*one.refused} : message_lines(one.outcome.messages));
+    warnings.append(one.outcome.warning_lines);
+  }
+  d["columns"] = table_values(joined);
+  d["rows"] = rows;
+  d["status"] = status;
+  d["messages"] = messages;
+  d["warnings"] = warnings;
+  return d;
 }
 
 // Results.write(dir): the files put in place as a run puts its own (see
@@ -490,6 +568,8 @@ PYBIND11_MODULE(_dune_erosion, m) {
   m.def("prepare_county", &dune::prepare_county, py::arg("county"), py::arg("profiles"), py::arg("take"));
   m.def("run_prepared", &dune::run_prepared, py::arg("prepared"), py::arg("placement"), py::arg("offset"),
         py::arg("settings"), py::arg("tables"), py::arg("files"), py::arg("pipelined"));
+  m.def("run_ensemble", &dune::run_ensemble, py::arg("prepared"), py::arg("scenarios"), py::arg("threads"),
+        py::arg("progress"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"));
   m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));

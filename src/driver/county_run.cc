@@ -501,10 +501,7 @@ CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, 
   try {
     std::vector<std::unique_ptr<ResultWriter>> extra;
     if (options.csv) extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, &held));
-    if (columns != nullptr) {
-      *columns = ResultColumns{};
-      extra.push_back(std::make_unique<ResultColumnsWriter>(*columns));
-    }
+    if (columns != nullptr) extra.push_back(std::make_unique<ResultColumnsWriter>(*columns));
     CountyFromMemory in(county, profiles, diagnostics);
     CountyRun run(in, "", options, Purpose::Run, diagnostics, &held, std::move(extra));
     run.execute(outcome);

@@ -50,6 +50,28 @@ void ColumnTable::end_row() {
   ++rows_;
 }
 
+void ColumnTable::append(const ColumnTable& more) {
+  if (more.columns_.size() != columns_.size()) throw std::logic_error("tables of other columns appended");
+  for (std::size_t k = 0; k < columns_.size(); ++k) {
+    Column& c = columns_[k];
+    const Column& m = more.columns_[k];
+    c.reals.insert(c.reals.end(), m.reals.begin(), m.reals.end());
+    c.flags.insert(c.flags.end(), m.flags.begin(), m.flags.end());
+    if (c.spec->kind != ColumnKind::Text) {
+      c.integers.insert(c.integers.end(), m.integers.begin(), m.integers.end());
+      continue;
+    }
+    std::vector<std::int32_t> code(m.texts.size());
+    for (std::size_t t = 0; t < m.texts.size(); ++t) {
+      const auto [it, added] = c.codes.try_emplace(m.texts[t], static_cast<std::int32_t>(c.texts.size()));
+      if (added) c.texts.push_back(m.texts[t]);
+      code[t] = it->second;
+    }
+    for (std::int32_t v : m.integers) c.integers.push_back(code[static_cast<std::size_t>(v)]);
+  }
+  rows_ += more.rows_;
+}
+
 void ProfilePoints::add(const float* xs, const float* zs, int n) {
   add(n, [&](int I) { return std::pair(xs[I - 1], zs[I - 1]); });
 }
@@ -58,6 +80,7 @@ void ResultColumnsWriter::profile(const ProfileResult& r) {
   ++count_;
   profile_row(into_.profiles, r, count_);
   into_.profiles.end_row();
+  if (into_.profiles_only) return;
   for (int J = 1; J <= contour_count(r.grid); ++J) {
     contour_row(into_.contours, r, count_, J);
     into_.contours.end_row();

@@ -44,6 +44,9 @@ class ColumnTable {
   ColumnTable& flag(bool v);
   // Ends a row: every column must have had its value (std::logic_error).
   void end_row();
+  // The rows of `more`, a table of the same columns, after these: its texts'
+  // codes made codes into this table's texts.
+  void append(const ColumnTable& more);
 
   std::size_t rows() const { return rows_; }
   std::vector<Column>& columns() { return columns_; }
@@ -77,6 +80,7 @@ struct ProfilePoints {
 };
 
 struct ResultColumns {
+  bool profiles_only = false;  // the profiles' table only: no contours, no points
   ColumnTable profiles{profile_columns()};
   ColumnTable contours{kContourColumns};
   ProfilePoints surveyed;  // SURVEY.DAT's points: as read, down to -20 ft

@@ -35,6 +35,25 @@ TEST(ColumnTableTest, EachColumnKeepsItsKindAndTextsAreCodedByTheirDistinctValue
   EXPECT_EQ(c[3].flags, (std::vector<std::uint8_t>{1, 0, 0, 1}));
 }
 
+TEST(ColumnTableTest, AnAppendedTableKeepsItsValuesAndItsTextsAreCodedAnew) {
+  ColumnTable t(kColumns);
+  t.text("R-1").integer(1).real(0.5).flag(true).end_row();
+  ColumnTable more(kColumns);
+  more.text("R-2").integer(2).real(1.5).flag(false).end_row();
+  more.text("R-1").integer(3).real_if(false, 0.0).flag(true).end_row();
+  t.append(more);
+  auto& c = t.columns();
+  EXPECT_EQ(t.rows(), 3u);
+  EXPECT_EQ(c[0].texts, (std::vector<std::string>{"R-1", "R-2"}));
+  EXPECT_EQ(c[0].integers, (std::vector<std::int32_t>{0, 1, 0}));
+  EXPECT_EQ(c[1].integers, (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(c[2].reals[1], 1.5f);
+  EXPECT_TRUE(std::isnan(c[2].reals[2]));
+  EXPECT_EQ(c[3].flags, (std::vector<std::uint8_t>{1, 0, 1}));
+  t.text("R-3").integer(4).real(2.0).flag(false).end_row();  // rows go on after an append
+  EXPECT_EQ(c[0].integers.back(), 2);
+}
+
 TEST(ColumnTableTest, ARowOfTheWrongShapeIsRefused) {
   ColumnTable wrong_kind(kColumns);
   EXPECT_THROW(wrong_kind.integer(1), std::logic_error);
