@@ -481,6 +481,39 @@ def _warn_without_effect(county, settings, where=""):
                       f"(IAFIT=0 takes the A given)", DuneErosionWarning, stacklevel=3)
 
 
+class Check:
+    """What ``check`` found: ``errors`` and ``warnings``, each a list of the
+    program's messages (``FILE:LINE: ...``), in the order the command line's
+    ``--check`` gives them; ``ok`` when no error would stop a run."""
+
+    def __init__(self, messages):
+        self.messages = list(messages)
+        self.errors = [m for m in self.messages if ": warning: " not in m]
+        self.warnings = [m for m in self.messages if ": warning: " in m]
+        self.ok = not self.errors
+
+    def __bool__(self):
+        return self.ok
+
+    def __repr__(self):
+        return f"Check({len(self.errors)} errors, {len(self.warnings)} warnings)"
+
+
+def check(county, placement="legacy", storm_tide_offset=0.0, **settings):
+    """Checks ``county`` as ``dune-erosion --check`` checks a folder: reads and
+    runs it as a run would, keeps nothing, and returns a Check of every error
+    and warning a run would give, with the check's own advice (the
+    slow-response warning where K and DT move a contour less than a tenth of
+    the way per step under the legacy placement). Raises nothing for what the
+    model finds; values the package cannot take raise as for ``run``."""
+    _warn_without_effect(county, settings)
+    outcome = _model.check_county(_values(county), list(county.profiles), _profile_values,
+                                  *_options(placement, storm_tide_offset, settings))
+    if outcome["status"] == 2:
+        raise ValueError(outcome["messages"][0])
+    return Check(outcome["messages"])
+
+
 def _prepare(county):
     """The county made into the model's values once, for many runs."""
     return _model.prepare_county(_values(county), list(county.profiles), _profile_values)
@@ -731,5 +764,5 @@ def sweep(county, client=None, threads=None, **axes):
     return ensemble(county, scenarios, client=client, threads=threads, **options)
 
 
-__all__ = ["County", "Profile", "Results", "DuneErosionError", "DuneErosionWarning", "read_county", "run",
+__all__ = ["County", "Profile", "Results", "Check", "check", "DuneErosionError", "DuneErosionWarning", "read_county", "run",
            "sweep", "ensemble", "SETTINGS", "FILES"]

@@ -597,3 +597,28 @@ def test_ctrl_c_or_a_failing_callback_stops_an_ensemble(example, callback, error
         quietly(de.ensemble, example, scenarios, threads=2,
                 progress=lambda done, total: (calls.append(done), callback(done, total)))
     assert calls and max(calls) < len(scenarios)
+
+
+@pytest.mark.parametrize("line, field, options, expected", [
+    (4, "    0.0100", [], "slow-response"),                  # K = 0.01: a tenth of the way takes ten steps
+    (4, "    0.0100", ["--placement=conserving"], None),    # the conserving placement is not slow there
+    (4, "   -1.0000", [], "the rate K must not be below 0"),  # an error, and the check goes on
+])
+def test_check_gives_the_messages_of_the_command_lines_check(example, tmp_path, line, field, options, expected):
+    folder = copy_county(EXAMPLE, tmp_path / "county", (line, field))
+    status, err = program("--check", *options, str(folder))
+    county = pickle.loads(pickle.dumps(example))
+    county.parameters["K"] = float(field)
+    placement = options[0].split("=")[1] if options else "legacy"
+    found = de.check(county, placement=placement)
+    assert found.ok == (status == 0)
+
+    def about_k(lines):  # the words of the messages on K, past the place each names
+        return [line[line.index(key):] for line in lines for key in ("warning: K =", "the rate K") if key in line]
+
+    assert about_k(found.messages) == about_k(err.splitlines())
+    mine = found.messages
+    if expected is None:
+        assert not any("slow-response" in m for m in mine)
+    else:
+        assert any(expected in m for m in mine)

@@ -425,9 +425,32 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   CountyOutcome outcome;
   Watch watch;
   StoppableProfiles stoppable(supply, watch.stop);
-  watch.run([&] { outcome = run_county(c, stoppable, options, files, tables ? &columns : nullptr); }, [] {});
+  watch.run([&] { outcome = run_county(c, stoppable, options, keep_files ? &files : nullptr,
+                                       tables ? &columns : nullptr); }, [] {});
   if (outcome.status != 0) supply.refuse_rest();
   return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
+}
+
+// check_county(county, profiles, take, placement, offset, settings): the
+// county checked as `--check` checks a folder, with the same messages and its
+// advice on a slow response; nothing is kept. Gives "status" (1 when a run
+// would stop on an error, 2 for an option refused) and "messages".
+py::dict check_county_values(const py::dict& county, const py::list& profiles, const py::function& take,
+                             const std::string& placement, const std::string& offset,
+                             const std::vector<std::pair<std::string, std::string>>& settings) {
+  RunOptions options;
+  if (std::optional<std::string> error = options_of(placement, offset, settings, options)) return refused(*error);
+  const CountyInMemory c = county_of(county);
+  PythonProfiles supply(profiles, take);
+  CountyOutcome outcome;
+  Watch watch;
+  StoppableProfiles stoppable(supply, watch.stop);
+  watch.run([&] { outcome = run_county(c, stoppable, options, nullptr, nullptr, Purpose::Check); }, [] {});
+  if (outcome.status != 0) supply.refuse_rest();
+  py::dict d;
+  d["status"] = outcome.status;
+  d["messages"] = message_lines(outcome.messages);
+  return d;
 }
 
 // A county made into the model's values once, profiles and all, for many
@@ -457,7 +480,8 @@ py::dict run_prepared(const PreparedCounty& p, const std::string& placement, con
   Watch watch;
   ListedProfiles supply(p.county.profiles);
   StoppableProfiles stoppable(supply, watch.stop);
-  watch.run([&] { outcome = run_county(p.county, stoppable, options, files, tables ? &columns : nullptr); }, [] {});
+  watch.run([&] { outcome = run_county(p.county, stoppable, options, keep_files ? &files : nullptr,
+                                       tables ? &columns : nullptr); }, [] {});
   return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
 }
 
@@ -494,8 +518,7 @@ py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>
       if (!one.refused) {
         ListedProfiles supply(p.county.profiles);
         StoppableProfiles stoppable(supply, watch.stop);
-        MemoryFiles files;
-        one.outcome = run_county(p.county, stoppable, one.options, files, &one.columns);
+        one.outcome = run_county(p.county, stoppable, one.options, nullptr, &one.columns);
       }
       ++done;
       watch.changed();
@@ -570,6 +593,8 @@ PYBIND11_MODULE(_dune_erosion, m) {
         py::arg("settings"), py::arg("tables"), py::arg("files"), py::arg("pipelined"));
   m.def("run_ensemble", &dune::run_ensemble, py::arg("prepared"), py::arg("scenarios"), py::arg("threads"),
         py::arg("progress"));
+  m.def("check_county", &dune::check_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
+        py::arg("placement"), py::arg("offset"), py::arg("settings"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"));
   m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));

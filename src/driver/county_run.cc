@@ -488,22 +488,26 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
 
 CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files) {
   ListedProfiles profiles(county.profiles);
-  return run_county(county, profiles, options, files);
+  return run_county(county, profiles, options, &files);
 }
 
 CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
-                         MemoryFiles& files, ResultColumns* columns) {
+                         MemoryFiles* files, ResultColumns* columns, Purpose purpose) {
   CountyOutcome outcome;
   Diagnostics diagnostics;
   diagnostics.name_file(kMemoryParameters);
   diagnostics.name_file(kMemorySurvey);
-  OutputSet held(files);
+  MemoryFiles none;
+  OutputSet held(files != nullptr ? *files : none);
+  OutputSet* const staged = files != nullptr && purpose == Purpose::Run ? &held : nullptr;
   try {
     std::vector<std::unique_ptr<ResultWriter>> extra;
-    if (options.csv) extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, &held));
+    if (options.csv && staged != nullptr) {
+      extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, staged));
+    }
     if (columns != nullptr) extra.push_back(std::make_unique<ResultColumnsWriter>(*columns));
     CountyFromMemory in(county, profiles, diagnostics);
-    CountyRun run(in, "", options, Purpose::Run, diagnostics, &held, std::move(extra));
+    CountyRun run(in, "", options, purpose, diagnostics, staged, std::move(extra));
     run.execute(outcome);
   } catch (const Error& e) {
     diagnostics.error(e.what());

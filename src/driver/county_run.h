@@ -23,8 +23,10 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options = {},
 // are not used. options.pipelined takes the threads of a run on files.
 CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files);
 // The same with the profiles taken from `profiles` instead of the county's
-// list, and with `columns`, the tables' values as typed columns.
+// list, and with `columns`, the tables' values as typed columns. Without
+// `files` the records are dropped as they are made; a check (`purpose`)
+// drops them too, and also advises where the placement responds slowly.
 CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
-                         MemoryFiles& files, ResultColumns* columns = nullptr);
+                         MemoryFiles* files, ResultColumns* columns = nullptr, Purpose purpose = Purpose::Run);
 
 }  // namespace dune
