@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/batch.h"
 #include "driver/check.h"
 #include "tests/scratch_county.h"
 
@@ -49,6 +52,35 @@ void rewrite_R4(Inputs& in, const std::function<void(std::vector<Point>&)>& chan
   }
   in.survey.erase(in.survey.begin() + 16, in.survey.begin() + 25);
   in.survey.insert(in.survey.begin() + 16, lines.begin(), lines.end());
+}
+
+constexpr double kFeetPerMetre = 3.2808;
+
+// A line of fields `width` columns wide, each value with `decimals`
+// decimals, divided by the feet of a metre: the values typed in metres.
+std::string in_metres(const std::string& line, int width, int decimals) {
+  std::string out;
+  char buf[32];
+  for (std::size_t at = 0; at + static_cast<std::size_t>(width) <= line.size(); at += static_cast<std::size_t>(width)) {
+    std::snprintf(buf, sizeof buf, "%*.*f", width, decimals,
+                  std::stod(line.substr(at, static_cast<std::size_t>(width))) / kFeetPerMetre);
+    out += buf;
+  }
+  return out;
+}
+
+// Every coordinate line of the survey in metres: the distance and the
+// elevation of each point divided by the feet of a metre.
+void survey_in_metres(Inputs& in) {
+  const std::regex coordinates(R"(^(\s*-?\d+\.\d\s+-?\d+\.\d\d)+\s*$)");
+  for (std::string& l : in.survey) {
+    if (!std::regex_match(l, coordinates)) continue;
+    std::string out;
+    for (std::size_t at = 0; at + 15 <= l.size(); at += 15) {
+      out += in_metres(l.substr(at, 7), 7, 1) + " " + in_metres(l.substr(at + 8, 7), 7, 2);
+    }
+    l = out;
+  }
 }
 
 struct Case {
@@ -94,7 +126,9 @@ const Case kCases[] = {
      0, true},
     {"a SURGE value without its decimal point",
      [](Inputs& in) { in.parameters[13].replace(0, 7, "     11"); },
-     {"COUNTY.100:14: warning: a real field without a decimal point is read with implied "
+     {"COUNTY.100:14: warning: columns 1-7: the peak storm tide of range 1 is 1.1 ft, well below "
+      "the 9.84 ft peak of hydrograph 1, whose shape it scales: a digit out of place? [storm-tide]",
+      "COUNTY.100:14: warning: a real field without a decimal point is read with implied "
       "decimals: \"11\" read as 1.1 (F7.1, columns 1-7); write the decimal point where the value "
       "is meant as it stands [implied-decimals]"},
      0, true},
@@ -112,6 +146,12 @@ const Case kCases[] = {
       "as 1.0 (F7.1): values out of their columns? [blanks-inside]",
       "COUNTY.100:14: warning: columns 71-80 hold \".0    10.0\", past the end of the record (70 "
       "columns), where nothing is read [past-record]",
+      "COUNTY.100:14: warning: columns 8-14: the peak storm tide of range 2 is 1.0 ft, well below "
+      "the 9.84 ft peak of hydrograph 1, whose shape it scales: a digit out of place? [storm-tide]",
+      "COUNTY.100:14: warning: columns 15-21: the peak storm tide of range 3 is 0.01 ft, well below "
+      "the 9.84 ft peak of hydrograph 1, whose shape it scales: a digit out of place? [storm-tide]",
+      "COUNTY.100:14: warning: columns 64-70: the peak storm tide of range 10 is 1.0 ft, well below "
+      "the 9.84 ft peak of hydrograph 1, whose shape it scales: a digit out of place? [storm-tide]",
       "COUNTY.IN:14: warning: profile \"R-4\": the peak storm tide of range number 4 is 0.0 ft "
       "(COUNTY.100:14: columns 22-28): the profile gets no storm above the datum [storm-tide]"},
      0, true},
@@ -188,6 +228,169 @@ const Case kCases[] = {
      {"COUNTY.IN:1: warning: the survey holds no profile after its county-code line: the report "
       "has no results [no-profile]"},
      0, false},
+    {"a dune point typed 141.80 for 14.18",
+     [](Inputs& in) {
+       in.survey[5].replace(38, 7, " 141.80");
+     },
+     {"COUNTY.IN:6: warning: profile \"R-1\": point 8 (columns 39-45) is 141.80 ft between "
+      "13.66 and 13.52 ft, far above any dune a storm reaches (60 ft): a digit out of place? "
+      "14.18 fits its neighbours [elevation]"},
+     0, true},
+    {"a survey whose header says METERS",
+     [](Inputs& in) {
+       in.survey[2].replace(8, 8, "METERS  ");
+     },
+     {"COUNTY.IN:3: warning: profile \"R-1\": header line 2, columns 9-16: \"METERS\" names "
+      "metres, but distances and elevations are read in feet: convert the survey to feet (1 m "
+      "= 3.2808 ft) [units]"},
+     0, true},
+    {"a survey on NAVD88",
+     [](Inputs& in) {
+       in.survey[2].replace(0, 8, "NAVD88  ");
+     },
+     {"COUNTY.IN:3: warning: profile \"R-1\": header line 2, columns 1-8: \"NAVD88\" names a "
+      "datum, but elevations are read as feet above mean sea level, the datum of the storm "
+      "tides: shift the survey to mean sea level, or give the storm tides on NAVD88 [units]"},
+     0, true},
+    {"peak storm tides typed in metres",
+     [](Inputs& in) {
+       in.parameters[13] = in_metres(in.parameters[13], 7, 1);
+     },
+     {"COUNTY.100:14: warning: columns 1-7: the peak storm tide of range 1 is 3.1 ft, well "
+      "below the 9.84 ft peak of hydrograph 1, whose shape it scales: typed in metres? 3.1 m "
+      "is 10.17 ft; SURGE is in feet [units]",
+      "COUNTY.100:14: warning: columns 8-14: the peak storm tide of range 2 is 3.1 ft, well "
+      "below the 9.84 ft peak of hydrograph 1, whose shape it scales: typed in metres? 3.1 m "
+      "is 10.17 ft; SURGE is in feet [units]",
+      "COUNTY.100:14: warning: columns 15-21: the peak storm tide of range 3 is 3.2 ft, well "
+      "below the 9.84 ft peak of hydrograph 1, whose shape it scales: typed in metres? 3.2 m "
+      "is 10.50 ft; SURGE is in feet [units]",
+      "COUNTY.100:14: warning: and 7 more SURGE values that look typed in metres [units]"},
+     0, true},
+    {"DT typed in minutes",
+     [](Inputs& in) {
+       in.parameters[8] = "DT HOURS               60.0000";
+     },
+     {"COUNTY.100:9: warning: columns 21-30: the storm of hydrograph 1 lasts 40 steps of DT = "
+      "60.0 h, 2400.0 h, longer than a storm's high water lasts (at most about 120 h): DT is "
+      "in hours; typed in minutes? write 1.00 for 60.0 minutes [units]",
+      "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches past the landward end of the "
+      "survey, 69.7 ft landward of its first point: the survey, not the storm, may limit the "
+      "result [survey-limit]",
+      "COUNTY.IN:14: warning: profile \"R-4\": the erosion reaches past the landward end of "
+      "the survey, 147.8 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]",
+      "COUNTY.IN:47: warning: profile \"R-26\": the erosion reaches past the landward end of "
+      "the survey, 43.6 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]",
+      "COUNTY.IN:47: warning: and 4 more profiles whose results the survey may limit "
+      "[survey-limit]"},
+     0, true},
+    {"an erosion factor typed as a percentage",
+     [](Inputs& in) {
+       in.factors[6] = "      10.0    130.00";
+     },
+     {"efact5.dat:7: warning: columns 11-20: the factor 130.0 multiplies the erosion of the "
+      "10.0 ft contour 130.0 times, where factors in use are 1 to 2: typed as a percentage? "
+      "write 1.30 for 130.0 % [units]",
+      "COUNTY.IN:47: warning: profile \"R-26\": the erosion reaches past the landward end of "
+      "the survey, 0.0 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]"},
+     0, true},
+    {"a beach-face slope typed in per cent",
+     [](Inputs& in) {
+       in.parameters[4] = "XMD BEACH SLOPE         8.0000";
+     },
+     {"COUNTY.100:5: warning: columns 21-30: the beach-face slope XMD is 8.0, 45 degrees or "
+      "steeper: typed in per cent or degrees? XMD is the rise over the run: write 0.08 for 8.0 "
+      "% [units]",
+      "COUNTY.IN:37: warning: profile \"R-17\": the erosion reaches 4.6 ft from the landward "
+      "end of the survey: the survey, not the storm, may limit the result [survey-limit]",
+      "COUNTY.IN:83: warning: profile \"R-66\": the erosion reaches 3.6 ft from the landward "
+      "end of the survey: the survey, not the storm, may limit the result [survey-limit]"},
+     0, true},
+    {"a breaking wave height of 80 ft",
+     [](Inputs& in) {
+       in.parameters[7] = "HBW BREAKER HT FT      80.0000";
+     },
+     {"COUNTY.100:8: warning: columns 21-30: the breaking wave height HBW is 80.0 ft, higher "
+      "than storm waves break on a beach (40 ft): HBW is in feet, the height at breaking, not "
+      "offshore [implausible]",
+      "COUNTY.IN:2: warning: profile \"R-1\": the erosion reaches past the landward end of the "
+      "survey, 90.9 ft landward of its first point: the survey, not the storm, may limit the "
+      "result [survey-limit]",
+      "COUNTY.IN:14: warning: profile \"R-4\": the erosion reaches past the landward end of "
+      "the survey, 171.7 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]",
+      "COUNTY.IN:37: warning: profile \"R-17\": the erosion reaches past the landward end of "
+      "the survey, 46.7 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]",
+      "COUNTY.IN:37: warning: and 6 more profiles whose results the survey may limit "
+      "[survey-limit]"},
+     0, true},
+    {"an A no sand has, used for every profile",
+     [](Inputs& in) {
+       in.parameters[2] = "A PARAMETER             1.2000";
+       in.parameters[6] = "IAFIT FIT A                  0";
+     },
+     {"COUNTY.100:3: warning: columns 21-30: A is 1.2 ft^(1/3), and with IAFIT 0 every profile "
+      "uses it: sand gives 0.03 (very fine) to 0.6 (gravel); is it in another unit? A in "
+      "m^(1/3) times 1.486 is A in ft^(1/3) [implausible]",
+      "COUNTY.IN:2: warning: profile \"R-1\": the eroded volume is NaN: the profile's results "
+      "cannot be used [volume]",
+      "COUNTY.IN:2: warning: the total volume of all profiles is NaN, from profile \"R-1\" "
+      "(line 2): the county's totals cannot be used [volume]",
+      "COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
+      "cannot be used [volume]",
+      "COUNTY.IN:26: warning: profile \"R-9\": the eroded volume is NaN: the profile's results "
+      "cannot be used [volume]",
+      "COUNTY.IN:26: warning: and 7 more profiles whose eroded volume is NaN or below 0 "
+      "[volume]"},
+     0, true},
+    {"a profile shifted 10 ft against its neighbours",
+     [](Inputs& in) {
+       rewrite_R4(in, [](std::vector<Point>& p) {
+         for (Point& q : p) q.second += 10;
+       });
+     },
+     {"COUNTY.IN:14: warning: profile \"R-4\": the erosion reaches past the landward end of "
+      "the survey, 49.7 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]",
+      "COUNTY.IN:14: warning: profile \"R-4\" lies 9.0 ft above its neighbours \"R-1\" and "
+      "\"R-9\" 1500 ft seaward of the monument (-5.68 against -15.46 and -13.88 ft): its "
+      "elevations on another datum? shift them to the datum of the others [shifted-profile]"},
+     0, true},
+    {"a profile's elevations in metres, its distances in feet",
+     [](Inputs& in) {
+       rewrite_R4(in, [](std::vector<Point>& p) {
+         for (Point& q : p) q.second /= kFeetPerMetre;
+       });
+     },
+     {"COUNTY.IN:14: warning: profile \"R-4\": the profile reaches -7.78 ft only 2676.1 ft "
+      "from its shoreline, flatter than any sandy beach (as Dean's A, 0.040 ft^(1/3), below "
+      "0.05): elevations in metres against distances in feet? both are read in feet [units]",
+      "COUNTY.IN:14: warning: profile \"R-4\" lies 9.9 ft above its neighbours \"R-1\" and "
+      "\"R-9\" 1500 ft seaward of the monument (-4.78 against -15.46 and -13.88 ft): its "
+      "elevations on another datum? shift them to the datum of the others [shifted-profile]"},
+     0, true},
+    {"a survey in metres",
+     [](Inputs& in) {
+       survey_in_metres(in);
+     },
+     {"COUNTY.IN:2: warning: every profile spans at most 1170.6 ft and lies between -10.26 and "
+      "7.72 ft, as a survey in metres read as feet does: the survey is read in feet; convert "
+      "it (1 m = 3.2808 ft) [units]",
+      "COUNTY.IN:14: warning: profile \"R-4\": the erosion reaches 2.5 ft from the landward "
+      "end of the survey: the survey, not the storm, may limit the result [survey-limit]",
+      "COUNTY.IN:26: warning: profile \"R-9\": the erosion reaches past the landward end of "
+      "the survey, 10.9 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]",
+      "COUNTY.IN:37: warning: profile \"R-17\": the erosion reaches past the landward end of "
+      "the survey, 1.4 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]",
+      "COUNTY.IN:37: warning: and 4 more profiles whose results the survey may limit "
+      "[survey-limit]"},
+     0, true},
     {"a survey that stops short of the erosion landward",
      [](Inputs& in) {
        // R-1 without its two landward points, as the survey first stood.
@@ -248,6 +451,11 @@ TEST(BrokenInputsTest, EachMistakeIsNamedWithItsFileLineAndCause) {
     }
     EXPECT_EQ(c.err(), run_expected);
     EXPECT_EQ(c.read("COUNTY.dn1").find("TOTALS FOR ALL PROFILES") != std::string::npos, k.totals);
+    // --strict fails every mistake, and lets a county without a message pass.
+    std::ostringstream out, err;
+    BatchOptions strict;
+    strict.strict.on = true;
+    EXPECT_EQ(run_counties({c.dir()}, strict, out, err), k.messages.empty() ? 0 : 1);
   }
 }
 

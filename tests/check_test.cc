@@ -70,7 +70,9 @@ TEST(CheckTest, EveryBadFieldIsReportedNotOnlyTheFirst) {
             "dune-erosion: " + in + ":5: columns 16-22: \"1?.0\" is not a number (F7.1)\n"
             "dune-erosion: " + in + ":6: columns 9-15: \"-x.00\" is not a number (F7.2)\n"
             "dune-erosion: " + in + ":8: profile \"R-4\": point 1 (line 11): elevation 150.00 ft "
-            "gives 211 seaward contours down to the -60.00 ft of point 2; the grid holds 200\n");
+            "gives 211 seaward contours down to the -60.00 ft of point 2; the grid holds 200\n"
+            "dune-erosion: " + in + ":11: warning: profile \"R-4\": point 1 (columns 9-15) is 150.00 "
+            "ft, far above any dune a storm reaches (60 ft) [elevation]\n");
 }
 
 // The parameter file with SURGE values for ranges 1 to `n` only.

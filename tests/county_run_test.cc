@@ -113,7 +113,7 @@ TEST(CountyRunTest, SurveyRecordIsCutAtTheFirstPointBelow20Feet) {
   EXPECT_EQ(c.read("SURVEY.DAT"),
             "INITIAL SURVEY DATA\n"
             "R-3     06/2024  1  500123.250   61234.500  12.50\n"
-            "NAVD88  FT      SEAWARD   3  0  3  0\n"
+            "MSL     FT      SEAWARD   3  0  3  0\n"
             "\n"
             "    0.0    6.00   50.0   12.00  100.0    2.00\n");
 }
@@ -147,7 +147,7 @@ TEST(CountyRunTest, MissingCoordinateLineEndsTheRunWithoutTotals) {
   const std::string report = c.read("COUNTY.dn1.partial");
   EXPECT_EQ(count(report, "TOTALS FOR ALL PROFILES"), 0);
   EXPECT_EQ(count(report, "VOLUME ERODED:"), 2);
-  EXPECT_EQ(count(c.read("ERODED.DAT.partial"), "NAVD88"), 2);  // the two complete profiles
+  EXPECT_EQ(count(c.read("ERODED.DAT.partial"), "MSL     FT"), 2);  // the two complete profiles
   EXPECT_FALSE(c.exists("COUNTY.dn1"));
 }
 
@@ -259,7 +259,10 @@ TEST(CountyRunTest, ProfileBeyondTheGridEndsTheRunAfterItsSurveyRecord) {
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line) +
                          ": profile \"R-2\": point 1 (line " + std::to_string(line + 3) +
                          "): elevation 150.00 ft gives 211 seaward contours down to the -60.00 ft "
-                         "of point 2; the grid holds 200" + c.partial_note() + "\n");
+                         "of point 2; the grid holds 200" + c.partial_note() + "\n" +
+                         "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line + 3) +
+                         ": warning: profile \"R-2\": point 1 (columns 9-15) is 150.00 ft, far above "
+                         "any dune a storm reaches (60 ft) [elevation]\n");
   EXPECT_EQ(count(c.read("SURVEY.DAT.partial"), "R-2     06/2024"), 1);
   EXPECT_EQ(count(c.read("INITIAL.DAT.partial"), "R-2     06/2024"), 0);
 }

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/batch.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -70,8 +72,13 @@ TEST(ExampleCountyTest, EveryFileMatchesTheExpectedFile) {
   ScratchCounty c;
   c.write_example_inputs();
   ASSERT_EQ(c.run(), 0) << c.err();
-  // The example county is what it looks like: no warning, also under --strict.
+  // The example county is what it looks like: no warning, so --strict passes it.
   EXPECT_EQ(c.err(), "");
+  BatchOptions strict;
+  strict.strict.on = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(run_counties({c.dir()}, strict, out, err), 0);
+  EXPECT_EQ(err.str(), "");
   for (const char* f : kEightOutputs) {
     EXPECT_EQ(c.read(f), slurp(kExpected / f)) << f;
   }

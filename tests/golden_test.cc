@@ -64,9 +64,15 @@ TEST(GoldenCountiesTest, EveryOutputFileAsExpected) {
     }
     std::string command = "'";
     command.append(DUNE_EROSION_BINARY).append("' ").append(options_of(county));
-    command.append(" '").append(dir.string()).append("' 2>/dev/null");
+    command.append(" '").append(dir.string()).append("' 2>'").append((dir / "messages").string()).append("'");
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    // The golden counties take odd paths of the model, but none of them is
+    // a mistake of units or magnitude.
+    const std::string messages = slurp(dir / "messages");
+    for (const char* kind : {"[units]", "[implausible]", "[elevation]", "[shifted-profile]", "[storm-tide]"}) {
+      EXPECT_EQ(messages.find(kind), std::string::npos) << name << ": " << messages;
+    }
 
     std::set<std::string> expected;
     for (const fs::directory_entry& e : fs::directory_iterator(county / "expected")) {

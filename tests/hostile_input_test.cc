@@ -108,9 +108,9 @@ TEST(HostileInputTest, BrokenProfileKeepsTheRecordsBeforeIt) {
       {first_lines(2), 3, header2},  // the spare line belongs to header line 2
       {first_lines(3), 4, coordinates},
       {first_lines(5), 6, coordinates},
-      {with_line(third, 2, "NAVD88  FT      SEAWARD 1x  5  7  9"), 2,
+      {with_line(third, 2, "MSL     FT      SEAWARD 1x  5  7  9"), 2,
        "columns 25-27: \"1x\" is not an integer (I3)"},
-      {with_line(third, 2, "NAVD88  FT      SEAWARD 20  5  7  9"), 7, coordinates},
+      {with_line(third, 2, "MSL     FT      SEAWARD 20  5  7  9"), 7, coordinates},
       {with_line(third, 5, "  400.0   -5.00  700.0  -12.00 1200.0  -1.8.0 2000.0  -25.00"), 5,
        "columns 39-45: \"-1.8.0\" is not a number (F7.2)"},
       {with_line(third, 6, std::string(15, '\0')), 6,

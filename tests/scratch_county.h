@@ -74,7 +74,7 @@ inline std::string profile_record(const std::string& name, const std::vector<Poi
   std::snprintf(buf, sizeof buf, "%-8s06/2024 %2d%12.3f%12.3f%7.2f\n", name.c_str(), 1,
                 500123.25, 61234.5, 12.5);
   s += buf;
-  std::snprintf(buf, sizeof buf, "%-8s%-8s%-8s%3d%3d%3d%3d\n", "NAVD88", "FT", "SEAWARD",
+  std::snprintf(buf, sizeof buf, "%-8s%-8s%-8s%3d%3d%3d%3d\n", "MSL", "FT", "SEAWARD",
                 static_cast<int>(points.size()), 5, 7, 9);
   s += buf;
   s += "spare line: anything at all\n";

@@ -125,7 +125,10 @@ void CountyFromMemory::check_points(const ProfileInMemory& m, long place) const 
 }
 
 bool CountyFromMemory::next_profile(SurveyedProfile& p) {
-  if (next_ == supply_.size()) return false;
+  if (next_ == supply_.size()) {
+    look_over_survey_end();
+    return false;
+  }
   const ProfileInMemory& m = supply_.profile(next_++);
   const long place = static_cast<long>(next_);
   check_points(m, place);

@@ -218,6 +218,13 @@ void CountyInput::survey_ends_at(const std::string& why_not) {
 }
 
 bool CountyInput::next_profile(SurveyedProfile& p) {
+  if (read_next(p)) return true;
+  // A survey that ended where it may end, not at an error.
+  if (files_->survey) look_over_survey_end();
+  return false;
+}
+
+bool CountyInput::read_next(SurveyedProfile& p) {
   if (!files_->survey) return false;
   if (survey_ends_at_blank_lines()) return false;
   RecordReader& in = *files_->survey;
@@ -302,6 +309,15 @@ void CountyInput::look_over(const SurveyedProfile& p, RecordReader& in) {
   }
 
   look_over_rest(p);
+}
+
+std::string CountyInput::elevation_columns(int I) const {
+  const int first = 15 * ((I - 1) % 5) + 9;
+  return "columns " + std::to_string(first) + "-" + std::to_string(first + 6);
+}
+
+std::string CountyInput::header_text_columns(int k) const {
+  return "columns " + std::to_string(8 * k + 1) + "-" + std::to_string(8 * k + 8);
 }
 
 // Where the range's SURGE value stands in COUNTY.100: ten to a line from line 14.

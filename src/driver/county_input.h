@@ -56,7 +56,10 @@ class CountyInput : public CountySource {
   struct Files;
   template <class Read>
   bool read_file(std::unique_ptr<RecordReader>& in, Read read);
+  bool read_next(SurveyedProfile& p);
   void look_over(const SurveyedProfile& p, RecordReader& in);
+  std::string elevation_columns(int I) const override;
+  std::string header_text_columns(int k) const override;
   std::string surge_place(std::int32_t IRNG) const override;
   long line_of_count(const SurveyedProfile& p) const override { return p.first_line + 1; }
   long line_of_point(const SurveyedProfile& p, int I) const override {

@@ -128,6 +128,14 @@ class CountySource {
   virtual long line_of_count(const SurveyedProfile& p) const = 0;
   // Where coordinate I of profile `p` is given.
   virtual long line_of_point(const SurveyedProfile& p, int I) const = 0;
+  // The columns of the elevation of point I on its line, "columns 9-15";
+  // "" where the points have no columns.
+  virtual std::string elevation_columns(int) const { return ""; }
+  // The columns of header line 2's text field k (0 to 2), "columns 9-16"; "" where none.
+  virtual std::string header_text_columns(int) const { return ""; }
+  // Ends the look-over of the survey: what is said of profiles by their
+  // neighbours, and of the survey as a whole.
+  void look_over_survey_end();
 
   Diagnostics* diagnostics_;  // never null
   OnError on_error_;
@@ -140,6 +148,23 @@ class CountySource {
 
  private:
   void look_over_storm(const SurveyedProfile& p, std::int32_t IRNG);
+  void look_over_elevations(const SurveyedProfile& p);
+  void look_over_header_words(const SurveyedProfile& p);
+  void look_over_depths(const SurveyedProfile& p);
+  void compare_with_neighbours(const SurveyedProfile& p);
+
+  // What the profiles read so far tell of the survey's units and datum.
+  struct Neighbour {
+    std::string name;
+    long first_line = 0;
+    bool compared = false;  // surveyed out to where profiles are compared
+    float z = 0.0f;         // the elevation there
+  };
+  Neighbour before_last_, last_;  // the two profiles read before this one
+  float widest_extent_ = 0.0f;    // of every profile, ft
+  float highest_ = -1e30f, lowest_ = 1e30f;
+  long first_profile_line_ = 0;
+  bool survey_over_ = false;
 
   RangeNames range_names_;  // place of each range name's first profile
 };

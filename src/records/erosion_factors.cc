@@ -2,13 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+
+#include "records/plausible.h"
 
 namespace dune {
 namespace {
 
 const Format kCount("(I4)");
 const Format kRow("(F10.0,F10.2)");
+const RepeatedKind kPercentage{"units", "factors that look like percentages"};
+
+// A hundredth of a percentage, as the table writes a factor: "1.50".
+std::string hundredth(float percent) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(percent) / 100.0);
+  return buf;
+}
 
 }  // namespace
 
@@ -48,6 +59,13 @@ void read_erosion_factors(RecordReader& in, ErosionFactorTable& t) {
     if (t.EFVAL(J) < 0.0f) {
       in.warn(first_row + J - 1, "efact-value", "columns 11-20: the factor " + shortest_decimal(t.EFVAL(J)) +
                                      " is below 0: the contour would move against the storm");
+    } else if (t.EFVAL(J) > plausible::kLargestErosionFactor) {
+      // 150 for 1.5: the erosion of every such contour 100 times too large.
+      in.warn(first_row + J - 1, kPercentage,
+              "columns 11-20: the factor " + shortest_decimal(t.EFVAL(J)) + " multiplies the erosion of the " +
+                  shortest_decimal(t.EFKEY(J)) + " ft contour " + shortest_decimal(t.EFVAL(J)) +
+                  " times, where factors in use are 1 to 2: typed as a percentage? write " +
+                  hundredth(t.EFVAL(J)) + " for " + shortest_decimal(t.EFVAL(J)) + " %");
     }
   }
 }

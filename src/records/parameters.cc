@@ -1,7 +1,11 @@
 #include "records/parameters.h"
 
+#include <cstdio>
+
 #include <iterator>
 #include <string>
+
+#include "records/plausible.h"
 
 namespace dune {
 namespace {
@@ -32,6 +36,16 @@ bool read_value(RecordReader& in, const Format& format, std::string_view what, V
   return in.bad_fields() == bad;
 }
 
+// Two decimals, as a value is written in the file: "1.50".
+std::string two_decimals(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+  return buf;
+}
+
+const RepeatedKind kLowTide{"storm-tide", "SURGE values too low for a 100-year storm tide"};
+const RepeatedKind kMetricTide{"units", "SURGE values that look typed in metres"};
+
 // Group J holds the range numbers from ITAB(J) up to ITAB(J + 1).
 void look_over_bounds(RecordReader& in, const StormParameters& p) {
   for (int J = 1; J <= p.NHYD; ++J) {
@@ -57,6 +71,65 @@ void look_over_surge_tail(RecordReader& in, const StormParameters& p) {
                                 std::to_string(p.NSURGE) + " of NSURGE (line 11): those beyond it are not read");
 }
 
+// The line and columns of SURGE(I): ten values of seven columns a line from line 14.
+long surge_line(int I) { return 14 + (I - 1) / 10; }
+std::string surge_columns(int I) {
+  const int first = 7 * ((I - 1) % 10) + 1;
+  return "columns " + std::to_string(first) + "-" + std::to_string(first + 6);
+}
+
+// The group whose hydrograph range number I takes, 0 for none.
+int group_of(const StormParameters& p, int I) {
+  for (int J = 1; J <= p.NHYD; ++J) {
+    if (p.ITAB(J) <= I && I < p.ITAB(J + 1)) return J;
+  }
+  return 0;
+}
+
+// Peak storm tides too low for a 100-year storm: below mean high water, or
+// a third of a hydrograph given in feet, as metres are of feet. A value of
+// 0 is a range without a storm, warned about where a profile takes it.
+void look_over_storm_tides(RecordReader& in, const StormParameters& p) {
+  for (int I = 1; I <= p.NSURGE; ++I) {
+    const float S = p.SURGE(I);
+    if (!(S > 0.0f)) continue;
+    const int J = group_of(p, I);
+    const std::string shown = surge_columns(I) + ": the peak storm tide of range " + std::to_string(I) +
+                              " is " + shortest_decimal(S) + " ft";
+    const std::string metres = shortest_decimal(S) + " m is " +
+                               two_decimals(S * plausible::kFeetPerMetre) + " ft";
+    const bool below_its_hydrograph = J > 0 && p.SMAX(J) >= 3.0f && S < p.SMAX(J) / 2.5f;
+    const std::string against = ", well below the " + shortest_decimal(p.SMAX(J)) +
+                                " ft peak of hydrograph " + std::to_string(J) + ", whose shape it scales";
+    if (below_its_hydrograph && S * plausible::kFeetPerMetre >= p.SMAX(J) / 2.0f) {
+      in.warn(surge_line(I), kMetricTide, shown + against + ": typed in metres? " + metres + "; SURGE is in feet");
+    } else if (below_its_hydrograph) {
+      in.warn(surge_line(I), kLowTide, shown + against + ": a digit out of place?");
+    } else if (S < plausible::kLowestStormTide) {
+      in.warn(surge_line(I), kLowTide,
+              shown + ", below mean high water, too low for a 100-year storm tide (1 to 30 ft above "
+                      "mean sea level): typed in metres? " + metres);
+    }
+  }
+}
+
+// A storm of more hours than a storm lasts: NH(J) steps of DT hours each.
+void look_over_storm_length(RecordReader& in, const StormParameters& p) {
+  int longest = 0;
+  for (int J = 1; J <= p.NHYD; ++J) {
+    if (longest == 0 || p.NH(J) > p.NH(longest)) longest = J;
+  }
+  if (longest == 0) return;
+  const float hours = static_cast<float>(p.NH(longest)) * p.DT;
+  if (!(hours > plausible::kLongestStorm)) return;
+  std::string text = "columns 21-30: the storm of hydrograph " + std::to_string(longest) + " lasts " +
+                     std::to_string(p.NH(longest)) + " steps of DT = " + shortest_decimal(p.DT) +
+                     " h, " + shortest_decimal(hours) +
+                     " h, longer than a storm's high water lasts (at most about 120 h): DT is in hours";
+  if (p.DT >= 10.0f) text += "; typed in minutes? write " + two_decimals(p.DT / 60.0f) + " for " + shortest_decimal(p.DT) + " minutes";
+  in.warn(9, "units", text);
+}
+
 // A hydrograph without a positive ordinate gives no shape to scale.
 void look_over_hydrograph(RecordReader& in, const StormParameters& p, int J, long line) {
   const std::string H = "hydrograph " + std::to_string(J);
@@ -70,6 +143,19 @@ void look_over_hydrograph(RecordReader& in, const StormParameters& p, int J, lon
                                     std::to_string(J - 1) + (p.SMAX(J - 1) > 0.0f ? "" : ", which has none either, and its storm tide is not a number")));
   }
 }
+// A beach face that no sandy beach has: likely typed in per cent or degrees.
+void look_over_slope(float XMD, std::string_view name, CoefficientReport& report) {
+  const std::string shown = "the beach-face slope XMD is " + shortest_decimal(XMD);
+  if (XMD >= 1.0f) {
+    report.warn(name, "units",
+                shown + ", 45 degrees or steeper: typed in per cent or degrees? XMD is the rise over "
+                        "the run: write " + two_decimals(XMD / 100.0f) + " for " + shortest_decimal(XMD) + " %");
+  } else if (XMD > plausible::kSteepestBeachFace || (XMD > 0.0f && XMD < plausible::kFlattestBeachFace)) {
+    report.warn(name, "implausible",
+                shown + ": sandy beach faces slope 0.005 (1:200) to 0.5 (1:2), rise over run");
+  }
+}
+
 // The file's coefficients: each on its own line of (20X,F10.4) or (20X,I10),
 // lines 3 to 9, its value in columns 21-30. A value is rejected as the line
 // that gives it is read.
@@ -106,6 +192,14 @@ void check_coefficient(std::string_view name, const StormParameters& p, Coeffici
     if (p.XMD < 0.0f) {
       report.warn(name, "parameter", "the beach-face slope XMD is " + shortest_decimal(p.XMD) + ": a slope below 0 faces the land");
     }
+    look_over_slope(p.XMD, name, report);
+  } else if (name == "EFACT") {
+    if (p.efact > plausible::kLargestErosionFactor) {
+      report.warn(name, "units", "the erosion factor EFACT is " + shortest_decimal(p.efact) +
+                                     ", where factors in use are 1 to 2: typed as a percentage? "
+                                     "write " + two_decimals(p.efact / 100.0f) + " for " +
+                                     shortest_decimal(p.efact) + " %");
+    }
   } else if (name == "IAFIT") {
     if (p.IAFIT != 0 && p.IAFIT != 1) {
       report.warn(name, "parameter", "IAFIT is " + std::to_string(p.IAFIT) +
@@ -116,11 +210,21 @@ void check_coefficient(std::string_view name, const StormParameters& p, Coeffici
     if (p.IAFIT != 1 && !(p.A > 0.0f)) {
       report.warn("A", "parameter", "A is " + shortest_decimal(p.A) + ", and with IAFIT " + std::to_string(p.IAFIT) +
                            " every profile uses it: the Dean profile needs an A above 0");
+    } else if (p.IAFIT != 1 && (p.A < plausible::kLeastA || p.A > plausible::kMostA)) {
+      report.warn("A", "implausible",
+                  "A is " + shortest_decimal(p.A) + " ft^(1/3), and with IAFIT " + std::to_string(p.IAFIT) +
+                      " every profile uses it: sand gives 0.03 (very fine) to 0.6 (gravel); is it in "
+                      "another unit? A in m^(1/3) times 1.486 is A in ft^(1/3)");
     }
   } else if (name == "HBW") {
     if (!(p.HBW > 0.0f)) {
       report.warn(name, "parameter", "the breaking wave height HBW is " + shortest_decimal(p.HBW) +
                             ": the waves break at no depth and the surf zone vanishes");
+    } else if (p.HBW > plausible::kHighestBreaker) {
+      report.warn(name, "implausible",
+                  "the breaking wave height HBW is " + shortest_decimal(p.HBW) +
+                      " ft, higher than storm waves break on a beach (40 ft): HBW is in feet, the "
+                      "height at breaking, not offshore");
     }
   } else if (name == "DT") {
     // A step of no length, or a negative one, gives no erosion or reversed erosion.
@@ -147,7 +251,7 @@ void read_coefficients(RecordReader& in, StormParameters& p) {
   if (read_value(in, kReal, "the K value (line 4)", p.K)) check_coefficient("K", p, report);
   in.read(kReal, "the beach-face slope XMD (line 5)", p.XMD);
   check_coefficient("XMD", p, report);
-  in.read(kReal, "the erosion factor (line 6)", p.efact);
+  if (read_value(in, kReal, "the erosion factor (line 6)", p.efact)) check_coefficient("EFACT", p, report);
   const bool IAFIT_read = read_value(in, kInteger, "the A-fit switch IAFIT (line 7)", p.IAFIT);
   if (IAFIT_read) check_coefficient("IAFIT", p, report);
   if (A_read && IAFIT_read) check_coefficient("A", p, report);
@@ -190,6 +294,10 @@ void read_tables(RecordReader& in, StormParameters& p) {
     }
     p.SMAX(J) = hydrograph_peak(p, J);
     if (counted && in.bad_fields() == bad) look_over_hydrograph(in, p, J, line_of_count);
+  }
+  if (in.bad_fields() == 0) {
+    look_over_storm_tides(in, p);
+    look_over_storm_length(in, p);
   }
 }
 

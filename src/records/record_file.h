@@ -172,6 +172,10 @@ class RecordReader {
   void warn(long line, std::string_view name, std::string_view text) {
     if (diagnostics_ != nullptr) diagnostics_->warning(name_, line, name, text);
   }
+  // The same of a kind that may repeat: shown a few times, then counted.
+  void warn(long line, const RepeatedKind& kind, std::string_view text) {
+    if (diagnostics_ != nullptr) diagnostics_->warning(name_, line, kind, text);
+  }
 
   // The line read last, as read. The view lasts until the next read.
   std::string_view last_line() const { return line_; }
