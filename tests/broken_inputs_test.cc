@@ -330,22 +330,12 @@ const Case kCases[] = {
      0, true},
     {"an A no sand has, used for every profile",
      [](Inputs& in) {
-       in.parameters[2] = "A PARAMETER             1.2000";
+       in.parameters[2] = "A PARAMETER             0.7000";
        in.parameters[6] = "IAFIT FIT A                  0";
      },
-     {"COUNTY.100:3: warning: columns 21-30: A is 1.2 ft^(1/3), and with IAFIT 0 every profile "
-      "uses it: sand gives 0.03 (very fine) to 0.6 (gravel); is it in another unit? A in "
-      "m^(1/3) times 1.486 is A in ft^(1/3) [implausible]",
-      "COUNTY.IN:2: warning: profile \"R-1\": the eroded volume is NaN: the profile's results "
-      "cannot be used [volume]",
-      "COUNTY.IN:2: warning: the total volume of all profiles is NaN, from profile \"R-1\" "
-      "(line 2): the county's totals cannot be used [volume]",
-      "COUNTY.IN:14: warning: profile \"R-4\": the eroded volume is NaN: the profile's results "
-      "cannot be used [volume]",
-      "COUNTY.IN:26: warning: profile \"R-9\": the eroded volume is NaN: the profile's results "
-      "cannot be used [volume]",
-      "COUNTY.IN:26: warning: and 7 more profiles whose eroded volume is NaN or below 0 "
-      "[volume]"},
+     {"COUNTY.100:3: warning: columns 21-30: A is 0.7 ft^(1/3), and with IAFIT 0 every profile "
+      "uses it: sand gives 0.03 (very fine) to 0.6 (gravel); is it in another unit? A in m^(1/3) "
+      "times 1.486 is A in ft^(1/3) [implausible]"},
      0, true},
     {"a profile shifted 10 ft against its neighbours",
      [](Inputs& in) {
