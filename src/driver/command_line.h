@@ -1,4 +1,5 @@
-// The command line: options and folders, read into what a call does.
+// The command line: options and folders, read into what a call does, by
+// the table of options (option_table.h).
 //
 //   dune-erosion [options] [DIR...]
 //
@@ -23,8 +24,5 @@ struct CommandLine {
 
 // `args` without the program's name; `cores` is the default of --jobs.
 CommandLine read_command_line(const std::vector<std::string>& args, int cores);
-
-// The text of --help.
-extern const char kUsage[];
 
 }  // namespace dune

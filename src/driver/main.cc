@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/option_table.h"
 #include "driver/stop_signals.h"
 #include "records/text.h"
 
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
       std::vector<std::string>(argv + 1, argv + argc), static_cast<int>(std::thread::hardware_concurrency()));
   switch (c.action) {
     case dune::CommandLine::Action::Help:
-      std::cout << dune::kUsage;
+      std::cout << dune::usage_text();
       return with_output_checked(0);
     case dune::CommandLine::Action::Version:
       std::cout << "dune-erosion " << DUNE_EROSION_VERSION << "\n";

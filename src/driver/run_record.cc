@@ -8,14 +8,6 @@
 namespace dune {
 namespace {
 
-// The shortest text that reads back to `v`.
-std::string shortest(double v) {
-  char buf[32];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  (void)ec;
-  return std::string(buf, end);
-}
-
 // "[", the items one a line, "]".
 std::string json_list(const std::vector<std::string>& items) {
   if (items.empty()) return "[]";
@@ -39,12 +31,6 @@ std::size_t value_of(std::string_view text, std::string_view key, std::size_t fr
 
 }  // namespace
 
-std::vector<std::string> model_option_words(const RunOptions& options) {
-  std::vector<std::string> words{"--placement=" + std::string(placement_name(options.placement))};
-  for (std::string& w : options.scenario.words()) words.push_back(std::move(w));
-  return words;
-}
-
 std::vector<std::pair<std::string, std::string>> input_file_digests(const std::string& dir) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const char* file : kInputFiles) {
@@ -59,22 +45,6 @@ std::vector<std::pair<std::string, std::string>> input_file_digests(const std::s
     out.emplace_back(file, digest.hex());
   }
   return out;
-}
-
-std::vector<std::string> option_words(const RunOptions& options) {
-  std::vector<std::string> words = model_option_words(options);
-  if (options.csv) words.emplace_back("--csv");
-  if (options.plot) {
-    words.emplace_back("--plot");
-    words.push_back("--exaggeration=" + shortest(options.exaggeration.zone) + "," +
-                    shortest(options.exaggeration.whole));
-  }
-  if (options.map.on) {
-    words.emplace_back("--map");
-    words.push_back("--crs=" + options.map.crs);
-    if (options.map.from_header) words.emplace_back("--monuments-from-header");
-  }
-  return words;
 }
 
 std::string run_record_json(const RunRecord& record) {

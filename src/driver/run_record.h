@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/option_table.h"  // option_words: the record's options
 #include "driver/run_options.h"
 #include "extras/markup.h"  // json_string
 #include "records/input_digest.h"
@@ -29,14 +30,6 @@ struct RunRecord {
   // the run gave no warning.
   std::vector<std::pair<std::string, int>> warning_names{};
 };
-
-// The options of a run as they are written on the command line, e.g.
-// {"--placement=legacy", "--csv"}: the model's always, the extras' when
-// they are written. An option added to RunOptions is added here.
-std::vector<std::string> option_words(const RunOptions& options);
-// The options that change the model's results: the placement and the
-// scenario's ("--placement=legacy", "--storm-tide-offset=1.5").
-std::vector<std::string> model_option_words(const RunOptions& options);
 
 // Each input file of the folder `dir` that can be read, with its SHA-256,
 // in the order of kInputFiles: for a plot's footer, which is written
