@@ -124,6 +124,32 @@ void kill_here_if_asked(std::size_t step) {
   if (asked != nullptr && std::strtoul(asked, nullptr, 10) == step) std::raise(SIGKILL);
 }
 
+// Every staged file on the disk before the first rename, so that a power
+// cut after the renames finds the records, not empty files: each synced in
+// turn, or, for a run of many files (a plot a profile), the folder's whole
+// file system at once, which costs one wait for the disk instead of one a
+// file.
+constexpr std::size_t kFilesSyncedOneByOne = 32;
+
+void sync_staged(const std::string& dir, const OutputSet& outputs) {
+  if (outputs.paths().size() > kFilesSyncedOneByOne) {
+    const int fd = ::open(shown_folder(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::syncfs(fd) == 0) {
+      ::close(fd);
+      return;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  for (const std::string& path : outputs.paths()) {
+    const std::string partial = OutputSet::partial(path);
+    const int fd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) throw Error(path + ": cannot replace: " + reason(errno));
+    const int synced = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    if (synced != 0) throw Error(partial + ": " + std::strerror(synced));
+  }
+}
+
 void write_journal(const std::string& path, const std::vector<std::string>& names) {
   std::string text(kJournalHeading);
   for (const std::string& name : names) text += name + "\n";
@@ -268,6 +294,7 @@ void FolderLock::release() {
 
 void replace_files(const std::string& dir, const OutputSet& outputs) {
   outputs.require_closed();
+  sync_staged(dir, outputs);
   std::vector<std::string> names;
   for (const std::string& path : outputs.paths()) names.push_back(relative(dir, path));
   const std::string journal = county_file(dir, kJournalFile);

@@ -204,11 +204,8 @@ void OutputFile::close() {
     fd_ = -1;
     throw;
   }
-  // A staged file is on the disk before it can take its place: a power
-  // cut after the renames finds the records, not an empty file.
   int error = 0;
-  if (set_ != nullptr && ::fsync(fd_) != 0 && errno != EINVAL) error = errno;
-  if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
+  if (::close(fd_) != 0 && errno != EINTR) error = errno;
   fd_ = -1;
   if (error != 0 && !failed_) {
     failed_ = true;

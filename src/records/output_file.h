@@ -9,7 +9,8 @@
 // A partial file is always one the run created itself: whatever was at
 // PATH.partial before (a stale file, a link planted there) is removed, never
 // written through, and the file is created anew, exclusively, without
-// following a link; it reaches the disk (fsync) before it is closed.
+// following a link; it reaches the disk before it takes its place (see
+// driver/run_folder.h).
 // A set can also hold its files in memory, for a run whose results stay in
 // the process: the same records, the same bytes, kept by path.
 #pragma once
