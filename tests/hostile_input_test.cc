@@ -303,10 +303,10 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
 // so that a run that waits on a FIFO or reads a line whole fails the test
 // instead of holding it or the machine.
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kAddressSpaceLimit = false;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 constexpr bool kAddressSpaceLimit = false;
 #else
 constexpr bool kAddressSpaceLimit = true;
@@ -491,7 +491,7 @@ TEST(HostileInputTest, MessagesAreOneLineEach) {
       {"a Latin-1 range name", "", decreasing("R-4\xe9"),
        "dune-erosion: DIR/COUNTY.IN:2: warning: profile \"R-4\\xE9\": the range name or the date "
        "holds bytes that are not UTF-8: they are read as Latin-1 (\"R-4\xc3\xa9\") in the tables, "
-       "plots, map and run record; the eight files keep the bytes as they are [latin-1]\n"
+       "plots and map; the eight files keep the bytes as they are [latin-1]\n"
        "dune-erosion: DIR/COUNTY.IN:5: warning: profile \"R-4\\xE9\": the distance decreases from "
        "160.0 to 110.0 ft at point 5 [distance-order]\n"},
   };

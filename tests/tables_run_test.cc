@@ -165,7 +165,7 @@ TEST(TablesRunTest, RangeNamesTheTablesShowAsText) {
       {"-R-4", "'-R-4", formula + "-R-4" + formula_end},
       {"R-4\xe9", "R-4\xc3\xa9",
        "the range name or the date holds bytes that are not UTF-8: they are read as Latin-1 "
-       "(\"R-4\xc3\xa9\") in the tables, plots, map and run record; the eight files keep the bytes "
+       "(\"R-4\xc3\xa9\") in the tables, plots and map; the eight files keep the bytes "
        "as they are [latin-1]"},
   };
   for (const Case& k : cases) {

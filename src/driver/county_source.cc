@@ -150,8 +150,8 @@ void CountySource::look_over_texts(const SurveyedProfile& p, const std::string& 
   if (!is_utf8(p.header.RNG) || !is_utf8(p.header.text2)) {
     warn_profile(p, p.first_line, kLatin1,
                  "the range name or the date holds bytes that are not UTF-8: they are read as "
-                 "Latin-1 (\"" + utf8_from_latin1(name) + "\") in the tables, plots, map and run "
-                 "record; the eight files keep the bytes as they are");
+                 "Latin-1 (\"" + utf8_from_latin1(name) + "\") in the tables, plots and map; the "
+                 "eight files keep the bytes as they are");
   }
 }
 

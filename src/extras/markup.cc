@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "records/text.h"
+
 namespace dune {
 namespace {
 
@@ -20,30 +22,12 @@ void append_code_point(std::string& out, unsigned cp) {
   }
 }
 
-// Length of the valid UTF-8 sequence starting at s[i], 0 if there is none.
-std::size_t utf8_length(std::string_view s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(i);
-  std::size_t n = 0;
-  unsigned cp = 0;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2, cp = b & 0x1Fu;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3, cp = b & 0x0Fu;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4, cp = b & 0x07u;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3Fu);
-  }
-  const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-  const bool invalid = (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF || cp == 0xFFFE ||
-                       cp == 0xFFFF;
-  return overlong || invalid ? 0 : n;
+// Length of the UTF-8 character starting at s[i] that XML may hold (not
+// the noncharacters U+FFFE and U+FFFF), 0 if there is none.
+std::size_t xml_length(std::string_view s, std::size_t i) {
+  const std::size_t n = utf8_length(s, i);
+  if (n == 3 && s.substr(i, 2) == "\xEF\xBF" && static_cast<unsigned char>(s[i + 2]) >= 0xBE) return 0;
+  return n;
 }
 
 }  // namespace
@@ -70,7 +54,7 @@ std::string escaped(std::string_view bytes) {
       ++i;
       continue;
     }
-    const std::size_t n = utf8_length(bytes, i);
+    const std::size_t n = xml_length(bytes, i);
     if (n > 0) {
       out.append(bytes.substr(i, n));
       i += n;
@@ -94,9 +78,13 @@ std::string json_string(std::string_view text) {
       std::snprintf(escape, sizeof escape, "\\u%04x", c);
       s += escape;
     } else if (c >= 0x80) {
-      const std::size_t n = utf8_length(text, i);
-      if (n == 0) {
-        s += "\\ufffd";
+      const std::size_t n = xml_length(text, i);
+      if (n == 0 && c < 0xA0) {
+        char escape[8];  // a control character of Latin-1
+        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+        s += escape;
+      } else if (n == 0) {
+        append_code_point(s, c);  // a letter of Latin-1
       } else {
         s.append(text.substr(i, n));
         i += n;

@@ -18,12 +18,13 @@ TEST(MarkupTest, JsonStringsAreValidUtf8) {
       {std::string("\n\t\x01\x7f\0", 5), "\"\\u000a\\u0009\\u0001\\u007f\\u0000\""},
       {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\x8A", "\"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8C\x8A\""},
       // A byte of another code page, a lone continuation byte, an overlong
-      // form, a surrogate and a sequence cut short.
-      {"R-7\xE9", "\"R-7\\ufffd\""},
-      {"\x80", "\"\\ufffd\""},
-      {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
-      {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
-      {"\xE2\x82", "\"\\ufffd\\ufffd\""},
+      // form, a surrogate and a sequence cut short: each byte read as Latin-1.
+      {"R-7\xE9", "\"R-7\xC3\xA9\""},
+      {"\x80", "\"\\u0080\""},
+      {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\""},
+      {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0\\u0080\""},
+      {"\xE2\x82", "\"\xC3\xA2\\u0082\""},
+      {"\xEF\xBF\xBF", "\"\xC3\xAF\xC2\xBF\xC2\xBF\""},  // U+FFFF, no character
   };
   for (const Case& k : cases) EXPECT_EQ(json_string(k.text), k.json) << k.json;
 }
