@@ -48,11 +48,11 @@ except ImportError as e:
 __version__ = _model.version
 
 #: The scalar coefficients of COUNTY.100 a run can be given in place of the county's.
-SETTINGS = ("A", "K", "XMD", "EFACT", "IAFIT", "HBW", "DT")
+SETTINGS = _model.settings
 #: The eight files of a run.
 FILES = ("COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT", "VOLUME.OUT", "t.out", "fort.2")
-#: What a scenario may give besides the settings.
-SCENARIO_KEYS = ("placement", "storm_tide_offset") + SETTINGS
+#: What a scenario may give: the program's options by their keywords, and the settings.
+SCENARIO_KEYS = _model.keywords + SETTINGS
 
 
 class DuneErosionError(ValueError):

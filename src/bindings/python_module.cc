@@ -17,6 +17,7 @@
 #include "bindings/watch.h"
 #include "driver/county_in_memory.h"
 #include "driver/county_run.h"
+#include "driver/option_table.h"
 #include "driver/run_outputs.h"
 #include "results/flags.h"
 #include "driver/scenario.h"
@@ -362,22 +363,23 @@ py::tuple read_county(const std::string& dir) {
                         message_lines(diagnostics.render()));
 }
 
-// The run's options from the package's values; the message when one is not
-// an option the program takes.
+// The run's options from the package's values, through the options of the
+// command line (option_table.h): the message, naming the keyword, when one
+// is not a value the option takes.
 std::optional<std::string> options_of(const std::string& placement, const std::string& offset,
                                       const std::vector<std::pair<std::string, std::string>>& settings,
                                       RunOptions& options) {
-  const std::optional<PlacementRule> rule = placement_named(placement);
-  if (!rule) return "placement is legacy or conserving, found '" + placement + "'";
-  options.placement = *rule;
-  const std::optional<float> ft = scenario_number(offset);
-  if (!ft) return "storm_tide_offset needs a number of feet, found '" + offset + "'";
-  options.scenario.storm_tide_offset = *ft;
-  for (const auto& [name, value] : settings) {
-    if (std::optional<std::string> error = add_setting(options.scenario, name, value, name + "=" + value)) {
-      return error;
-    }
+  BatchOptions given;
+  given.run = options;
+  for (const auto& [keyword, value] : {std::pair<const char*, const std::string&>{"placement", placement},
+                                       std::pair<const char*, const std::string&>{"storm_tide_offset", offset}}) {
+    if (std::optional<std::string> error = option_of_keyword(keyword)->apply(keyword, value, given)) return error;
   }
+  // A setting is given by its own keyword (K=0.05), and named by it.
+  for (const auto& [name, value] : settings) {
+    if (std::optional<std::string> error = option_named("--set")->apply("", name + "=" + value, given)) return error;
+  }
+  options = given.run;
   return std::nullopt;
 }
 
@@ -586,6 +588,16 @@ std::string write_files_values(const std::string& dir, const MemoryFiles& files)
 PYBIND11_MODULE(_dune_erosion, m) {
   m.doc() = "The dune-erosion model: a county read from its folder, a county run in memory.";
   m.attr("version") = DUNE_EROSION_VERSION;
+  // The keywords of a run (the options Python gives by name), and the
+  // coefficients that can be set, by the program's tables.
+  py::list keywords;
+  for (const dune::OptionSpec& o : dune::option_table()) {
+    if (!o.keyword.empty()) keywords.append(std::string(o.keyword));
+  }
+  m.attr("keywords") = py::tuple(keywords);
+  py::list settings;
+  for (std::string_view name : dune::kCoefficientNames) settings.append(std::string(name));
+  m.attr("settings") = py::tuple(settings);
   m.def("read_county", &dune::read_county, py::arg("dir"));
   py::class_<dune::PreparedCounty>(m, "PreparedCounty");
   m.def("prepare_county", &dune::prepare_county, py::arg("county"), py::arg("profiles"), py::arg("take"));

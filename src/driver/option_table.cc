@@ -207,11 +207,12 @@ std::vector<OptionSpec> make_table() {
          "COUNTY.100's, checked as the file's value is; may be repeated.\n"
          "The report's heading names every offset and setting"}},
        [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+         // `named` "": a setting given as a keyword from Python (K=0.5), named by itself.
          const std::size_t eq = v.find('=');
          if (eq == std::string::npos) return std::string(named) + " needs NAME=VALUE (K=0.5), found '" + v + "'";
-         const Result error =
-             add_setting(o.run.scenario, v.substr(0, eq), v.substr(eq + 1), std::string(named) + " " + v);
-         if (error) return std::string(named) + ": " + *error;
+         const std::string shown = named.empty() ? v : std::string(named) + " " + v;
+         const Result error = add_setting(o.run.scenario, v.substr(0, eq), v.substr(eq + 1), shown);
+         if (error) return named.empty() ? *error : std::string(named) + ": " + *error;
          return {};
        },
        "",
