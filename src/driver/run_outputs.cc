@@ -1,5 +1,6 @@
 #include "driver/run_outputs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,11 +69,22 @@ std::vector<InputDigest> in_record_order(std::vector<InputDigest> digests) {
   return digests;
 }
 
+// The record an earlier run left, when it is a regular file of a record's
+// size: a link, a FIFO or a device planted in its place is no record (and
+// is neither followed nor waited on).
 std::optional<StoredRecord> stored_record(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  StoredRecord record;
-  record.text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  constexpr off_t kLargestRecord = 64 << 20;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<StoredRecord> record;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargestRecord) {
+    record.emplace();
+    record->text.resize(static_cast<std::size_t>(st.st_size));
+    const ssize_t n = ::pread(fd, record->text.data(), record->text.size(), 0);
+    record->text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+  ::close(fd);
   return record;
 }
 
