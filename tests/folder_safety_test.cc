@@ -154,6 +154,31 @@ TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) 
   }
 }
 
+// What an earlier run left and a run reads, its record, planted as a link
+// to a device or as a FIFO: not followed, not waited on; the run warns as
+// it does where there is no record.
+TEST(FolderSafetyTest, PlantedRunRecordIsNotRead) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/zero");
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    ASSERT_EQ(c.run(RunOptions{.csv = true}), 0);
+    fs::remove(c.name("run-record.json"));
+    if (fifo) {
+      ASSERT_EQ(mkfifo(c.name("run-record.json").c_str(), 0644), 0);
+    } else {
+      fs::create_symlink("/dev/zero", c.name("run-record.json"));
+    }
+    EXPECT_EQ(c.run(), 0);
+    EXPECT_EQ(c.err(), "dune-erosion: " + c.name("profiles.csv") + ": warning: made by an earlier run, and no " +
+                           c.name("run-record.json") +
+                           " says from which inputs; rerun with --csv to bring it up to date [stale-extras]\n"
+                           "dune-erosion: " + c.name("contours.csv") + ": warning: made by an earlier run, and no " +
+                           c.name("run-record.json") +
+                           " says from which inputs; rerun with --csv to bring it up to date [stale-extras]\n");
+  }
+}
+
 // A second run of a folder that a run holds, in this process or another,
 // a run or a check: one line naming the folder and the holder, status 1,
 // nothing written. Once the first run has ended, the folder runs as ever.
@@ -318,7 +343,8 @@ TEST(FolderSafetyTest, JournalCutShortOrNotOurs) {
 // writing thread and without: the run stops at a record boundary (every
 // partial file ends with a whole line and is the start of what a whole run
 // writes), the earlier results are untouched, one line says so, and the
-// status is 128 and the signal's number.
+// status is 128 and the signal's number. A folder of the call not yet
+// begun is not run, and says so.
 TEST(FolderSafetyTest, SignalStopsTheRunAtARecordBoundary) {
   const std::string survey = long_survey(10000);
   ScratchCounty whole("_whole");
@@ -327,12 +353,16 @@ TEST(FolderSafetyTest, SignalStopsTheRunAtARecordBoundary) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     for (const char* jobs : {"1", "3"}) {
       SCOPED_TRACE("signal " + std::to_string(signal) + ", --jobs " + jobs);
-      ScratchCounty c;
+      ScratchCounty c, later("_later");
       c.write_inputs(survey_of(2));
+      later.write_inputs(survey_of(2));
       ASSERT_EQ(c.run(), 0);
       const std::map<std::string, std::string> earlier = contents(c.dir());
       c.write("COUNTY.IN", survey);
-      ChildProgram run({.args = {"--jobs", jobs, c.dir()}});
+      // With one job the later folder waits for the first.
+      std::vector<std::string> args{"--jobs", jobs, c.dir()};
+      if (jobs == std::string("1")) args.push_back(later.dir());
+      ChildProgram run({.args = args});
       // Well into the run: its report has had records written.
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       std::error_code ec;
@@ -346,7 +376,9 @@ TEST(FolderSafetyTest, SignalStopsTheRunAtARecordBoundary) {
       // range names repeat).
       EXPECT_EQ(without_warnings(run.err()), "dune-erosion: " + c.dir() +
                                ": interrupted; the earlier results are kept; this run's records are in " +
-                               c.name("COUNTY.dn1.partial") + " and the other .partial files\n");
+                               c.name("COUNTY.dn1.partial") + " and the other .partial files\n" +
+                               (args.size() == 4 ? "dune-erosion: " + later.dir() + ": interrupted\n" : ""));
+      EXPECT_EQ(contents(later.dir()).size(), 3u);
       const std::map<std::string, std::string> left = contents(c.dir());
       for (const char* f : kEightOutputs) {
         EXPECT_EQ(left.at(f), earlier.at(f)) << f;
