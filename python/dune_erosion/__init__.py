@@ -127,18 +127,31 @@ class County:
     def __init__(self, profiles=(), *, surge, bounds, hydrographs, erosion_factors=None,
                  titles=("", ""), A, K, XMD, HBW, EFACT=1.0, IAFIT=0, DT=1.0, SPARE=0.0):
         self.profiles = list(profiles)
-        self.titles = tuple(titles)
+        self.titles = _titles(titles)
         self.parameters = {"A": A, "K": K, "XMD": XMD, "EFACT": EFACT, "IAFIT": IAFIT, "HBW": HBW,
                            "DT": DT, "SPARE": SPARE}
         self.surge = np.asarray(surge, dtype=np.float32)
-        self.bounds = [int(b) for b in bounds]
+        self.bounds = list(bounds)
         self.hydrographs = [np.asarray(h, dtype=np.float32) for h in hydrographs]
         if erosion_factors is None:
             erosion_factors = pd.DataFrame({"elevation_ft": [0.0], "factor": [1.0]})
         self.erosion_factors = pd.DataFrame(erosion_factors)
+        #: Where the county was read from: {"folder": ..., "inputs": {file: {"bytes", "sha256"}}}, or None.
+        self.source = None
+        _values(self)  # every field checked now, each error naming its field
 
     def __repr__(self):
-        return f"County({self.titles[0]!r}, {len(self.profiles)} profiles)"
+        p = self.parameters
+        return (f"County({self.titles[0]!r}, {len(self.profiles)} profiles, "
+                + ", ".join(f"{k}={p[k]!r}" for k in SETTINGS) + ")")
+
+    def _repr_html_(self):
+        rows = [("titles", " / ".join(self.titles)), ("profiles", len(self.profiles)),
+                ("range groups", len(self.hydrographs))]
+        rows += [(k, self.parameters[k]) for k in SETTINGS]
+        if self.source:
+            rows.append(("read from", self.source["folder"]))
+        return _html_table("County", rows)
 
 
 def _bytes(text, what="a text"):
@@ -175,6 +188,20 @@ def _real(value, what):
     return float(value)
 
 
+def _titles(titles):
+    """The county's two titles, as a tuple; one text alone is refused."""
+    if isinstance(titles, (str, bytes)) or len(titles) != 2:
+        raise ValueError(f"titles holds the county's two titles, (first, second), found {titles!r}")
+    return tuple(titles)
+
+
+def _html_table(caption, rows):
+    import html
+    cells = "".join(f"<tr><th style='text-align:left'>{html.escape(str(k))}</th>"
+                    f"<td style='text-align:left'>{html.escape(str(v))}</td></tr>" for k, v in rows)
+    return f"<table><caption style='text-align:left'><b>{html.escape(caption)}</b></caption>{cells}</table>"
+
+
 def _values(county):
     """The county's parameters and erosion factors as the extension takes them,
     every value checked (its profiles: _profile_values)."""
@@ -186,15 +213,15 @@ def _values(county):
                          + (f"{unknown} are not parameters" if unknown else f"{missing} missing"))
     values = {name: _number(p[name], name) for name in names}
     values["IAFIT"] = _whole(values["IAFIT"], "IAFIT", -2**31, 2**31 - 1)
-    titles = county.titles
-    if isinstance(titles, (str, bytes)) or len(titles) != 2:
-        raise ValueError(f"titles holds the county's two titles, (first, second), found {titles!r}")
-    values["titles"] = tuple(_bytes(t, "a title") for t in titles)
+    values["titles"] = tuple(_bytes(t, "a title") for t in _titles(county.titles))
     values["surge"] = _finite(county.surge, "surge", "parameters")
     values["bounds"] = [_whole(b, "a group bound", -999, 9999) for b in county.bounds]
     values["hydrographs"] = [_finite(h, f"hydrograph {j + 1}", "parameters")
                              for j, h in enumerate(county.hydrographs)]
     factors = pd.DataFrame(county.erosion_factors)
+    if not {"elevation_ft", "factor"} <= set(factors.columns):
+        raise ValueError(f"erosion_factors: a table of the columns elevation_ft and factor, found the columns "
+                         f"{list(factors.columns)}")
     values["factor_elevations"] = _finite(factors["elevation_ft"].to_numpy(), "elevation_ft", "erosion factors")
     values["factors"] = _finite(factors["factor"].to_numpy(), "factor", "erosion factors")
     return values
@@ -258,7 +285,10 @@ def read_county(dir):
     if values is None:
         raise DuneErosionError(_errors(messages))
     _issue([m for m in messages if ": warning: " in m], 2)
-    return _county_of(values)
+    county = _county_of(values)
+    county.source = {"folder": os.path.abspath(os.fspath(dir)),
+                     "inputs": {f: {"bytes": n, "sha256": h} for f, n, h in values["inputs"]}}
+    return county
 
 
 def _column(kind, values, texts):
@@ -311,7 +341,11 @@ class Results:
         The eight files by name (empty for a run with ``files=False``).
     """
 
-    def __init__(self, outcome):
+    def __init__(self, outcome, record=None):
+        #: What the results were made from: program, version, placement,
+        #: offset and settings, and the county (titles, profiles, the folder
+        #: and SHA-256 of the files it was read from, when it was read).
+        self.record = record or {}
         files = outcome["files"]
         self.files = {name: files[name] for name in FILES if name in files}
         self.warnings = list(outcome["warnings"])
@@ -389,7 +423,91 @@ class Results:
             warnings.warn(DuneErosionWarning(finished), stacklevel=2)
 
     def __repr__(self):
-        return f"Results({self.profile_count:.0f} profiles, total volume {self.total_volume:.2f})"
+        flagged = ", ".join(f"{n} {k}" for k, n in self.flags.items() if n)
+        return (f"Results({self.profile_count:.0f} profiles, total volume {self.total_volume:.2f} cy/ft"
+                + (f", {flagged}" if flagged else "") + f", {len(self.warnings)} warnings)")
+
+    def _repr_html_(self):
+        rows = [("profiles", f"{self.profile_count:.0f}"),
+                ("total volume eroded", f"{self.total_volume:.2f} cubic yards per foot"),
+                ("flags", ", ".join(f"{k} {n}" for k, n in self.flags.items() if n) or "none"),
+                ("warnings", len(self.warnings))]
+        rows += [(k, v) for k, v in self.record.items() if k in ("placement", "storm_tide_offset", "settings")]
+        table = self.profiles
+        head = "" if table is None else table.head(10)._repr_html_()
+        return _html_table("Results", rows) + head
+
+    def plot(self, range, ax=None):
+        """Draws a profile as the SVG plots do: the zone of change above, the
+        whole profile below, the initial and eroded profiles, the sand taken
+        away (orange) and laid down (sky blue), the storm tide, the datum and
+        the landward limit of erosion. Needs matplotlib.
+
+        Parameters
+        ----------
+        range : str or int
+            The range name, or the profile's place in the survey (1 up).
+        ax : pair of matplotlib Axes, optional
+            Where to draw the two panels; a new figure otherwise.
+
+        Returns
+        -------
+        matplotlib.figure.Figure
+        """
+        import matplotlib.pyplot as plt
+        if self._columns is None:
+            raise ValueError("a run with tables=False has no profiles to plot")
+        number = _profile_number(self.profiles, range)
+        p = self.profiles.xs(number, level="profile").iloc[0]
+        c = self.contours.xs(number, level="profile").reset_index()
+        name = self.profiles.xs(number, level="profile").index[0]
+        if ax is None:
+            fig, ax = plt.subplots(2, 1, figsize=(7.5, 8.2), gridspec_kw={"height_ratios": [2, 1]})
+        top, whole = ax
+        moved = c[c["post_storm_ft"].isna() | (c["post_storm_ft"] != c["pre_storm_ft"])]
+        xs = np.concatenate([c["pre_storm_ft"], c["post_storm_ft"].dropna()])
+        zone = (np.nanmin(xs), np.nanmax(np.concatenate([moved["pre_storm_ft"], moved["post_storm_ft"].dropna()]))
+                if len(moved) else np.nanmax(xs))
+        for panel in (top, whole):
+            z, pre, post = c["elevation_ft"], c["pre_storm_ft"], c["post_storm_ft"]
+            panel.fill_betweenx(z, pre, post, where=post < pre, color="orange", alpha=0.6, lw=0, label="sand taken away")
+            panel.fill_betweenx(z, pre, post, where=post > pre, color="skyblue", alpha=0.8, lw=0, label="sand laid down")
+            panel.plot(pre, z, color="black", lw=1.2, label="initial profile")
+            panel.plot(post, z, color="tab:red", lw=1.2, label="eroded profile")
+            panel.axhline(p["storm_tide_ft"], color="tab:blue", ls="--", lw=0.8)
+            panel.axhline(0.0, color="grey", lw=0.6)
+            if not np.isnan(p["erosion_limit_ft"]):
+                panel.plot([p["erosion_limit_ft"]], [p["erosion_limit_elevation_ft"]], "o", color="purple")
+                panel.axvline(p["erosion_limit_ft"], color="purple", ls=":", lw=0.8)
+            panel.set_ylabel("elevation, ft above the datum")
+            panel.grid(True, alpha=0.3)
+        margin = 0.05 * (zone[1] - zone[0] or 1.0)
+        top.set_xlim(zone[0] - margin, zone[1] + margin)
+        whole.axvspan(zone[0] - margin, zone[1] + margin, color="grey", alpha=0.12)
+        whole.set_xlabel("distance from the monument, ft (seaward +)")
+        top.legend(loc="upper right", fontsize="small")
+        flags = [k for k in ("overtopped", "cut_through", "erosion_at_survey_end", "shallow_survey", "no_storm",
+                             "moved_without_storm", "volume_invalid") if k in p and p[k]]
+        top.set_title(f"{name} (range {p['range_number']}): storm tide {p['storm_tide_ft']:.2f} ft, "
+                      f"A {p['A']:.4f}, volume eroded {p['volume_cy_per_ft']:.2f} yd³/ft\n"
+                      + (", ".join(flags).replace("_", " ") or "no flags"), fontsize="medium")
+        top.figure.text(0.01, 0.005, f"dune-erosion {__version__}, {p['placement']} placement; feet, "
+                        f"cubic yards per foot", fontsize="x-small")
+        return top.figure
+
+
+def _profile_number(profiles, range):
+    """The place (1 up) of the profile named by its range name or its place."""
+    numbers = profiles.index.get_level_values("profile")
+    if isinstance(range, (int, np.integer)) and not isinstance(range, bool):
+        if range not in set(numbers):
+            raise ValueError(f"no profile {range}: the profiles are 1 to {len(profiles)}")
+        return int(range)
+    names = profiles.index.get_level_values("range").astype(str)
+    found = numbers[names == str(range)]
+    if len(found) == 0:
+        raise ValueError(f"no profile of the range {range!r}")
+    return int(found[0])
 
 
 def _attrs(units, meaning):
@@ -449,6 +567,14 @@ def _checked(outcome):
     return outcome
 
 
+def _record(county, placement, storm_tide_offset, settings):
+    """The run record of a run: what its results were made from."""
+    return {"program": "dune-erosion", "version": __version__, "placement": str(placement),
+            "storm_tide_offset": float(storm_tide_offset), "settings": dict(settings),
+            "county": {"titles": list(county.titles), "profiles": len(county.profiles),
+                       "parameters": dict(county.parameters), "source": getattr(county, "source", None)}}
+
+
 def _run(county, placement, storm_tide_offset, settings, tables, files):
     outcome = _model.run_county(_values(county), list(county.profiles), _profile_values,
                                 *_options(placement, storm_tide_offset, settings), tables, files)
@@ -470,7 +596,7 @@ def run(county, placement="legacy", storm_tide_offset=0.0, tables=True, files=Tr
     _warn_without_effect(county, settings)
     outcome = _run(county, placement, storm_tide_offset, settings, tables, files)
     _issue(outcome["warnings"], 2)
-    return Results(outcome)
+    return Results(outcome, _record(county, placement, storm_tide_offset, settings))
 
 
 def _warn_without_effect(county, settings, where=""):

@@ -4,9 +4,11 @@ package runs it in memory, edited, with offsets and settings, on threads or
 on a Dask cluster."""
 
 import _thread
+import hashlib
 import math
 import os
 import pickle
+import re
 import shutil
 import subprocess
 import sys
@@ -622,3 +624,55 @@ def test_check_gives_the_messages_of_the_command_lines_check(example, tmp_path, 
         assert not any("slow-response" in m for m in mine)
     else:
         assert any(expected in m for m in mine)
+
+
+@pytest.mark.parametrize("make, message", [
+    (lambda c: de.County(c.profiles, titles="MY COUNTY", surge=c.surge, bounds=c.bounds,
+                         hydrographs=c.hydrographs, **c.parameters), r"^titles holds the county's two titles"),
+    (lambda c: de.County(c.profiles, erosion_factors=pd.DataFrame({"elevation": [0.0], "factor": [1.0]}),
+                         surge=c.surge, bounds=c.bounds, hydrographs=c.hydrographs, **c.parameters),
+     r"^erosion_factors: a table of the columns elevation_ft and factor, found the columns \['elevation', 'factor'\]"),
+    (lambda c: de.County(c.profiles, surge=[1.0, math.inf], bounds=c.bounds, hydrographs=c.hydrographs,
+                         **c.parameters), r"^parameters: surge\[1\] is inf"),
+    (lambda c: de.County(c.profiles, surge=c.surge, bounds=[1, 2.5, 200], hydrographs=c.hydrographs,
+                         **c.parameters), r"^a group bound must be a whole number"),
+])
+def test_a_county_is_checked_when_made_each_error_naming_its_field(example, make, message):
+    with pytest.raises(ValueError, match=message):
+        make(example)
+
+
+def test_every_result_carries_its_run_record(example):
+    results = quietly(de.run, example, storm_tide_offset=0.5, K=0.05)
+    record = results.record
+    assert (record["program"], record["version"], record["placement"]) == ("dune-erosion", de.__version__, "legacy")
+    assert record["storm_tide_offset"] == 0.5 and record["settings"] == {"K": 0.05}
+    inputs = record["county"]["source"]["inputs"]
+    for name in ("COUNTY.IN", "COUNTY.100", "efact5.dat"):
+        with open(os.path.join(EXAMPLE, name), "rb") as f:
+            data = f.read()
+        assert inputs[name] == {"bytes": len(data), "sha256": hashlib.sha256(data).hexdigest()}
+
+
+def test_county_and_results_show_themselves_in_a_notebook(example):
+    results = quietly(de.run, example)
+    assert repr(example).startswith("County('EXAMPLE COUNTY DUNE STUDY', 10 profiles, A=0.12")
+    assert "<table>" in example._repr_html_() and "EXAMPLE COUNTY DUNE STUDY" in example._repr_html_()
+    assert re.match(r"^Results\(10 profiles, total volume \d+\.\d\d cy/ft", repr(results))
+    assert "R-4" in results._repr_html_()
+
+
+def test_plot_draws_the_two_panels_of_a_profile(example):
+    matplotlib = pytest.importorskip("matplotlib")
+    matplotlib.use("Agg")
+    results = quietly(de.run, example)
+    figure = results.plot("R-4")
+    top, whole = figure.axes
+    assert "R-4 (range 4)" in top.get_title()
+    lines = {line.get_label(): line for line in top.get_lines()}
+    pre = results.contours.loc[2]["pre_storm_ft"].to_numpy()
+    np.testing.assert_array_equal(lines["initial profile"].get_xdata(), pre)
+    assert top.get_xlim()[1] - top.get_xlim()[0] < whole.get_xlim()[1] - whole.get_xlim()[0]
+    assert results.plot(2).axes[0].get_title() == top.get_title()
+    with pytest.raises(ValueError, match=r"no profile of the range 'R-999'"):
+        results.plot("R-999")

@@ -344,23 +344,32 @@ py::dict outcome_values(const CountyOutcome& o) {
   return d;
 }
 
-// read_county(dir) -> (county values or None, status, message lines)
+// read_county(dir) -> (county values or None, message lines); the values'
+// "inputs" hold (file, bytes, SHA-256) of each file as read.
 py::tuple read_county(const std::string& dir) {
   Diagnostics diagnostics;
   CountyInMemory county;
+  std::vector<InputDigest> digests;
   bool read = false;
   {
     py::gil_scoped_release unlocked;
     try {
-      county = read_county_files(dir, diagnostics);
+      county = read_county_files(dir, diagnostics, &digests);
       read = true;
     } catch (const Reported&) {
     } catch (const Error& e) {
       diagnostics.error(e.what());
     }
   }
-  return py::make_tuple(read ? py::object(county_values(county)) : py::object(py::none()),
-                        message_lines(diagnostics.render()));
+  py::object values = py::none();
+  if (read) {
+    py::dict d = county_values(county);
+    py::list inputs;
+    for (const InputDigest& i : digests) inputs.append(py::make_tuple(i.file, i.bytes, i.sha256));
+    d["inputs"] = inputs;
+    values = d;
+  }
+  return py::make_tuple(values, message_lines(diagnostics.render()));
 }
 
 // The run's options from the package's values, through the options of the

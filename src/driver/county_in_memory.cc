@@ -151,9 +151,11 @@ bool CountyFromMemory::next_profile(SurveyedProfile& p) {
   return true;
 }
 
-CountyInMemory read_county_files(const std::string& dir, Diagnostics& diagnostics) {
+CountyInMemory read_county_files(const std::string& dir, Diagnostics& diagnostics,
+                                 std::vector<InputDigest>* digests) {
   CountyInMemory county;
   CountyInput in(dir, diagnostics, OnError::Stop);
+  if (digests != nullptr) in.keep_digests(digests);
   in.read_erosion_factors(county.factors);
   in.read_titles(county.parameters);
   in.read_coefficients(county.parameters);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/county_source.h"
+#include "records/input_digest.h"
 
 namespace dune {
 
@@ -54,9 +55,11 @@ class ListedProfiles : public ProfileSupply {
 };
 
 // The county in the folder `dir`, read by the path of a run (every check and
-// warning of a run's reading goes to `diagnostics`). Throws Error at the
+// warning of a run's reading goes to `diagnostics`; with `digests`, the
+// SHA-256 of each file's bytes as read go there). Throws Error at the
 // first error, or Reported when it is in the diagnostics already.
-CountyInMemory read_county_files(const std::string& dir, Diagnostics& diagnostics);
+CountyInMemory read_county_files(const std::string& dir, Diagnostics& diagnostics,
+                                 std::vector<InputDigest>* digests = nullptr);
 
 // The names messages give the parts of a county in memory.
 inline constexpr const char* kMemoryParameters = "parameters";
