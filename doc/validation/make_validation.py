@@ -90,6 +90,9 @@ class Case:
     def ordinates(self):
         if self.storm == "held":
             return [1.0] * 40
+        if self.storm == "gauss":
+            n = int(round(self.TD / self.DT))
+            return [round(gauss(i * self.DT, self.TD), 2) for i in range(1, n + 1)]
         n = int(round(self.TD / self.DT)) if self.steps is None else self.steps
         return [round(math.sin(math.pi * i * self.DT / self.TD) ** 2, 2) for i in range(1, n + 1)]
 
@@ -177,6 +180,29 @@ def peak_ratio(beta):
         else:
             hi = mid
     return 0.5 * (1 - math.cos(lo + hi))
+
+
+def gauss(t, TD):
+    """A Gaussian surge of duration TD: its peak at TD/2, TD/6 its standard
+    deviation, so that the level is 1 % of the peak at either end."""
+    return math.exp(-0.5 * ((t - TD / 2) / (TD / 6)) ** 2)
+
+
+def kd_gauss_ratio(K, TD, dt=0.01):
+    """R_max / R_inf of the first-order response dR/dt = K (R_inf g(t) - R)
+    to a Gaussian surge g (Kriebel and Dean's convolution, with the forcing
+    taken proportional to the level as for their sin^2 storm)."""
+    R, t, peak = 0.0, 0.0, 0.0
+    f = lambda t, R: K * (gauss(t, TD) - R)
+    while t < 2 * TD:
+        k1 = f(t, R)
+        k2 = f(t + dt / 2, R + dt / 2 * k1)
+        k3 = f(t + dt / 2, R + dt / 2 * k2)
+        k4 = f(t + dt, R + dt * k3)
+        R += dt / 6 * (k1 + 2 * k2 + 2 * k3 + k4)
+        t += dt
+        peak = max(peak, R)
+    return peak
 
 
 # --- running the program and reading its files -------------------------------
@@ -549,7 +575,30 @@ def collect(runs):
         runs.add(("dune", fast), Case(K=dune_K(fast), storm="real", dune=True, **DUNE))
     for i, c in enumerate(grid_cases()):
         runs.add(("grid", i), c)
+    for A in HELD_A:
+        for S in HELD_S:
+            runs.add(("held-berm", A, S), Case(A=A, S=S, B=S + 2.5, K=0.05))
+    for key, c in gauss_cases():
+        runs.add(key, c)
     return K08
+
+
+HELD_A = (0.08, 0.10, 0.15, 0.20)
+HELD_S = (2, 3, 4, 5, 6)
+GAUSS_TD = (18.0, 30.0, 42.0, 54.0, 72.0)
+
+
+def gauss_cases():
+    """30 Gaussian surges: three A, two peak levels, five durations, each at
+    the rate of Kriebel and Dean's time scale, K = 1/T_S."""
+    out = []
+    for A in (0.08, 0.10, 0.15):
+        for S in (3, 4):
+            c0 = Case(A=A, S=S, B=S + 2.5)
+            K = round(1.0 / time_scale(A, c0.HBW, c0.B, c0.hb), 3)
+            for TD in GAUSS_TD:
+                out.append((("gauss", A, S, TD), Case(A=A, S=S, B=S + 2.5, K=K, TD=TD, storm="gauss")))
+    return out
 
 
 # --- tables -------------------------------------------------------------------
@@ -807,6 +856,437 @@ def plot_dune(runs, path):
     svg.save(path)
 
 
+# --- against a measured dune-erosion test --------------------------------------
+#
+# Løvås and Tørum (2001), Coastal Engineering 44(1), 37-63: a sand dune in a
+# wave flume at scale 1:10, the tests without kelp, at full scale by Froude
+# scaling (lengths x10, times x sqrt 10) as the paper gives its volumes.
+
+M = 0.3048  # metres in a foot
+
+FLUME = dict(
+    crest_m=4.03,        # flat crest above the slope break (the datum)
+    foot_m=1.03,         # dune foot; the front 1:1.5 between them
+    crest_width_m=30.0,  # carried landward so that the survey does not bound the erosion
+    floor_m=-6.6,        # the flume floor, 1:30 from the datum down to it
+    A=0.34,              # ft^1/3: Dean's A of the model sand (D50 0.22 mm) scaled to full size
+    XMD=0.1,             # the pre-test beach face, 1:10
+    Hm0_m=2.0,           # HBW
+    DT=0.79,             # h: a 15-minute run at full scale
+)
+# Still-water levels above the datum (m) and the measured volume eroded
+# above still water (m^3/m, Fig. 11 read by eye, about +-0.5) after 9 runs
+# (7.1 h); the same after 20 runs (15.8 h) at the highest level.
+FLUME_LEVELS = ((1.10, 5.1), (0.71, 0.95), (0.34, 0.10))
+FLUME_LONG = (1.10, 20, 5.7)
+FLUME_FACE_M = 3.2            # the level of the measured face retreat
+FLUME_FACE_MEASURED = (1.5, 3.9)  # m, the envelope of all tests (Fig. 7)
+
+
+class FlumeCase:
+    """The flume's dune at full scale as one profile: a point on every whole
+    foot; the level held for `runs` steps of DT."""
+
+    def __init__(self, level_m, runs=9):
+        self.level_m, self.runs = level_m, runs
+        self.S = level_m / M
+        self.HBW = FLUME["Hm0_m"] / M
+        self.hb = 1.25 * self.HBW
+        crest, foot = FLUME["crest_m"] / M, FLUME["foot_m"] / M
+        # Eq. 31 for the dune face: B + D the crest above the datum.
+        self.K = round(1.0 / flume_time_scale(crest, self.hb, self.HBW), 4)
+
+    def points(self):
+        crest, foot, floor = FLUME["crest_m"] / M, FLUME["foot_m"] / M, FLUME["floor_m"] / M
+        top = FLUME["crest_width_m"] / M
+        pts = [(0.0, crest), (top, crest)]
+        pts += [(top + 1.5 * (crest - z), float(z)) for z in range(math.floor(crest), math.ceil(foot) - 1, -1)]
+        x_foot = top + 1.5 * (crest - foot)
+        pts.append((x_foot, foot))
+        pts += [(x_foot + 10.0 * (foot - z), float(z)) for z in range(math.floor(foot), -1, -1)]
+        x_datum = x_foot + 10.0 * foot
+        pts += [(x_datum + 30.0 * -z, float(z)) for z in range(-1, math.ceil(floor) - 1, -1)]
+        pts.append((x_datum + 30.0 * -floor, floor))
+        out = []
+        for x, z in pts:
+            if not out or abs(out[-1][0] - x) > 1e-6 or abs(out[-1][1] - z) > 1e-6:
+                out.append((x, z))
+        return out
+
+    def write(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        pts = self.points()
+        survey = "FLM flume dune at full scale\n"
+        survey += "%-8s06/2024 %2d%12.3f%12.3f%7.2f\n" % ("R-1", 1, 0.0, 0.0, 0.0)
+        survey += "%-8s%-8s%-8s%3d%3d%3d%3d\n" % ("BREAK", "FT", "SEAWARD", len(pts), 0, 0, 0)
+        survey += "datum: the slope break of the beach\n"
+        for i, (x, z) in enumerate(pts):
+            survey += "%7.1f %7.2f" % (x, z)
+            if i % 5 == 4 or i + 1 == len(pts):
+                survey += "\n"
+        real = lambda label, v: "%-20s%10.4f\n" % (label, v)
+        integer = lambda label, v: "%-20s%10d\n" % (label, v)
+        params = "FLUME DUNE TEST          \n%-25s\n" % ("still water %+.2f m" % self.level_m)
+        params += real("A", FLUME["A"]) + real("K", self.K) + real("XMD", FLUME["XMD"])
+        params += real("EFACT", 1.0) + integer("IAFIT", 0) + real("HBW", self.HBW)
+        params += real("DT", FLUME["DT"]) + real("SPARE", 0.0) + integer("NSURGE", 1)
+        params += integer("NHYD", 1) + "GROUP BOUNDS                 1   2\n"
+        params += "%7.4f\n%3d\n" % (self.S, self.runs)
+        params += "".join("HOUR %4d %10.2f\n" % (i + 1, 1.0) for i in range(self.runs))
+        for name, text in (("COUNTY.IN", survey), ("COUNTY.100", params), ("efact5.dat", "   0\n\n")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(text)
+
+
+def flume_x_b(hb):
+    A, m = FLUME["A"], FLUME["XMD"]
+    HSTAR = (f32(0.667) * A ** 1.5 / m) ** 2
+    XSTAR = (HSTAR / A) ** 1.5
+    face = lambda d: (d - HSTAR) / m + XSTAR if d <= HSTAR else (d / A) ** 1.5
+    return face(hb) - face(0.0)
+
+
+def flume_time_scale(crest, hb, HBW):
+    """Eq. 31 for the dune face, hours."""
+    A, m = FLUME["A"], FLUME["XMD"]
+    seconds = 320 * HBW ** 1.5 / (G ** 0.5 * A ** 3) / (1 + hb / crest + m * flume_x_b(hb) / hb)
+    return seconds / 3600.0
+
+
+def flume_kd(case):
+    """Kriebel and Dean for the flume's dune: Eq. 26 with the foot as the
+    berm (W = 0, the water at the foot), approached to first order with
+    T = 1/K for the test's duration, the dune face retreating as a vertical
+    scarp: the volume above still water is the recession times the height
+    of the crest above it, m^3/m."""
+    crest, foot = FLUME["crest_m"] / M, FLUME["foot_m"] / M
+    S, hb, m = case.S, case.hb, FLUME["XMD"]
+    R_inf = S * (flume_x_b(hb) - hb / m) / (foot + (crest - foot) + hb - S / 2)
+    R = R_inf * (1 - math.exp(-case.K * case.runs * FLUME["DT"]))
+    return R * (crest - S) * M * M, R * M
+
+
+def profile_at(pts, x):
+    for (x0, z0), (x1, z1) in zip(pts, pts[1:]):
+        if x0 <= x <= x1 and x1 > x0:
+            return z0 + (z1 - z0) * (x - x0) / (x1 - x0)
+    return None
+
+
+def above_level(initial, eroded, level, dx=0.05):
+    """Sand eroded and laid down above `level`, m^3/m, between the two
+    profiles, in vertical slices of dx ft (landward of its first point the
+    eroded profile is taken level with it)."""
+    lost = laid = 0.0
+    x, end = initial[0][0], initial[-1][0]
+    while x < end:
+        zi = profile_at(initial, x)
+        ze = profile_at(eroded, x)
+        if ze is None and x < eroded[0][0]:
+            ze = eroded[0][1]
+        if zi is not None and ze is not None:
+            part = max(0.0, max(zi, ze) - max(min(zi, ze), level)) * dx
+            if zi > ze:
+                lost += part
+            else:
+                laid += part
+        x += dx
+    return lost * M * M, laid * M * M
+
+
+def face_position(pts, z):
+    """Where the profile first falls through elevation z, going seaward."""
+    for (x0, z0), (x1, z1) in zip(pts, pts[1:]):
+        if z0 >= z > z1:
+            return x0 + (x1 - x0) * (z0 - z) / (z0 - z1)
+    return None
+
+
+def flume_runs(binary, workdir):
+    """Each level (and the long test) under both placements: volume eroded
+    and laid down above still water, face retreat at +3.2 m."""
+    cases = [FlumeCase(level) for level, _ in FLUME_LEVELS] + [FlumeCase(FLUME_LONG[0], FLUME_LONG[1])]
+    out = {}
+    for p in PLACEMENTS:
+        folders = []
+        for i, c in enumerate(cases):
+            folder = os.path.join(workdir, "flume-%s-%d" % (p, i))
+            c.write(folder)
+            folders.append(folder)
+        done = subprocess.run([binary, "--placement=" + p] + folders, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            sys.exit("%s failed:\n%s" % (binary, done.stderr))
+        for c, folder in zip(cases, folders):
+            initial, eroded = eroded_profile(folder, "INITIAL.DAT"), eroded_profile(folder)
+            lost, laid = above_level(initial, eroded, c.S)
+            z = FLUME_FACE_M / M
+            retreat = (face_position(initial, z) - face_position(eroded, z)) * M
+            out[p, c.level_m, c.runs] = dict(lost=lost, laid=laid, retreat=retreat,
+                                             warned="survey" in done.stderr)
+    return cases, out
+
+
+def flume_case_text(cases):
+    c = cases[0]
+    crest, foot = FLUME["crest_m"] / M, FLUME["foot_m"] / M
+    pts = c.points()
+    return ("- Profile (COUNTY.IN, feet): a flat crest at +%.2f ft (+%.2f m) from the monument to "
+            "%.1f ft, the dune front at 1:1.5 down to its foot at +%.2f ft (+%.2f m), the beach "
+            "at 1:10 down to the datum, the slope break, then 1:30 to the flume floor at %.2f ft; "
+            "%d points, one on every whole foot. The flume's crest was at least 5.9 m wide; here "
+            "it runs %.0f m landward, so that the survey does not bound the erosion.\n"
+            "- COUNTY.100: A = %.2f ft^1/3 (Dean's A of the model sand, D50 0.22 mm, scaled to "
+            "full size by Froude scaling), IAFIT = 0, XMD = %.1f (the pre-test beach face), "
+            "HBW = %.2f ft (Hm0 = %.1f m), K = 1/T_S = %s per hour (Eq. 31 for the dune face, "
+            "T_S = %.2f h), DT = %.2f h (one 15-minute run at full scale); efact5.dat empty.\n"
+            "- Storm: the still-water level held for %d steps (%.1f h) at +%.2f, +%.2f and +%.2f m "
+            "above the datum, and for %d steps (%.1f h) at +%.2f m; the level is the range's "
+            "peak storm tide.\n"
+            "- Read from INITIAL.DAT and ERODED.DAT: the volume eroded and the volume laid down "
+            "above still water (vertical slices of 0.05 ft), and the retreat of the dune face at "
+            "+%.1f m.\n"
+            % (crest, FLUME["crest_m"], FLUME["crest_width_m"] / M, foot, FLUME["foot_m"],
+               FLUME["floor_m"] / M, len(pts), FLUME["crest_width_m"], FLUME["A"], FLUME["XMD"],
+               c.HBW, FLUME["Hm0_m"], "%g" % c.K, 1.0 / c.K, FLUME["DT"], c.runs, c.runs * FLUME["DT"],
+               FLUME_LEVELS[0][0], FLUME_LEVELS[1][0], FLUME_LEVELS[2][0], FLUME_LONG[1],
+               FLUME_LONG[1] * FLUME["DT"], FLUME_LONG[0], FLUME_FACE_M))
+
+
+def flume_table(cases, out):
+    rows = []
+    for c in cases:
+        measured = FLUME_LONG[2] if c.runs == FLUME_LONG[1] else dict(FLUME_LEVELS)[c.level_m]
+        kd_v, _ = flume_kd(c)
+        leg, con = out["legacy", c.level_m, c.runs], out["conserving", c.level_m, c.runs]
+        rows.append(["+%.2f" % c.level_m, "%.1f" % (c.runs * FLUME["DT"]), f2(measured),
+                     "%s (%s×)" % (f1(leg["lost"]), "%.0f" % (leg["lost"] / measured) if leg["lost"] / measured >= 10 else "%.1f" % (leg["lost"] / measured)),
+                     "%s (%s×)" % (f1(con["lost"]), "%.0f" % (con["lost"] / measured) if con["lost"] / measured >= 10 else "%.1f" % (con["lost"] / measured)),
+                     "%s (%.1f×)" % (f1(kd_v), kd_v / measured),
+                     "%s / %s" % (f1(leg["laid"]), f1(con["laid"]))])
+    head = table(["still water (m above the datum)", "hours", "measured eroded above still water "
+                  "(m³/m)", "legacy", "conserving", "Kriebel-Dean", "model laid down above still "
+                  "water, legacy / conserving (measured 0.7-1.3)"], rows)
+    face = []
+    for c in cases[:1]:
+        _, kd_r = flume_kd(c)
+        face.append(["+%.1f m, +%.2f m still water, %.1f h" % (FLUME_FACE_M, c.level_m, c.runs * FLUME["DT"]),
+                     "%.1f-%.1f" % FLUME_FACE_MEASURED, f1(out["legacy", c.level_m, c.runs]["retreat"]),
+                     f1(out["conserving", c.level_m, c.runs]["retreat"]), f1(kd_r)])
+    return head + "\n" + table(["retreat of the dune face (m)", "measured (all tests)", "legacy",
+                                 "conserving", "Kriebel-Dean (vertical scarp)"], face)
+
+
+def plot_flume(cases, out, path):
+    svg = Svg(1000, 560, "Measured and modelled dune erosion against the still-water level")
+    svg.heading("A flume dune at full scale: volume eroded above still water, 7.1 h",
+                "Løvås and Tørum (2001), tests without kelp; the model (both placements) and "
+                "Kriebel-Dean with the same inputs")
+    panel = Panel(110, 110, 560, 370, 0.2, 1.2, 0, 16)
+    svg.axes(panel, "still-water level above the slope break (m)", "eroded above still water (m³/m)")
+    svg.begin_clip(panel)
+    levels = [c for c in cases if c.runs == 9]
+    series = [("measured", [(c.level_m, dict(FLUME_LEVELS)[c.level_m]) for c in levels], "#000000", "square", None),
+              ("legacy", [(c.level_m, out["legacy", c.level_m, 9]["lost"]) for c in levels], BLUE, "circle", "7 4"),
+              ("conserving", [(c.level_m, out["conserving", c.level_m, 9]["lost"]) for c in levels], VERMILLION, "triangle", None),
+              ("Kriebel-Dean", [(c.level_m, flume_kd(c)[0]) for c in levels], GREEN, "diamond", "2 3")]
+    for name, pts, colour, kind, dash in series:
+        pts = sorted(pts)
+        svg.polyline(panel, pts, colour, 2.0, dash)
+        for x, y in pts:
+            svg.marker(panel.X(x), panel.Y(y), kind, colour)
+    for c in levels:  # the measurement read by eye, about +-0.5
+        m = dict(FLUME_LEVELS)[c.level_m]
+        svg.line(panel.X(c.level_m), panel.Y(max(m - 0.5, 0)), panel.X(c.level_m), panel.Y(m + 0.5), "#000000", 1.2)
+    svg.end_clip()
+    svg.border(panel)
+    y = 150
+    for name, _, colour, kind, dash in series:
+        svg.legend_marker(700, y, name, kind, colour)
+        y += 24
+    svg.text(700, y + 10, "measured: read from the paper's")
+    svg.text(700, y + 28, "figure by eye, about \u00b10.5 m\u00b3/m")
+    svg.save(path)
+
+
+# --- the response to a higher storm tide -------------------------------------
+
+OFFSETS = [0.25 * i for i in range(13)]  # --storm-tide-offset, 0 to 3 ft
+GENERATED = ((200, 1), (1000, 1))        # generated counties: profiles, seed
+
+
+def offset_runs(binary, county, workdir, tag):
+    """profiles.csv of the county at every offset under both placements:
+    {(placement, offset): rows}."""
+    import csv
+    out = {}
+    for p in PLACEMENTS:
+        for o in OFFSETS:
+            folder = os.path.join(workdir, "tide-%s-%s-%g" % (tag, p, o))
+            done = subprocess.run([binary, "--placement=" + p, "--storm-tide-offset", "%g" % o,
+                                   "--csv", "--out", folder, county], stderr=subprocess.PIPE, text=True)
+            if done.returncode != 0:
+                sys.exit("%s failed:\n%s" % (binary, done.stderr))
+            with open(os.path.join(folder, "profiles.csv"), newline="") as f:
+                out[p, o] = list(csv.DictReader(f))
+    return out
+
+
+def tide_figures(out):
+    """Per placement: each profile's volumes over the offsets, the profiles
+    whose volume falls by more than 5 % from one offset to the next, those
+    the survey limits or the tide overtops at some offset, and the sums."""
+    fig = {}
+    for p in PLACEMENTS:
+        rows = [out[p, o] for o in OFFSETS]
+        n = len(rows[0])
+        vols = [[float(r[i]["volume_cy_per_ft"]) for r in rows] for i in range(n)]
+        limited = [i for i in range(n) if any(r[i]["erosion_at_survey_end"] == "1" for r in rows)]
+        topped = [i for i in range(n) if any(r[i]["overtopped"] == "1" for r in rows)]
+        free = [i for i in range(n) if i not in set(limited) | set(topped)]
+        fig[p] = dict(n=n, vols=vols, names=[r["range"] for r in rows[0]],
+                      falls=[i for i in range(n) if any(b < 0.95 * a for a, b in zip(vols[i], vols[i][1:]))],
+                      limited=limited, free=free,
+                      less=[i for i in free if vols[i][-1] < vols[i][0]],
+                      sums=[sum(v[k] for v in vols) for k in range(len(OFFSETS))])
+    return fig
+
+
+def storm_tide_text(binary, root, workdir):
+    lines = []
+    example = tide_figures(offset_runs(binary, os.path.join(root, "examples", "county"), workdir, "ex"))
+    counties = []
+    for n, seed in GENERATED:
+        folder = os.path.join(workdir, "generated-%d" % n)
+        subprocess.run([sys.executable, os.path.join(root, "bench", "make_county.py"), "--profiles",
+                        str(n), "--seed", str(seed), folder], check=True)
+        counties.append((n, seed, tide_figures(offset_runs(binary, folder, workdir, "g%d" % n))))
+    big_n, big_seed, big = counties[-1]
+    leg = big["legacy"]
+    # The legacy profile of the largest county, free of the survey and of
+    # overtopping, whose volume turns from rising to falling most often.
+    def turns(v):
+        steps = [b - a for a, b in zip(v, v[1:]) if abs(b - a) > 0.05 * max(a, 1e-9)]
+        return sum(1 for a, b in zip(steps, steps[1:]) if (a > 0) != (b > 0))
+    pick = max(leg["free"] or range(leg["n"]), key=lambda i: turns(leg["vols"][i]))
+    lines.append("- Measured with `--storm-tide-offset` 0 to 3 ft by 0.25 ft on the example county and "
+                 "on counties generated by `bench/make_county.py` (%s).\n"
+                 % ", ".join("%d profiles, seed %d" % (n, seed) for n, seed, _ in counties))
+    lines.append("- Under the legacy placement a profile's volume jumps from one step to the next: %s "
+                 "of the %d-profile county goes %s yd³/ft for 0 to 3 ft.\n"
+                 % (leg["names"][pick], big_n, ", ".join("%.0f" % v for v in leg["vols"][pick])))
+    lines.append("- Profiles whose volume falls by more than 5 %% from one offset to the next somewhere: "
+                 "%s under the legacy placement, %s under the conserving one.\n"
+                 % ("; ".join("%d of %d" % (len(f["legacy"]["falls"]), n) for n, _, f in counties),
+                    "; ".join("%d of %d" % (len(f["conserving"]["falls"]), n) for n, _, f in counties)))
+    cells = []
+    for n, _, f in counties:
+        cells.append("%d-profile county: legacy %d of %d, conserving %d of %d"
+                     % (n, len(f["legacy"]["less"]), len(f["legacy"]["free"]),
+                        len(f["conserving"]["less"]), len(f["conserving"]["free"])))
+    lines.append("- Among the profiles neither overtopped nor limited by the survey at any offset, those "
+                 "that erode less at +3 ft than at 0: %s.\n" % "; ".join(cells))
+    def limited_less(f):
+        return sum(1 for i in f["limited"] if f["vols"][i][-1] < f["vols"][i][0])
+    lines.append("- Where the erosion reaches the landward end of the survey the survey, not the storm, "
+                 "bounds the volume, and under both placements it often falls as the level rises. "
+                 "Profiles the survey limits at some offset, and of them those that erode less at +3 ft "
+                 "than at 0: %s.\n"
+                 % "; ".join("%d-profile county: legacy %d (%d less), conserving %d (%d less)"
+                             % (n, len(f["legacy"]["limited"]), limited_less(f["legacy"]),
+                                len(f["conserving"]["limited"]), limited_less(f["conserving"]))
+                             for n, _, f in counties))
+    for p in PLACEMENTS:
+        sums = example[p]["sums"]
+        dips = [OFFSETS[k + 1] for k in range(len(sums) - 1) if sums[k + 1] < sums[k]]
+        lines.append("- The example county's sum of volumes, %s: %s yd³/ft for 0 to 3 ft%s.\n"
+                     % (p, ", ".join("%.1f" % v for v in sums),
+                        "; it dips at " + ", ".join("+%g ft" % d for d in dips) if dips else "; it rises at every step"))
+    lines.append("- Kriebel and Dean's recession grows with the level: Eq. 22 rises with S wherever "
+                 "S < 2 (B + h_b), as on every beach of this page.\n")
+    return "".join(lines)
+
+
+# --- what the page claims, measured ------------------------------------------
+
+def within(r):
+    return 0.8 <= r <= 1.2
+
+
+def claims(runs, grid):
+    """The figures behind the page's claims about the legacy and the
+    conserving placement, from the grid of berm storms, the held levels and
+    the time-step sweep."""
+    lines = []
+    held = [(A, S, runs(("held-berm", A, S), "legacy").recession) for A in HELD_A for S in HELD_S]
+    none = [(A, S) for A, S, R in held if R == 0.0]
+    lines.append("- A level held at its peak for 40 steps at K = 0.05 per hour, DT = 1 h, erodes "
+                 "nothing at all under the legacy placement for %d of %d berms of the page's kind "
+                 "(A %s, S %s ft, B = S + 2.5 ft): %s. Whether it does depends on where HSTAR "
+                 "falls between whole-foot contours, not on the storm.\n"
+                 % (len(none), len(held), "/".join("%g" % a for a in HELD_A),
+                    "/".join("%g" % v for v in HELD_S),
+                    ", ".join("A = %g, S = %g ft" % n for n in none) or "none"))
+    fast = [t for t in grid if t[0].K == 1.0]
+    lines.append("- Fast response (K = 1 per hour, RFAC 0.39-0.86): legacy %d of %d storms within "
+                 "±20 %% of Kriebel and Dean, conserving %d of %d.\n"
+                 % (sum(within(l.recession / kd_peak(c)) for c, l, _ in fast), len(fast),
+                    sum(within(k.recession / kd_peak(c)) for c, _, k in fast), len(fast)))
+    dts = [runs(("DT", DT), "conserving").recession for DT in (0.3, 0.5, 1.0, 2.0, 3.0)]
+    lines.append("- The conserving placement's recession whatever the time step: %s-%s ft for DT "
+                 "0.3-3 h (A = 0.15, K = 0.05 per hour), the largest %.1f %% above the smallest.\n"
+                 % (f1(min(dts)), f1(max(dts)), 100 * (max(dts) / min(dts) - 1)))
+    cells = []
+    for A in HELD_A:
+        slow = [t for t in grid if t[0].A == A and t[0].K <= 0.05]
+        cells.append("A = %.2f: %d of %d" % (A, sum(within(l.recession / kd_peak(c)) for c, l, _ in slow),
+                                             len(slow)))
+    lines.append("- Slow response (K = 0.02 and 0.05 per hour), legacy storms within ±20 %% of "
+                 "Kriebel and Dean by A: %s. The legacy deficit depends on A as much as on K.\n"
+                 % "; ".join(cells))
+    misses = [c for c, _, k in grid if not within(k.recession / kd_peak(c))]
+    if misses:
+        ratios = {}
+        for c in misses:
+            key = (c.A, c.S, c.B)
+            if key not in ratios:
+                ratios[key] = exact_balance(c.A, c.S, c.B, c.hb, steps=1000)[0] / r_inf(c.A, c.S, c.B, c.hb)
+        lines.append("- The conserving placement's %d misses of %d: K %s per hour, storm tides of "
+                     "%s ft, where the model's own exact equilibrium is %s-%s of Eq. 22 (the closed "
+                     "form has no step at the breaking depth).\n"
+                     % (len(misses), len(grid),
+                        "/".join("%g" % k for k in sorted({c.K for c in misses})),
+                        "/".join("%g" % v for v in sorted({c.S for c in misses})),
+                        f2(min(ratios.values())), f2(max(ratios.values()))))
+    return "".join(lines)
+
+
+def gauss_table(runs):
+    rows, counts = [], {}
+    for p in PLACEMENTS:
+        ratios = []
+        for (key, c) in gauss_cases():
+            ratios.append(runs(key, p).recession / (r_inf(c.A, c.S, c.B, c.hb) * kd_gauss_ratio(c.K, c.TD)))
+        counts[p] = (sum(within(r) for r in ratios), len(ratios), min(ratios), max(ratios))
+    Ks = sorted({c.K for _, c in gauss_cases()})
+    rows.append(["Gaussian surge, T_D %g-%g h, K = 1/T_S (%g-%g per hour)"
+                 % (GAUSS_TD[0], GAUSS_TD[-1], Ks[0], Ks[-1]), str(counts["legacy"][1])]
+                + ["%d (%s – %s)" % (counts[p][0], f2(counts[p][2]), f2(counts[p][3])) for p in PLACEMENTS])
+    return rows
+
+
+def storm_shape_table(runs, grid):
+    """The sin² grid beside the Gaussian surges."""
+    rows = []
+    cells = ["sin², T_D 36 h, K 0.02-1 per hour (the grid)", str(len(grid))]
+    for which in (1, 2):
+        ratios = [t[which].recession / kd_peak(t[0]) for t in grid]
+        cells.append("%d (%s – %s)" % (sum(within(r) for r in ratios), f2(min(ratios)), f2(max(ratios))))
+    rows.append(cells)
+    rows += gauss_table(runs)
+    return table(["storms", "count", "legacy within ±20 % (R/K&D range)",
+                  "conserving within ±20 % (R/K&D range)"], rows)
+
+
 # --- the page -----------------------------------------------------------------
 
 def fill(page, name, content):
@@ -832,7 +1312,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--binary", default=os.path.join(root, "build", "Release", "dune-erosion"))
     ap.add_argument("--page", default=os.path.join(root, "doc", "validation.md"))
-    ap.add_argument("--plots", default=here, help="folder of the four SVG plots")
+    ap.add_argument("--plots", default=here, help="folder of the five SVG plots")
     ap.add_argument("--check", action="store_true",
                     help="write nothing; exit 1 when the page's tables differ from a fresh run")
     args = ap.parse_args()
@@ -884,6 +1364,14 @@ def main():
                         ", ".join("%+d ft" % z for z in above[1]) or "none"))
         lines.append("- Dune case: Eq. 26 gives R_d = %s ft.\n" % f1(rd))
         page = fill(page, "summary", "".join(lines))
+        page = fill(page, "claims", claims(runs, grid))
+        page = fill(page, "storm-tide", storm_tide_text(args.binary, root, work))
+        flume_cases, flume = flume_runs(args.binary, work)
+        page = fill(page, "flume-case", flume_case_text(flume_cases))
+        page = fill(page, "flume", flume_table(flume_cases, flume))
+        if not args.check:
+            plot_flume(flume_cases, flume, os.path.join(args.plots, "flume_levels.svg"))
+        page = fill(page, "storm-shapes", storm_shape_table(runs, grid))
     if args.check:
         # The commit the page names is always an earlier one: only the
         # measurements must agree.
@@ -895,7 +1383,7 @@ def main():
         return
     with open(args.page, "w") as f:
         f.write(page)
-    print("wrote %s and 4 plots in %s" % (args.page, args.plots))
+    print("wrote %s and 5 plots in %s" % (args.page, args.plots))
 
 
 if __name__ == "__main__":
