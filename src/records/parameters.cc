@@ -99,8 +99,11 @@ void look_over_storm_tides(RecordReader& in, const StormParameters& p) {
     const std::string metres = shortest_decimal(S) + " m is " +
                                two_decimals(S * plausible::kFeetPerMetre) + " ft";
     const bool below_its_hydrograph = J > 0 && p.SMAX(J) >= 3.0f && S < p.SMAX(J) / 2.5f;
-    const std::string against = ", well below the " + shortest_decimal(p.SMAX(J)) +
-                                " ft peak of hydrograph " + std::to_string(J) + ", whose shape it scales";
+    // A range outside every group (J = 0) has no hydrograph to be below.
+    const std::string against = !below_its_hydrograph ? std::string()
+                                                      : ", well below the " + shortest_decimal(p.SMAX(J)) +
+                                                            " ft peak of hydrograph " + std::to_string(J) +
+                                                            ", whose shape it scales";
     if (below_its_hydrograph && S * plausible::kFeetPerMetre >= p.SMAX(J) / 2.0f) {
       in.warn(surge_line(I), kMetricTide, shown + against + ": typed in metres? " + metres + "; SURGE is in feet");
     } else if (below_its_hydrograph) {
