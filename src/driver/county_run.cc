@@ -13,49 +13,25 @@
 #include "driver/county_input.h"
 #include "driver/fixed_files.h"
 #include "driver/pipeline.h"
+#include "driver/profile_model.h"
 #include "driver/result_warnings.h"
+#include "driver/run_extras.h"
 #include "driver/run_outputs.h"
 #include "driver/run_record.h"
 #include "driver/stop_signals.h"
-#include "profile/conditioning.h"
-#include "profile/dean_fit.h"
-#include "profile/grid.h"
-#include "profile/storm_setup.h"
 #include "records/erosion_factors.h"
 #include "records/parameters.h"
 #include "records/survey.h"
-#include "extras/csv_tables.h"
-#include "extras/map_file.h"
-#include "extras/plots.h"
 #include "results/profile_figures.h"
 #include "results/results.h"
 #include "reports/profile_files.h"
 #include "reports/report.h"
 #include "reports/summary_files.h"
 #include "storm/carried_state.h"
-#include "storm/erosion_factor.h"
 #include "storm/placement.h"
-#include "storm/scarp_balance.h"
-#include "storm/storm_state.h"
-#include "storm/time_stepping.h"
-#include "storm/volume.h"
 
 namespace dune {
 namespace {
-
-// Everything a run holds: the tables read once, the profile being worked
-// on, the state carried from profile to profile and the totals.
-struct RunState {
-  ErosionFactorTable factors;
-  StormParameters par;
-  float A = 0.0f;      // the Dean parameter in use: the file's, or the last fitted one
-  float efact = 0.0f;  // the file's, then the factor of the last contour treated
-  SurveyedProfile survey;
-  WorkingGrid grid;
-  StormSeries series;
-  CarriedIndices carried;
-  RunTotals totals;
-};
 
 // A signal asked the run to stop (stop_signals.h).
 struct Interrupted {
@@ -189,55 +165,18 @@ class CountyRun : public ChunkSteps {
 
   ModelledProfile model(const ProfileNotes& notes) override {
     ModelledProfile m;
-    ProfileRecords& r = m.records;
     RunState& s = *s_;
-    records_of(s, notes, s.totals.NPROF, r);
+    m.records = records_before_model(s, notes, s.totals.NPROF);
     s.totals.NPROF += 1.0;
     try {
-      model_storm(s, r);
+      model_storm(s, m.records, context());
     } catch (...) {
       m.failure = std::current_exception();
     }
     return m;
   }
 
-  // The records of the profile of `s`, before its model.
-  static void records_of(RunState& s, const ProfileNotes& notes, double NPROF, ProfileRecords& r) {
-    r.survey = &s.survey;
-    r.g = &s.grid;
-    r.series = &s.series;
-    r.notes = notes;
-    r.NPROF = NPROF;
-    r.stage = RecordStage::Survey;
-  }
-
-  // The storm of the profile of `s` (the run's own state, or a chunk's),
-  // its records filled stage by stage as far as it goes.
-  void model_storm(RunState& s, ProfileRecords& r) {
-    WorkingGrid& g = s.grid;
-    clear_grid(g);
-    if (!in_.attempt([&] { condition_profile(g, s.survey, in_.survey_name()); })) return;
-    // A check does not run the model on what it could not read (a run
-    // always can: it stops at an error).
-    if (purpose_ == Purpose::Check && !in_.model_inputs_read()) return;
-    r.stage = RecordStage::Initial;
-    if (s.par.IAFIT == 1) s.A = calca(g, g.NELM, s.par.A);
-    set_up_storm(s.par, s.survey.header, g, s.series, options_.scenario.storm_tide_offset);
-    clock_.lap(times_->preparation);
-
-    const EquilibriumShape shape = equilibrium_shape(s.A, s.par.XMD, s.par.K, s.par.DT, s.par.HBW);
-    int ITOP = run_storm(g, s.series, shape, s.A, s.par.XMD, s.carried, options_.placement);
-    const ErosionFactorResult factor = apply_erosion_factor(g, s.factors, ITOP, s.carried, s.efact);
-    r.balance = trim_and_balance(g, s.par.XMD, ITOP, factor.treated, factor.AREA1, s.carried);
-    r.efact = s.efact;
-    r.stage = RecordStage::Fort2;
-    r.VOLE = eroded_volume(g, ITOP);
-    s.totals.TOTVOL += r.VOLE;
-    r.A = s.A;
-    r.ITOP = ITOP;
-    r.stage = RecordStage::Results;
-    clock_.lap(times_->storm);
-  }
+  ModelContext context() { return ModelContext{in_, options_, purpose_, clock_, *times_}; }
 
   // A county's run in chunks, on the cores it may use: the chunks' models
   // on all but two (the reading, and the taking in order on this thread),
@@ -264,11 +203,10 @@ class CountyRun : public ChunkSteps {
     void model(ApartProfile& p, FixedFiles::Texts& texts) override {
       RunState& s = *s_;
       take_profile_read(p.survey, s.survey);
-      ProfileRecords r;
-      records_of(s, p.notes, p.NPROF, r);
+      ProfileRecords r = records_before_model(s, p.notes, p.NPROF);
       p.failed = false;
       try {
-        run_.model_storm(s, r);
+        model_storm(s, r, run_.context());
       } catch (...) {
         p.failed = true;
       }
@@ -430,29 +368,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
     {
       CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
       if (needs_input_digests(out, options)) in.keep_digests(&inputs);
-      std::vector<std::unique_ptr<ResultWriter>> extra;
-      if (staged != nullptr && options.csv) {
-        extra.push_back(std::make_unique<CsvTables>(county_file(out, kProfilesTable),
-                                                    county_file(out, kContoursTable), staged));
-      }
-      // Before the plots: the page's plan view draws the profiles it placed.
-      const auto sites = std::make_shared<MapSites>();
-      if (options.map.on) {
-        extra.push_back(std::make_unique<MapWriter>(
-            options.map,
-            MapWriter::Files{county_file(dir, kMonumentsTable),
-                             staged != nullptr ? county_file(out, kMapFile) : "",
-                             in.survey_name(), staged != nullptr && options.plot,
-                             in.digests() ? &inputs : nullptr},
-            diagnostics, sites, staged));
-      }
-      if (staged != nullptr && options.plot) {
-        auto plots = std::make_unique<PlotWriter>(county_file(out, kPlotsFolder),
-                                                  options.exaggeration, staged);
-        if (options.map.on) plots->show_plan_view(sites);
-        plots->show_provenance(input_file_digests(dir), model_option_words(options));
-        extra.push_back(std::move(plots));
-      }
+      ResultWriters extra = folder_extras(dir, out, options, staged, in, inputs, diagnostics);
       CountyRun run(in, out, options, purpose, diagnostics, staged, std::move(extra));
       run.execute(outcome);
     }  // every file of the run closed
@@ -501,11 +417,7 @@ CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, 
   OutputSet held(files != nullptr ? *files : none);
   OutputSet* const staged = files != nullptr && purpose == Purpose::Run ? &held : nullptr;
   try {
-    std::vector<std::unique_ptr<ResultWriter>> extra;
-    if (options.csv && staged != nullptr) {
-      extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, staged));
-    }
-    if (columns != nullptr) extra.push_back(std::make_unique<ResultColumnsWriter>(*columns));
+    ResultWriters extra = memory_extras(options, staged, columns);
     CountyFromMemory in(county, profiles, diagnostics);
     CountyRun run(in, "", options, purpose, diagnostics, staged, std::move(extra));
     run.execute(outcome);

@@ -1,0 +1,45 @@
+#include "driver/run_extras.h"
+
+#include "driver/run_record.h"
+#include "extras/csv_tables.h"
+#include "extras/map_file.h"
+#include "extras/plots.h"
+
+namespace dune {
+
+ResultWriters folder_extras(const std::string& dir, const std::string& out, const RunOptions& options,
+                            OutputSet* staged, const CountyInput& in, std::vector<InputDigest>& inputs,
+                            Diagnostics& diagnostics) {
+  ResultWriters extra;
+  if (staged != nullptr && options.csv) {
+    extra.push_back(
+        std::make_unique<CsvTables>(county_file(out, kProfilesTable), county_file(out, kContoursTable), staged));
+  }
+  // Before the plots: the page's plan view draws the profiles it placed.
+  const auto sites = std::make_shared<MapSites>();
+  if (options.map.on) {
+    extra.push_back(std::make_unique<MapWriter>(
+        options.map,
+        MapWriter::Files{county_file(dir, kMonumentsTable), staged != nullptr ? county_file(out, kMapFile) : "",
+                         in.survey_name(), staged != nullptr && options.plot, in.digests() ? &inputs : nullptr},
+        diagnostics, sites, staged));
+  }
+  if (staged != nullptr && options.plot) {
+    auto plots = std::make_unique<PlotWriter>(county_file(out, kPlotsFolder), options.exaggeration, staged);
+    if (options.map.on) plots->show_plan_view(sites);
+    plots->show_provenance(input_file_digests(dir), model_option_words(options));
+    extra.push_back(std::move(plots));
+  }
+  return extra;
+}
+
+ResultWriters memory_extras(const RunOptions& options, OutputSet* staged, ResultColumns* columns) {
+  ResultWriters extra;
+  if (options.csv && staged != nullptr) {
+    extra.push_back(std::make_unique<CsvTables>(kProfilesTable, kContoursTable, staged));
+  }
+  if (columns != nullptr) extra.push_back(std::make_unique<ResultColumnsWriter>(*columns));
+  return extra;
+}
+
+}  // namespace dune
