@@ -301,6 +301,27 @@ TEST(FolderSafetyTest, KillAtEachRenameThenTheNextRunFinishesTheReplacement) {
   }
 }
 
+// The plots folder of a run killed among its renames, replaced by a link
+// to a folder elsewhere before the next run: the next run renames nothing
+// through the link, names it, and leaves the files there as they were.
+TEST(FolderSafetyTest, RenamesNeverGoThroughALinkInPlaceOfThePlotsFolder) {
+  ScratchCounty c;
+  c.write_inputs(survey_of(2));
+  ChildProgram killed({.args = {"--plot", c.dir()}, .env = {std::string(kKillAtRenameVariable) + "=1"}});
+  ASSERT_EQ(status_of(killed.wait()), 1000 + SIGKILL);
+  const fs::path elsewhere = fs::path(c.dir()).parent_path() / ("elsewhere_" + std::to_string(getpid()));
+  fs::remove_all(elsewhere);
+  fs::rename(c.name("plots"), elsewhere);
+  fs::create_directory_symlink(elsewhere, c.name("plots"));
+  const std::map<std::string, std::string> there = contents(elsewhere);
+  ASSERT_EQ(names_ending(there, ".partial").size(), 3u);
+  EXPECT_EQ(c.run(RunOptions{.plot = true}), 1);
+  EXPECT_EQ(c.err(), "dune-erosion: " + c.name("plots/001-R-1.svg") +
+                         ": cannot replace: a link stands in its place (not followed)\n");
+  EXPECT_EQ(contents(elsewhere), there);
+  fs::remove_all(elsewhere);
+}
+
 // A journal that is not whole (the run stopped as it wrote it, before its
 // first rename) is dropped with the stale partial files; one that is not
 // this program's, or names a file outside the folder, is refused, named,

@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <map>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -90,15 +90,66 @@ std::string relative(const std::string& dir, const std::string& path) {
   return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
 }
 
-// The folders the files of a run are in: the folder itself, and its plots.
-std::set<std::string> folders_of(const std::string& dir, const std::vector<std::string>& names) {
-  std::set<std::string> folders{dir};
-  for (const std::string& name : names) {
-    const std::size_t slash = name.rfind('/');
-    if (slash != std::string::npos) folders.insert(county_file(dir, name.substr(0, slash).c_str()));
+// The folders the files of a run are in, each opened once: the folder
+// itself and its plots folder, this one without following a link, so that
+// a rename in it never goes through a link put in its place during the run.
+class OpenFolders {
+ public:
+  explicit OpenFolders(const std::string& dir) : dir_(dir) {}
+  OpenFolders(const OpenFolders&) = delete;
+  OpenFolders& operator=(const OpenFolders&) = delete;
+  ~OpenFolders() {
+    for (const auto& [folder, fd] : fds_) ::close(fd);
   }
-  return folders;
-}
+
+  // NAME.partial renamed to NAME, `name` as from the folder; with
+  // `if_there`, only when the partial file is there, a regular file (false
+  // when it is not). Throws Error("PATH: cannot replace: reason").
+  bool rename(const std::string& name, bool if_there = false) {
+    const std::size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash);
+    const std::string file = name.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::string partial = OutputSet::partial(file);
+    const int fd = fd_of(folder, name);
+    struct stat st;
+    if (if_there && (::fstatat(fd, partial.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))) {
+      return false;
+    }
+    if (::renameat(fd, partial.c_str(), fd, file.c_str()) != 0) fails(name, errno);
+    return true;
+  }
+
+  // Every folder opened so far, synced: the renames on the disk.
+  void sync() {
+    for (const auto& [folder, fd] : fds_) ::fsync(fd);
+  }
+
+ private:
+  int fd_of(const std::string& folder, const std::string& name) {
+    const auto at = fds_.find(folder);
+    if (at != fds_.end()) return at->second;
+    const int fd = folder.empty()
+                       ? ::open(shown_folder(dir_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                       : ::openat(fd_of("", name), folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+      const int error = errno;
+      struct stat st;
+      // O_NOFOLLOW with O_DIRECTORY says ENOTDIR of a link.
+      const bool link = error == ENOTDIR && ::fstatat(fd_of("", name), folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(st.st_mode);
+      fails(name, link ? ELOOP : error);
+    }
+    fds_.emplace(folder, fd);
+    return fd;
+  }
+
+  [[noreturn]] void fails(const std::string& name, int error) const {
+    throw Error(county_file(dir_, name.c_str()) + ": cannot replace: " + reason(error));
+  }
+
+  const std::string& dir_;
+  std::map<std::string, int> fds_;  // by folder, "" for the folder itself
+};
 
 }  // namespace
 
@@ -221,19 +272,6 @@ std::vector<std::string> journal_files(const std::string& path, const std::strin
   return files;
 }
 
-// Renames the partial file of `name` into place when it is there, a regular
-// file; true when it was renamed.
-bool put_in_place(const std::string& dir, const std::string& name) {
-  const std::string path = county_file(dir, name.c_str());
-  const std::string partial = OutputSet::partial(path);
-  struct stat st;
-  if (::lstat(partial.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;  // renamed before
-  if (::rename(partial.c_str(), path.c_str()) != 0) {
-    throw Error(path + ": cannot replace: " + std::strerror(errno));
-  }
-  return true;
-}
-
 }  // namespace
 
 FolderLock FolderLock::for_run(const std::string& dir) {
@@ -298,17 +336,15 @@ void replace_files(const std::string& dir, const OutputSet& outputs) {
   std::vector<std::string> names;
   for (const std::string& path : outputs.paths()) names.push_back(relative(dir, path));
   const std::string journal = county_file(dir, kJournalFile);
+  OpenFolders folders(dir);
   write_journal(journal, names);
   sync_folder(dir);  // the journal is there before the first rename
   for (std::size_t i = 0; i < names.size(); ++i) {
     kill_here_if_asked(i + 1);
-    const std::string& path = outputs.paths()[i];
-    if (::rename(OutputSet::partial(path).c_str(), path.c_str()) != 0) {
-      throw Error(path + ": cannot replace: " + std::strerror(errno));
-    }
+    folders.rename(names[i]);
   }
   kill_here_if_asked(names.size() + 1);
-  for (const std::string& folder : folders_of(dir, names)) sync_folder(folder);
+  folders.sync();
   ::unlink(journal.c_str());
 }
 
@@ -318,8 +354,9 @@ std::string finish_replacement(const std::string& dir) {
   if (!read_journal(journal, text)) return "";
   const std::vector<std::string> names = journal_files(journal, text);
   std::size_t renamed = 0;
-  for (const std::string& name : names) renamed += put_in_place(dir, name) ? 1 : 0;
-  for (const std::string& folder : folders_of(dir, names)) sync_folder(folder);
+  OpenFolders folders(dir);
+  for (const std::string& name : names) renamed += folders.rename(name, true) ? 1 : 0;
+  folders.sync();
   ::unlink(journal.c_str());
   if (names.empty()) return "";  // stopped before its first rename: its partial files are stale
   return "a run was stopped while it put its files in place; its results are now in place (" +
