@@ -225,9 +225,16 @@ const Case kCases[] = {
      0, true},
     {"a survey of the county line alone",
      [](Inputs& in) { in.survey.resize(1); },
-     {"COUNTY.IN:1: warning: the survey holds no profile after its county-code line: the report "
-      "has no results [no-profile]"},
-     0, false},
+     {"COUNTY.IN:1: the survey yields no profile: line 1 was taken as the county-code line; the "
+      "file holds no line after it"},
+     1, false},
+    {"a survey without its county-code line",
+     [](Inputs& in) { in.survey.erase(in.survey.begin()); },
+     {"COUNTY.IN:1: the survey yields no profile: line 1 was taken as the county-code line; line 2 "
+      "cannot be a profile's first header line: columns 17-18: \"OF\" is not an integer (I2); "
+      "line 1 reads as a profile's first header line: is the county-code line missing? it comes "
+      "first, before the first profile"},
+     1, false},
     {"a dune point typed 141.80 for 14.18",
      [](Inputs& in) {
        in.survey[5].replace(38, 7, " 141.80");

@@ -53,21 +53,22 @@ std::vector<int> empty_lines_before_blocks(const std::string& report) {
   return gaps;
 }
 
+// A survey that yields no profile is an error: a report without results is
+// no result, and the earlier one is kept.
 TEST(CountyRunTest, CountyCodeLineOnly) {
   ScratchCounty c;
   c.write_inputs("ABC\n");
-  ASSERT_EQ(c.run(), 0);
+  c.write("COUNTY.dn1", "an earlier report\n");
+  ASSERT_EQ(c.run(), 1);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") +
-                         ":1: warning: the survey holds no profile after its county-code line: "
-                         "the report has no results [no-profile]\n");
-  EXPECT_EQ(c.read("COUNTY.dn1"), kHeading);
-  EXPECT_EQ(c.read("SURVEY.DAT"), "INITIAL SURVEY DATA\n");
-  EXPECT_EQ(c.read("INITIAL.DAT"), "INITIAL SMOOTHED DATA\n");
-  EXPECT_EQ(c.read("ERODED.DAT"), "ERODED-SMOOTHED DATA\n");
-  EXPECT_EQ(c.read("AVALUE.OUT"), "");
-  EXPECT_EQ(c.read("VOLUME.OUT"), "");
-  EXPECT_EQ(c.read("t.out"), kToutHeading);
-  EXPECT_EQ(c.read("fort.2"), " 8.000000\n");
+                         ":1: the survey yields no profile: line 1 was taken as the county-code "
+                         "line; the file holds no line after it; the earlier results are kept" +
+                         c.partial_note() + "\n");
+  EXPECT_EQ(c.read("COUNTY.dn1"), "an earlier report\n");
+  EXPECT_EQ(c.read("COUNTY.dn1.partial"), kHeading);
+  EXPECT_EQ(c.read("SURVEY.DAT.partial"), "INITIAL SURVEY DATA\n");
+  EXPECT_EQ(c.read("t.out.partial"), kToutHeading);
+  EXPECT_EQ(c.read("fort.2.partial"), " 8.000000\n");
 }
 
 TEST(CountyRunTest, TotalsOnlyWithTwoOrMoreProfiles) {

@@ -264,17 +264,27 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
       ": not a profile header, so the survey ends here after 1 profile; this line and the 6 after "
       "it that hold more than blanks are not read [survey-end]";
   const std::string no_profile =
-      ":1: warning: the survey holds no profile after its county-code line: the report has no "
-      "results [no-profile]";
+      ":1: the survey yields no profile: line 1 was taken as the county-code line; the file holds "
+      "no line after it";
   const std::string nul_field = "\"\\x00\\x00\" is not an integer (I2)";
   const Case cases[] = {
       {"a first header line of NUL bytes",
        {"ABC\n" + profiles(1, 1) + nul_header + "\n" + profiles(2, 2)},
        0, "COUNTY.IN", ":8: warning: columns 17-18: " + nul_field + survey_ends, 1},
-      {"a survey of one line without a line end", {"ABC"}, 0, "COUNTY.IN", no_profile, 0},
+      {"a survey of one line without a line end", {"ABC"}, 1, "COUNTY.IN", no_profile, 0},
+      {"a zip archive for a survey",
+       {std::string("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10) + "COUNTY.IN\n\x01\x02\x03"},
+       1, "COUNTY.IN",
+       ":3: unexpected end of file: header line 2 of profile \"\\x01\\x02\\x03\"; the file is not text: it "
+       "starts as a zip archive does: unzip it and give the file it holds", 0},
+      {"a survey of NUL bytes", {std::string(300, '\0') + "\n" + std::string(300, '\0') + "\n"}, 1, "COUNTY.IN",
+       ":1: the survey yields no profile: line 1 was taken as the county-code line; line 2 cannot be a "
+       "profile's first header line: columns 17-18: " + nul_field + "; the file is not text: it holds NUL "
+       "bytes, as a binary file or text saved as UTF-16 does: save it as plain text", 0},
       {"a factor table of NUL bytes without a line end",
        {kTwoProfiles, parameter_file(), std::string(1000, '\0')},
-       1, "efact5.dat", ":1: columns 1-4: \"\\x00\\x00\\x00\\x00\" is not an integer (I4)", 0},
+       1, "efact5.dat", ":1: columns 1-4: \"\\x00\\x00\\x00\\x00\" is not an integer (I4); the file is not text: "
+       "it holds NUL bytes, as a binary file or text saved as UTF-16 does: save it as plain text", 0},
       {"a parameter file of one line without a line end",
        {kTwoProfiles, std::string(1000, '9')},
        1, "COUNTY.100", ":2: unexpected end of file: title line 2", 0},

@@ -277,20 +277,13 @@ TEST(PlotsRunTest, TheChartBreaksWhereTheRangesJump) {
 
 // A survey without a profile: a page with an empty table and an empty
 // chart, every coordinate a number.
+// A survey without profiles fails, and draws no page.
 TEST(PlotsRunTest, ASurveyWithoutProfiles) {
   ScratchCounty c;
   c.write_inputs("ABC\n");
   const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = false, .plot = true});
-  ASSERT_EQ(outcome.status, 0) << outcome.messages;
-  check_plots(c, {});
-  ASSERT_NE(c.read("plots/index.html").find("<svg id=\"alongshore\""), std::string::npos);
-  const std::string page = c.read("plots/index.html");
-  EXPECT_NE(page.find("<caption>0 profiles."), std::string::npos);
-  const std::string chart = page.substr(page.find("<svg id=\"alongshore\""),
-                                        page.find("</svg>") - page.find("<svg id=\"alongshore\""));
-  for (const char* bad : {"=\"NaN", "=\"inf", "=\"-inf", ",NaN", "NaN,"}) {
-    EXPECT_EQ(chart.find(bad), std::string::npos) << bad;
-  }
+  ASSERT_EQ(outcome.status, 1) << outcome.messages;
+  EXPECT_FALSE(c.exists("plots/index.html"));
 }
 
 TEST(PlotsRunTest, AFolderThatCannotBeMadeEndsTheRun) {

@@ -55,6 +55,11 @@ std::string other_case_of(const std::string& dir, const char* file) {
 }
 
 // The folder itself: one message when it cannot hold a county.
+// "; the file is not text: ..." after an error in a file that is not text.
+std::string not_text_note(const RecordReader& in) {
+  return "; the file is not text: " + in.not_text();
+}
+
 bool folder_usable(const std::string& dir, Diagnostics& d) {
   struct stat st;
   const std::string shown = dir.empty() ? "." : dir;
@@ -148,7 +153,13 @@ template <class Read>
 bool CountyInput::read_file(std::unique_ptr<RecordReader>& in, Read read) {
   if (!in) return false;
   if (on_error_ == OnError::Stop) {
-    read(*in);
+    try {
+      read(*in);
+    } catch (const Error& e) {
+      // What the error found is likely not a record at all.
+      if (in->not_text().empty()) throw;
+      throw Error(e.what() + not_text_note(*in));
+    }
     return true;
   }
   in->collect_bad_fields(&problems_);
@@ -160,6 +171,7 @@ bool CountyInput::read_file(std::unique_ptr<RecordReader>& in, Read read) {
   }
   if (in) in->collect_bad_fields(nullptr);
   const bool clean = stop.empty() && problems_.empty();
+  if (!in->not_text().empty() && !clean) (stop.empty() ? problems_.front() : stop) += not_text_note(*in);
   for (const std::string& p : problems_) diagnostics_->error(p, kBadField);
   problems_.clear();
   if (!stop.empty()) {
@@ -188,16 +200,26 @@ void CountyInput::read_tables(StormParameters& p) {
 }
 
 void CountyInput::read_county_code() {
-  county_code_read_ =
-      read_file(files_->survey, [&](RecordReader&) { files_->survey_reader->read_county_code(); });
+  county_code_read_ = read_file(files_->survey, [&](RecordReader& in) {
+    files_->survey_reader->read_county_code();
+    county_line_.assign(in.last_line());
+    not_text_ = in.not_text();
+  });
   if (!county_code_read_) files_->survey.reset();
 }
 
 bool CountyInput::survey_ends_at_blank_lines() {
   RecordReader& in = *files_->survey;
   std::string_view next;
-  if (!in.peek_line(next) || !blank(next)) return false;
-  if (in.only_blank_lines_left()) return true;
+  if (!in.peek_line(next)) {
+    end_reason_ = "the file holds no line after it";
+    return false;
+  }
+  if (!blank(next)) return false;
+  if (in.only_blank_lines_left()) {
+    end_reason_ = "only blank lines follow it";
+    return true;
+  }
   diagnostics_->warning(in.name(), in.line_number() + 1, kBlankHeader,
           "a blank line where a profile's first header line should stand: it is read as a "
           "profile without a name");
@@ -209,12 +231,32 @@ void CountyInput::survey_ends_at(const std::string& why_not) {
   // why_not is "FILE:LINE: what": the warning words it on the same line.
   const std::string prefix = at_line(in.name(), in.line_number(), "");
   std::string text = why_not.compare(0, prefix.size(), prefix) == 0 ? why_not.substr(prefix.size()) : why_not;
+  end_reason_ = "line " + std::to_string(in.line_number()) + " cannot be a profile's first header line: " + text;
+  // Said by the error of a survey without a profile.
+  if (profiles_ == 0) return;
   const long rest = in.non_blank_lines_left();
   text += ": not a profile header, so the survey ends here after " + profiles_counted(profiles_) +
           "; this line" +
           (rest == 0 ? " is" : " and the " + std::to_string(rest) + " after it that hold more than blanks are") +
           " not read";
   in.warn(in.line_number(), "survey-end", text);
+}
+
+std::string CountyInput::no_profile_message() const {
+  std::string text = "the survey yields no profile: line 1 was taken as the county-code line; " +
+                     (end_reason_.empty() ? std::string("no profile follows it") : end_reason_);
+  if (not_text_.empty()) {
+    // A survey whose county-code line was deleted: its first header line was taken for it.
+  std::int32_t number = 0;
+  if (county_line_.size() >= 18 && read_integer(std::string_view(county_line_).substr(16, 2), number) ==
+                                       FieldStatus::Ok && !blank(county_line_.substr(16, 2))) {
+    text += "; line 1 reads as a profile's first header line: is the county-code line missing? it "
+            "comes first, before the first profile";
+  }
+  } else {
+    text += "; the file is not text: " + not_text_;
+  }
+  return at_line(survey_name(), 1, text);
 }
 
 bool CountyInput::next_profile(SurveyedProfile& p) {

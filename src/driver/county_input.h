@@ -68,6 +68,11 @@ class CountyInput : public CountySource {
   void count_past_its_lines(const SurveyedProfile& p, const RecordReader& in);
   bool survey_ends_at_blank_lines();
   void survey_ends_at(const std::string& why_not);
+  std::string no_profile_message() const override;
+
+  std::string county_line_;  // line 1 as read
+  std::string not_text_;     // what line 1 shows the survey to be, when it is not text
+  std::string end_reason_;   // why the survey ended where it did, for a survey without a profile
   // Ends the reading of a file, its digest kept where one is wanted.
   void done_with(std::unique_ptr<RecordReader>& in, const char* file);
 

@@ -118,6 +118,9 @@ class CountyRun : public ChunkSteps {
 
   // The county's totals, the extras' end, the files closed.
   void finish() {
+    // A survey file that yields no profile was likely misread; a county
+    // given without profiles (in memory) is what it was meant to be.
+    if (in_.county_code_read() && s_->totals.NPROF == 0.0 && in_.folder() != nullptr) in_.no_profile();
     if (in_.county_code_read()) results_.county(s_->totals.NPROF, s_->totals.TOTVOL);
     if (s_->totals.NPROF > 1.0) {
       write_totals(out_[FixedFiles::Report], s_->par.TITLE1, s_->efact, s_->totals);

@@ -83,6 +83,12 @@ class CountySource {
     }
   }
 
+  // A survey that yields no profile: an error (in a run, thrown), with the
+  // likely reason.
+  void no_profile() {
+    attempt([&] { throw Error(no_profile_message()); });
+  }
+
   // How many profiles the survey holds, where that is known before they
   // are read (a county in memory); 0 otherwise.
   virtual std::size_t profile_count() const { return 0; }
@@ -128,6 +134,10 @@ class CountySource {
   virtual long line_of_count(const SurveyedProfile& p) const = 0;
   // Where coordinate I of profile `p` is given.
   virtual long line_of_point(const SurveyedProfile& p, int I) const = 0;
+  // The error of a survey without a profile, with the likely reason.
+  virtual std::string no_profile_message() const {
+    return survey_name() + ": the survey holds no profile: the report would have no results";
+  }
   // The columns of the elevation of point I on its line, "columns 9-15";
   // "" where the points have no columns.
   virtual std::string elevation_columns(int) const { return ""; }

@@ -43,11 +43,7 @@ void ResultWarnings::flags(const SurveyedProfile& p, const ProfileNotes& notes,
 }
 
 void ResultWarnings::county(double NPROF, double TOTVOL) {
-  if (NPROF == 0.0) {
-    diagnostics_.warning(source_.survey_name(), 1, "no-profile",
-                         "the survey holds no profile after its county-code line: the report "
-                         "has no results");
-  } else if (std::isnan(TOTVOL)) {
+  if (NPROF > 0.0 && std::isnan(TOTVOL)) {
     diagnostics_.warning(source_.survey_name(), first_nan_line_, "volume",
                          "the total volume of all profiles is NaN, from profile " + first_nan_ +
                              ": the county's totals cannot be used");

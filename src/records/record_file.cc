@@ -95,7 +95,8 @@ RecordReader::RecordReader(RecordReader&& other) noexcept
       has_peeked_(std::exchange(other.has_peeked_, false)),
       diagnostics_(other.diagnostics_),
       checker_(std::move(other.checker_)),
-      fields_(std::move(other.fields_)) {}
+      fields_(std::move(other.fields_)),
+      not_text_(std::move(other.not_text_)) {}
 
 RecordReader::~RecordReader() { close(); }
 
@@ -232,7 +233,24 @@ bool holds_only_blanks(std::string_view line) {
 
 }  // namespace
 
+namespace {
+
+// What the first line of a file shows it to be when it is not text: the
+// signatures of archives, or NUL bytes.
+std::string not_text_shown_by(std::string_view first) {
+  if (first.starts_with("PK\x03\x04")) return "it starts as a zip archive does: unzip it and give the file it holds";
+  if (first.starts_with("\x1F\x8B")) return "it starts as a gzip file does: gunzip it and give the file it holds";
+  if (first.starts_with("%PDF")) return "it is a PDF document: give the text file of the records";
+  if (first.find('\0') != std::string_view::npos) {
+    return "it holds NUL bytes, as a binary file or text saved as UTF-16 does: save it as plain text";
+  }
+  return "";
+}
+
+}  // namespace
+
 void RecordReader::check_raw_line() {
+  if (line_number_ == 1) not_text_ = not_text_shown_by(line_);
   // Editors that write a byte-order mark put it before the first field.
   if (line_number_ == 1 && line_.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
     line_.remove_prefix(kByteOrderMark.size());

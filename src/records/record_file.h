@@ -177,6 +177,10 @@ class RecordReader {
     if (diagnostics_ != nullptr) diagnostics_->warning(name_, line, kind, text);
   }
 
+  // What the file is when its first line shows it is not text ("a zip
+  // archive", "it holds NUL bytes ..."); "" for a text file.
+  const std::string& not_text() const { return not_text_; }
+
   // The line read last, as read. The view lasts until the next read.
   std::string_view last_line() const { return line_; }
 
@@ -234,6 +238,7 @@ class RecordReader {
   LineChecker checker_;
   std::vector<FieldRead> fields_;  // read from the current line so far
   long bad_fields_ = 0;
+  std::string not_text_;
   long first_bad_line_ = 0;
   std::string first_bad_text_;
 };

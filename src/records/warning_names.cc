@@ -43,7 +43,6 @@ constexpr WarningName kNames[] = {
     {"latin-1", "a range name or date that is not UTF-8: read as Latin-1 beside the eight files"},
     {"blank-header", "a blank line where a profile's header should stand"},
     {"survey-end", "the survey ending at a line that cannot be a header"},
-    {"no-profile", "a survey without a profile"},
     // The folder.
     {"finished-replacement", "the files of a run stopped among its renames, put in place by the next"},
     // The results.
