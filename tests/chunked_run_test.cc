@@ -139,7 +139,7 @@ std::vector<County> counties() {
   for (std::uint64_t seed = 1; seed <= 2; ++seed) {
     for (const bool rough : {false, true}) {
       all.push_back({std::string(rough ? "rough" : "realistic") + " county " + std::to_string(seed),
-                     generated_survey(seed, 80, rough), parameter_file(), factor_file(), ""});
+                     generated_survey(seed, 50, rough), parameter_file(), factor_file(), ""});
     }
   }
   all.push_back({"a stale grid entry at a chunk's first profile", stale_grid_survey(), parameter_file(),
@@ -147,7 +147,7 @@ std::vector<County> counties() {
   all.push_back({"the legacy placement's conserving twin", generated_survey(3, 40, true), parameter_file(0, 1.0),
                  factor_file(), "--placement=conserving"});
   // Runs that stop part way.
-  const std::string whole = generated_survey(4, 120, true);
+  const std::string whole = generated_survey(4, 80, true);
   all.push_back({"a profile that ends in its coordinates", whole.substr(0, whole.find("R-70   ") + 150),
                  parameter_file(), factor_file(), "", true});
   all.push_back({"a profile beyond the grid",

@@ -1,5 +1,6 @@
 #include "driver/chunked_run.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -10,11 +11,15 @@
 namespace dune {
 namespace {
 
-// A chunk of profiles in the window: read, modelled, then taken.
+// A chunk of profiles in the window: read, modelled, then taken. Each
+// thread waits on the chunk it is to work on next, so that a change wakes
+// only those waiting on that chunk.
 struct Chunk {
   enum class State { Free, Read, Modelled };
-  State state = State::Free;
-  std::size_t seq = 0;  // the chunk's place in the survey, from 0
+  std::mutex mutex;
+  std::condition_variable changed;
+  State state = State::Free;  // under the mutex
+  std::size_t seq = 0;        // the chunk's place in the survey, from 0, under the mutex
   std::vector<std::unique_ptr<ApartProfile>> profiles;
   int count = 0;            // profiles read into it
   bool last = false;        // the reading ended in it
@@ -26,10 +31,12 @@ struct Chunk {
 class ChunkedRun {
  public:
   ChunkedRun(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan)
-      : steps_(steps), diagnostics_(diagnostics), files_(diagnostics.files()), plan_(plan) {
-    window_.resize(static_cast<std::size_t>(std::max(plan.window, 1)));
-    for (Chunk& c : window_) {
-      for (int i = 0; i < plan.profiles; ++i) c.profiles.push_back(std::make_unique<ApartProfile>());
+      : steps_(steps), diagnostics_(diagnostics), files_(diagnostics.files()) {
+    // The profiles of a chunk are made as the reading first comes to them:
+    // a small county takes the memory of its own profiles only.
+    for (int k = 0; k < std::max(plan.window, 1); ++k) {
+      window_.push_back(std::make_unique<Chunk>());
+      window_.back()->profiles.resize(static_cast<std::size_t>(std::max(plan.profiles, 1)));
     }
     for (int m = 0; m < std::max(plan.models, 1); ++m) models_.push_back(steps.apart_model());
   }
@@ -53,19 +60,35 @@ class ChunkedRun {
   }
 
  private:
-  Chunk& slot(std::size_t seq) { return window_[seq % window_.size()]; }
+  Chunk& slot(std::size_t seq) { return *window_[seq % window_.size()]; }
 
-  // Waits, under the lock, until `ready` or the run stops; false if it stopped.
+  // Waits until `ready` holds of chunk `c` or the run stops; false if it stopped.
   template <class Ready>
-  bool wait(std::unique_lock<std::mutex>& lock, Ready ready) {
-    changed_.wait(lock, [&] { return stopped_ || ready(); });
-    return !stopped_;
+  bool wait(Chunk& c, Ready ready) {
+    std::unique_lock<std::mutex> lock(c.mutex);
+    c.changed.wait(lock, [&] { return stopped_.load() || ready(); });
+    return !stopped_.load();
   }
-  void publish() { changed_.notify_all(); }
+  // Chunk `c` is now in `state`.
+  void publish(Chunk& c, Chunk::State state) { publish(c, state, c.seq); }
+  void publish(Chunk& c, Chunk::State state, std::size_t seq) {
+    {
+      std::lock_guard<std::mutex> lock(c.mutex);
+      c.state = state;
+      c.seq = seq;
+    }
+    c.changed.notify_all();
+  }
+  // Something every waiting thread is to look at: the end of the reading, or of the run.
+  void tell_all() {
+    for (auto& c : window_) {
+      { std::lock_guard<std::mutex> lock(c->mutex); }
+      c->changed.notify_all();
+    }
+  }
   void stop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopped_ = true;
-    publish();
+    stopped_.store(true);
+    tell_all();
   }
 
   // The reading thread: the profiles one after the other, a chunk at a time.
@@ -73,16 +96,13 @@ class ChunkedRun {
     double read = 0.0;
     for (std::size_t seq = 0;; ++seq) {
       Chunk& c = slot(seq);
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!wait(lock, [&] { return c.state == Chunk::State::Free; })) return;
-      }
-      c.seq = seq;
+      if (!wait(c, [&] { return c.state == Chunk::State::Free; })) return;
       c.count = 0;
       c.last = false;
       c.read_failure = nullptr;
-      for (int i = 0; i < plan_.profiles && !c.last; ++i) {
-        ApartProfile& p = *c.profiles[static_cast<std::size_t>(i)];
+      for (std::size_t i = 0; i < c.profiles.size() && !c.last; ++i) {
+        if (!c.profiles[i]) c.profiles[i] = std::make_unique<ApartProfile>();
+        ApartProfile& p = *c.profiles[i];
         p.messages.clear();
         for (const std::string& f : files_) p.messages.name_file(f);
         steps_.report_reading_to(p.messages);
@@ -101,29 +121,24 @@ class ChunkedRun {
         read += 1.0;
         ++c.count;
       }
-      std::lock_guard<std::mutex> lock(mutex_);
-      c.state = Chunk::State::Read;
-      if (c.last) chunks_ = seq + 1;
-      publish();
-      if (c.last) return;
+      if (c.last) chunks_.store(seq + 1);
+      publish(c, Chunk::State::Read, seq);
+      if (c.last) {
+        tell_all();  // the modelling threads waiting for chunks beyond it
+        return;
+      }
     }
   }
 
   // A modelling thread: the next chunk not yet taken by another, whole.
   void model_all(ApartModel& model) {
     for (;;) {
-      std::size_t seq = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        seq = next_to_model_++;
-        if (!wait(lock, [&] {
-              return seq >= chunks_ || (slot(seq).state == Chunk::State::Read && slot(seq).seq == seq);
-            })) {
-          return;
-        }
-        if (seq >= chunks_) return;
-      }
+      const std::size_t seq = next_to_model_++;
       Chunk& c = slot(seq);
+      if (!wait(c, [&] { return seq >= chunks_.load() || (c.state == Chunk::State::Read && c.seq == seq); })) {
+        return;
+      }
+      if (seq >= chunks_.load()) return;
       for (std::string& t : c.texts) t.clear();
       model.start_chunk();
       bool failed = false;  // the run on one thread stops there: the rest are not modelled
@@ -136,9 +151,7 @@ class ChunkedRun {
         model.model(p, c.texts);
         failed = p.failed;
       }
-      std::lock_guard<std::mutex> lock(mutex_);
-      c.state = Chunk::State::Modelled;
-      publish();
+      publish(c, Chunk::State::Modelled);
     }
   }
 
@@ -148,10 +161,7 @@ class ChunkedRun {
   void take_all() {
     for (std::size_t seq = 0;; ++seq) {
       Chunk& c = slot(seq);
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!wait(lock, [&] { return c.state == Chunk::State::Modelled && c.seq == seq; })) return;
-      }
+      if (!wait(c, [&] { return c.state == Chunk::State::Modelled && c.seq == seq; })) return;
       if (!take_chunk(c)) return;
       if (c.last) {
         // The survey's end, or the profile that could not be read.
@@ -160,9 +170,7 @@ class ChunkedRun {
         input_failure_ = c.read_failure;
         return;
       }
-      std::lock_guard<std::mutex> lock(mutex_);
-      c.state = Chunk::State::Free;
-      publish();
+      publish(c, Chunk::State::Free);
     }
   }
 
@@ -198,15 +206,12 @@ class ChunkedRun {
   ChunkSteps& steps_;
   Diagnostics& diagnostics_;
   const std::vector<std::string> files_;  // the files named before the threads start
-  const ChunkPlan plan_;
-  std::vector<Chunk> window_;
+  std::vector<std::unique_ptr<Chunk>> window_;
   std::vector<std::unique_ptr<ApartModel>> models_;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;  // a chunk's state, chunks_ or stopped_
-  bool stopped_ = false;
-  std::size_t chunks_ = static_cast<std::size_t>(-1);  // in the survey, once the reading has ended
-  std::size_t next_to_model_ = 0;
+  std::atomic<bool> stopped_{false};
+  std::atomic<std::size_t> chunks_{static_cast<std::size_t>(-1)};  // in the survey, once the reading has ended
+  std::atomic<std::size_t> next_to_model_{0};
   std::exception_ptr input_failure_;  // on this thread
 };
 

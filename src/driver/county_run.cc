@@ -190,7 +190,9 @@ class CountyRun : public ChunkSteps {
     ChunkPlan plan;
     plan.models = std::max(options_.cores - 2, options_.chunk > 0 ? 2 : 1);
     plan.profiles = options_.chunk > 0 ? options_.chunk : kProfiles;
-    plan.window = 2 * plan.models + 2;
+    // One chunk being read, one being taken, and one for each model with
+    // one to spare.
+    plan.window = plan.models + 3;
     return plan;
   }
 
