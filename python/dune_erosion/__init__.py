@@ -93,6 +93,9 @@ class Profile:
     and elevations ``z`` (ft above the datum), with the survey's header fields,
     which pass to the profile files unchanged."""
 
+    # A county may hold 100,000 of them: no dict of attributes each.
+    __slots__ = ("name", "x", "z", "date", "code", "easting", "northing", "azimuth", "line2")
+
     def __init__(self, x, z, name="", *, date="", code=0, easting=0.0, northing=0.0, azimuth=0.0,
                  line2=("", "", "")):
         self.name = name
@@ -111,6 +114,12 @@ class Profile:
 
     def __repr__(self):
         return f"Profile({self.name!r}, {len(self.x)} points)"
+
+    def __setstate__(self, state):
+        # A county pickled before profiles had slots holds a dict of them.
+        for values in state if isinstance(state, tuple) else (state,):
+            for key, value in (values or {}).items():
+                setattr(self, key, value)
 
 
 class County:
@@ -254,12 +263,11 @@ def _plain(v):
 
 def _county_of(values):
     profiles = []
-    for name, x, z, h in values["profiles"]:
+    for name, x, z, date, code, easting, northing, azimuth, text3, text4, text5 in values["profiles"]:
         p = Profile.__new__(Profile)  # as read: a survey may hold a profile without points
-        p.name, p.x, p.z = _text(name), x, z
-        p.date, p.code = _text(h["date"]), h["code"]
-        p.easting, p.northing, p.azimuth = _plain(h["easting"]), _plain(h["northing"]), _plain(h["azimuth"])
-        p.line2 = (_text(h["text3"]), _text(h["text4"]), _text(h["text5"]))
+        p.name, p.x, p.z, p.date, p.code = name, x, z, date, code
+        p.easting, p.northing, p.azimuth = _plain(easting), _plain(northing), _plain(azimuth)
+        p.line2 = (text3, text4, text5)
         profiles.append(p)
     return County(profiles, titles=tuple(_text(t) for t in values["titles"]), surge=values["surge"],
                   bounds=values["bounds"], hydrographs=values["hydrographs"],

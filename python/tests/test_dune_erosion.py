@@ -676,3 +676,14 @@ def test_plot_draws_the_two_panels_of_a_profile(example):
     assert results.plot(2).axes[0].get_title() == top.get_title()
     with pytest.raises(ValueError, match=r"no profile of the range 'R-999'"):
         results.plot("R-999")
+
+
+def test_a_profile_pickled_with_a_dict_of_attributes_loads(example):
+    """As a county pickled before profiles had slots holds them."""
+    old = example.profiles[0]
+    state = {name: getattr(old, name) for name in de.Profile.__slots__}
+    restored = de.Profile.__new__(de.Profile)
+    restored.__setstate__(state)
+    county = pickle.loads(pickle.dumps(example))
+    county.profiles[0] = restored
+    assert quietly(de.run, county).files == quietly(de.run, example).files

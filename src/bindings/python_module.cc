@@ -70,7 +70,22 @@ std::string field(const std::string& s, std::size_t width, const char* what) {
   return s + std::string(width - s.size(), ' ');
 }
 
-py::dict county_values(const CountyInMemory& c) {
+// A numpy array that owns the values of `v`, moved from it: no copy.
+template <class T>
+py::array owned(std::vector<T>&& v, py::dtype dtype = py::dtype::of<T>()) {
+  auto* held = new std::vector<T>(std::move(v));
+  py::capsule free(held, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+  return py::array(dtype, {static_cast<py::ssize_t>(held->size())}, {static_cast<py::ssize_t>(sizeof(T))},
+                   held->data(), free);
+}
+
+py::str latin1(const std::string& s) {
+  PyObject* text = PyUnicode_DecodeLatin1(s.data(), static_cast<py::ssize_t>(s.size()), nullptr);
+  if (text == nullptr) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
+}
+
+py::dict county_values(CountyInMemory& c) {
   const StormParameters& p = c.parameters;
   py::dict d;
   d["titles"] = py::make_tuple(text(p.TITLE1), text(p.TITLE2));
@@ -91,19 +106,18 @@ py::dict county_values(const CountyInMemory& c) {
   d["hydrographs"] = hydrographs;
   d["factor_elevations"] = floats(first(c.factors.EFKEY, c.factors.NEFACT));
   d["factors"] = floats(first(c.factors.EFVAL, c.factors.NEFACT));
+  // A flat tuple a profile, its points moved into the arrays: the values of
+  // a county of 100,000 profiles are not held twice, nor their headers in
+  // objects Python would have to make again.
   py::list profiles;
-  for (const ProfileInMemory& m : c.profiles) {
+  for (ProfileInMemory& m : c.profiles) {
     const ProfileHeader& h = m.header;
-    py::dict header;
-    header["date"] = text(h.text2);
-    header["code"] = h.number;
-    header["easting"] = h.real1;
-    header["northing"] = h.real2;
-    header["azimuth"] = h.real3;
-    header["text3"] = text(h.text3);
-    header["text4"] = text(h.text4);
-    header["text5"] = text(h.text5);
-    profiles.append(py::make_tuple(text(h.RNG), floats(m.x), floats(m.z), header));
+    profiles.append(py::make_tuple(latin1(std::string(without_trailing_blanks(h.RNG))), owned(std::move(m.x)),
+                                   owned(std::move(m.z)), latin1(std::string(without_trailing_blanks(h.text2))),
+                                   h.number, h.real1, h.real2, h.real3,
+                                   latin1(std::string(without_trailing_blanks(h.text3))),
+                                   latin1(std::string(without_trailing_blanks(h.text4))),
+                                   latin1(std::string(without_trailing_blanks(h.text5)))));
   }
   d["profiles"] = profiles;
   return d;
@@ -251,21 +265,6 @@ class PythonProfiles : public ProfileSupply {
   std::size_t first_ = 0, made_ = 0;  // profiles first_ .. first_ + made_ - 1 are in the batch
   std::size_t checked_ = 0;           // profiles 0 .. checked_ - 1 could all be made
 };
-
-// A numpy array that owns the values of `v`, moved from it: no copy.
-template <class T>
-py::array owned(std::vector<T>&& v, py::dtype dtype = py::dtype::of<T>()) {
-  auto* held = new std::vector<T>(std::move(v));
-  py::capsule free(held, [](void* p) { delete static_cast<std::vector<T>*>(p); });
-  return py::array(dtype, {static_cast<py::ssize_t>(held->size())}, {static_cast<py::ssize_t>(sizeof(T))},
-                   held->data(), free);
-}
-
-py::str latin1(const std::string& s) {
-  PyObject* text = PyUnicode_DecodeLatin1(s.data(), static_cast<py::ssize_t>(s.size()), nullptr);
-  if (text == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(text);
-}
 
 constexpr const char* kind_name(ColumnKind kind) {
   switch (kind) {

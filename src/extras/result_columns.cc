@@ -72,6 +72,31 @@ void ColumnTable::append(const ColumnTable& more) {
   rows_ += more.rows_;
 }
 
+void ColumnTable::reserve(std::size_t rows) {
+  for (Column& c : columns_) {
+    switch (c.spec->kind) {
+      case ColumnKind::Text:
+      case ColumnKind::Integer: c.integers.reserve(rows); break;
+      case ColumnKind::Real: c.reals.reserve(rows); break;
+      case ColumnKind::Flag: c.flags.reserve(rows); break;
+    }
+  }
+}
+
+void ProfilePoints::expect_growth(double factor) {
+  x.reserve(static_cast<std::size_t>(static_cast<double>(x.size()) * factor));
+  z.reserve(x.capacity());
+  offsets.reserve(static_cast<std::size_t>(static_cast<double>(offsets.size()) * factor));
+}
+
+void ResultColumnsWriter::expect_growth(double factor) {
+  const auto times = [factor](std::size_t n) { return static_cast<std::size_t>(static_cast<double>(n) * factor); };
+  into_.profiles.reserve(times(into_.profiles.rows()));
+  if (into_.profiles_only) return;
+  into_.contours.reserve(times(into_.contours.rows()));
+  for (ProfilePoints* p : {&into_.surveyed, &into_.initial, &into_.eroded}) p->expect_growth(factor);
+}
+
 void ProfilePoints::add(const float* xs, const float* zs, int n) {
   add(n, [&](int I) { return std::pair(xs[I - 1], zs[I - 1]); });
 }

@@ -48,6 +48,9 @@ class ColumnTable {
   // codes made codes into this table's texts.
   void append(const ColumnTable& more);
 
+  // Room for `rows` rows in all, made at once.
+  void reserve(std::size_t rows);
+
   std::size_t rows() const { return rows_; }
   std::vector<Column>& columns() { return columns_; }
 
@@ -67,6 +70,8 @@ struct ProfilePoints {
   std::vector<float> x, z;
   std::vector<std::int64_t> offsets{0};
   void add(const float* xs, const float* zs, int n);
+  // Room for `factor` times the points and profiles held now.
+  void expect_growth(double factor);
   // point(I) -> (x, z), I from 1 to n.
   template <class Point>
   void add(int n, Point point) {
@@ -95,6 +100,9 @@ class ResultColumnsWriter : public ResultWriter {
   void profile(const ProfileResult& r) override;
   bool writes_behind() const override { return true; }
   void finish(const RunResult&) override {}
+  // Room made at once for the county, as the files make theirs: a county of
+  // 100,000 profiles is not held in vectors that doubled their way there.
+  void expect_growth(double factor) override;
 
  private:
   ResultColumns& into_;

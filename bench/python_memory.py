@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Peak memory of dune_erosion.run on a large county, against the county's own arrays and the program.
+
+    PYTHONPATH=build/Release/python /usr/bin/python3 bench/python_memory.py [--profiles N]
+
+Writes (or reuses) the county of make_county.py --profiles N (100,000) --seed 1
+in $TMPDIR/dune-python-bench, then, each in a process of its own so that one
+peak does not hide another: the program's whole run, and read_county then run
+with each of files=False, files=True and tables=False, the peak resident set
+(ru_maxrss) after reading and after the run. The county's own arrays are the
+surveyed points (x and z, single precision) of its profiles.
+"""
+
+import argparse
+import os
+import resource
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+CHILD = """
+import resource, sys, warnings
+import dune_erosion as de
+warnings.simplefilter("ignore", de.DuneErosionWarning)
+peak = lambda: resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024
+start = peak()
+county = de.read_county(sys.argv[1])
+arrays = sum(p.x.nbytes + p.z.nbytes for p in county.profiles) / 2**20
+read = peak()
+results = de.run(county, **eval(sys.argv[2]))
+if results.profiles is not None:
+    results.profiles, results.contours
+print(f"{start:.0f} {arrays:.1f} {read:.0f} {peak():.0f}")
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--profiles", type=int, default=100000)
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "Release"))
+    args = parser.parse_args()
+    folder = os.path.join(tempfile.gettempdir(), "dune-python-bench", f"county-{args.profiles}")
+    if not os.path.exists(os.path.join(folder, "COUNTY.IN")):
+        subprocess.run([sys.executable, os.path.join(HERE, "make_county.py"), "--profiles", str(args.profiles),
+                        "--seed", "1", folder], check=True)
+    env = dict(os.environ, PYTHONPATH=os.path.join(args.build, "python"))
+    out = os.path.join(tempfile.gettempdir(), "dune-python-bench", "memory-out")
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    subprocess.run([os.path.join(args.build, "dune-erosion"), "--out", out, folder], check=True,
+                   capture_output=True)
+    program = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+    print(f"{args.profiles} profiles; peak resident set, MiB")
+    print(f"the program, whole run: {program:.0f}" + ("" if before == 0 else " (an earlier child was larger)"))
+    print(f"{'run(county, ...)':28s} {'import':>7s} {'arrays':>7s} {'read':>7s} {'run':>7s} {'run/arrays':>10s}")
+    for options in ("dict(files=False)", "dict(files=True)", "dict(tables=False, files=False)"):
+        done = subprocess.run([sys.executable, "-c", CHILD, folder, options], env=env, check=True,
+                              capture_output=True, text=True).stdout.split()
+        start, arrays, read, peak = (float(v) for v in done)
+        print(f"{options:28s} {start:7.0f} {arrays:7.1f} {read:7.0f} {peak:7.0f} {peak / arrays:10.1f}")
+
+
+if __name__ == "__main__":
+    main()
