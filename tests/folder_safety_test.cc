@@ -244,7 +244,8 @@ TEST(FolderSafetyTest, TwoProgramsOnOneFolder) {
 }
 
 // The same folder named twice in one call: the first naming runs, the
-// second stops, whatever the number of jobs.
+// second stops, whatever the number of jobs; checked twice, it is checked
+// twice.
 TEST(FolderSafetyTest, FolderNamedTwiceInOneCall) {
   for (const int jobs : {1, 2}) {
     ScratchCounty c;
@@ -257,6 +258,8 @@ TEST(FolderSafetyTest, FolderNamedTwiceInOneCall) {
     EXPECT_EQ(err.str(), "dune-erosion: " + again + ": another run holds this folder (this call's run of " +
                              c.dir() + ")\n");
     EXPECT_TRUE(c.exists("COUNTY.dn1"));
+    options.check = true;
+    EXPECT_EQ(run_counties({c.dir(), again}, options, out, err), 0) << err.str();
   }
 }
 

@@ -145,7 +145,8 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
   }
   const auto worker = [&] {
     for (std::size_t i = next++; i < dirs.size(); i = next++) {
-      if (earlier[i]) {
+      // A check writes nothing: the same folder checked twice is only said twice.
+      if (earlier[i] && !options.check) {
         outcomes[i] = held_by_this_call(dirs[i], dirs[*earlier[i]]);
         continue;
       }
