@@ -339,7 +339,7 @@ rlim_t address_space() {
 // The run of `dir` in a child process, with 256 MiB more address space than
 // this process has and 30 seconds; a child killed by either reports status
 // 128 + its signal, or 134 for an abort.
-Finished run_in_child(const std::string& dir) {
+Finished run_in_child(const std::string& dir, const RunOptions& options = {}) {
   int out[2];
   if (pipe(out) != 0) return Finished{-1, "pipe failed", dir, {}, {}};
   const pid_t child = fork();
@@ -350,7 +350,7 @@ Finished run_in_child(const std::string& dir) {
       setrlimit(RLIMIT_AS, &limit);
     }
     alarm(30);
-    const CountyOutcome outcome = run_county(dir);
+    const CountyOutcome outcome = run_county(dir, options);
     const std::string text = std::to_string(outcome.status) + "\n" + outcome.messages;
     for (std::size_t at = 0; at < text.size();) {
       const ssize_t n = ::write(out[1], text.data() + at, text.size() - at);
@@ -431,12 +431,18 @@ TEST(HostileInputTest, InputsThatAreNotFilesOfRecords) {
     c.write_inputs(kTwoProfiles);
     std::filesystem::remove(c.name(k.file));
     k.make(c.name(k.file));
-    const Finished r = run_in_child(c.dir());
+    // With a run record: one that failed names only the inputs it read to
+    // their ends, and reads no further into the others to digest them.
+    const Finished r = run_in_child(c.dir(), RunOptions{.csv = true});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "dune-erosion: " + c.name(k.file) + k.message +
                          (k.partials ? partial_note(c.dir()) : "") + "\n");
     EXPECT_TRUE(r.files.empty());
     EXPECT_EQ(r.partials.empty(), !k.partials);
+    if (k.partials) {
+      const std::string record = slurp(c.name("run-record.json.partial"));
+      EXPECT_EQ(record.find("\"" + std::string(k.file) + "\": {"), std::string::npos) << record;
+    }
   }
 }
 

@@ -116,12 +116,10 @@ CountyInput::CountyInput(const std::string& dir, Diagnostics& diagnostics, OnErr
   if (files_->survey) files_->survey_reader = std::make_unique<SurveyReader>(*files_->survey);
 }
 
-CountyInput::~CountyInput() {
-  // A run that stopped: the record of its partial files names its inputs too.
-  done_with(files_->survey, "COUNTY.IN");
-  done_with(files_->parameters, "COUNTY.100");
-  done_with(files_->factors, "efact5.dat");
-}
+// A reading that stopped before its end (an error) digests no more: the
+// rest of a file that is not text may be gigabytes, and the record of a
+// failed run names only the inputs it read to their ends.
+CountyInput::~CountyInput() = default;
 
 void CountyInput::keep_digests(std::vector<InputDigest>* digests) {
   digests_ = digests;

@@ -42,8 +42,8 @@ class CountyInput : public CountySource {
 
   // From now on the three files are digested as they are read; the digest
   // of each goes to `digests` when its reading ends (its rest read to its
-  // end then), at the latest when the reading is destroyed. Before the
-  // first read.
+  // end then): efact5.dat after its table, the others at close(). A file
+  // whose reading stops at an error has none. Before the first read.
   void keep_digests(std::vector<InputDigest>* digests);
 
   const std::string* folder() const override;
