@@ -5,6 +5,7 @@
 // it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -34,10 +35,13 @@ Call run_program(const std::vector<std::string>& args) {
   return {status, err.str()};
 }
 
-// The example county with line `line` of COUNTY.100 given `value` in columns 21-30.
-void write_example(const ScratchCounty& c, int line = 0, const std::string& value = "") {
+// The example county with line `line` of COUNTY.100 given `value` in
+// columns 21-30, and line `line2` `value2`.
+void write_example(const ScratchCounty& c, int line = 0, const std::string& value = "", int line2 = 0,
+                   const std::string& value2 = "") {
   std::vector<std::string> lines = lines_of(slurp(kExampleCounty / "COUNTY.100"));
   if (line > 0) lines[static_cast<std::size_t>(line - 1)].replace(20, 10, value);
+  if (line2 > 0) lines[static_cast<std::size_t>(line2 - 1)].replace(20, 10, value2);
   std::string parameters;
   for (const std::string& l : lines) parameters += l + "\n";
   c.write_inputs(slurp(kExampleCounty / "COUNTY.IN"), parameters, slurp(kExampleCounty / "efact5.dat"));
@@ -54,9 +58,11 @@ TEST(ScenarioRunTest, SettingGivesTheFilesOfTheSameValueInTheParameterFile) {
     int line;
     const char* field;  // columns 21-30 of COUNTY.100
     const char* heading;
+    int given_line = 0;  // a line of COUNTY.100 the county is given first (A is used with IAFIT 0 only)
+    const char* given = "";
   };
   const Case cases[] = {
-      {"A=0.1", 3, "    0.1000", "--set A=0.1"},
+      {"A=0.1", 3, "    0.1000", "--set A=0.1", 7, "         0"},
       {"K=0.05", 4, "    0.0500", "--set K=0.05"},
       {"XMD=0.125", 5, "    0.1250", "--set XMD=0.125"},
       {"EFACT=1", 6, "    1.0000", "--set EFACT=1.0"},
@@ -66,9 +72,11 @@ TEST(ScenarioRunTest, SettingGivesTheFilesOfTheSameValueInTheParameterFile) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.setting);
-    ScratchCounty set, edited;
-    write_example(set);
-    write_example(edited, k.line, k.field);
+    ScratchCounty base, set, edited;
+    write_example(base, k.given_line, k.given);
+    ASSERT_EQ(run_program({base.dir()}).status, 0);
+    write_example(set, k.given_line, k.given);
+    write_example(edited, k.line, k.field, k.given_line, k.given);
     const fs::path out = fs::path(set.dir()) / "out";
     const Call scenario = run_program({"--set", k.setting, "--out", out.string(), set.dir()});
     ASSERT_EQ(scenario.status, 0) << scenario.err;
@@ -77,11 +85,14 @@ TEST(ScenarioRunTest, SettingGivesTheFilesOfTheSameValueInTheParameterFile) {
     const std::string report = slurp(out / "COUNTY.dn1");
     EXPECT_NE(report.find("\n" + line + "\n"), std::string::npos) << report.substr(0, 600);
     EXPECT_TRUE(without_line(report, line) == edited.read("COUNTY.dn1"));
+    bool changed = false;  // the setting does something: the case shows its effect
     for (const char* file : kEightOutputs) {
+      changed = changed || edited.read(file) != base.read(file);
       if (std::string(file) != "COUNTY.dn1") {
         EXPECT_TRUE(slurp(out / file) == edited.read(file)) << file;
       }
     }
+    EXPECT_TRUE(changed);
   }
 }
 
@@ -125,6 +136,31 @@ TEST(ScenarioRunTest, OffsetRaisesEveryProfilesStormTideAndNamesItself) {
   };
   EXPECT_GT(total(slurp(raised / "COUNTY.dn1")), total(slurp(base / "COUNTY.dn1")));
   for (const char* file : kEightOutputs) EXPECT_TRUE(slurp(zero / file) == slurp(base / file)) << file;
+  EXPECT_EQ(slurp(zero / "COUNTY.dn1").find("-SCENARIO"), std::string::npos);
+}
+
+TEST(ScenarioRunTest, NegativeOffsetLowersEveryStormTideNeverBelowTheDatum) {
+  ScratchCounty c;
+  write_example(c);
+  const fs::path base = fs::path(c.dir()) / "base", lowered = fs::path(c.dir()) / "lowered";
+  ASSERT_EQ(run_program({"--out", base.string(), c.dir()}).status, 0);
+  ASSERT_EQ(run_program({"--storm-tide-offset=-2.5", "--out", lowered.string(), c.dir()}).status, 0);
+  const std::vector<double> before = storm_tides(slurp(base / "COUNTY.dn1")),
+                            after = storm_tides(slurp(lowered / "COUNTY.dn1"));
+  ASSERT_EQ(before.size(), after.size());
+  bool lowered_one = false;
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(after[i], std::max(before[i] - 2.5, 0.0), 0.051) << i;
+    lowered_one = lowered_one || before[i] > 2.5;
+  }
+  EXPECT_TRUE(lowered_one);
+  EXPECT_NE(slurp(lowered / "COUNTY.dn1").find("\n       -SCENARIO: --storm-tide-offset=-2.5\n"), std::string::npos);
+  // Lower water erodes less.
+  const auto total = [](const std::string& report) {
+    const std::size_t at = report.find("TOTAL VOLUME ERODED FOR ALL PROFILES:");
+    return std::stod(report.substr(at + 40, 12));
+  };
+  EXPECT_LT(total(slurp(lowered / "COUNTY.dn1")), total(slurp(base / "COUNTY.dn1")));
 }
 
 TEST(ScenarioRunTest, SettingsAreCheckedAsTheFilesValuesAre) {

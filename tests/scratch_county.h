@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,12 +144,14 @@ inline std::string partial_note(const std::string& dir) {
 
 class ScratchCounty {
  public:
-  // `part` tells apart the folders of one test.
+  // A folder of its own, also beside the other scratch counties of one
+  // test (a count tells them apart); `part` names it further.
   explicit ScratchCounty(const std::string& part = "") {
+    static std::atomic<long> made{0};
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::path(::testing::TempDir()) /
            (std::string("county_") + info->test_suite_name() + "_" + info->name() + part + "_" +
-            std::to_string(getpid()));
+            std::to_string(getpid()) + "_" + std::to_string(++made));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
