@@ -1,6 +1,7 @@
 // The golden counties of tests/golden: each run as a user runs it, with the
 // options its `options` file gives, and every one of its eight output files
-// compared byte for byte with the expected file kept beside it. The
+// and its messages compared byte for byte with the expected files kept
+// beside it. The
 // expected files change only through `make golden-update`.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -21,8 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kGolden = fs::path(DUNE_SOURCE_DIR) / "tests" / "golden";
-const std::set<std::string> kOutputs = {"AVALUE.OUT", "COUNTY.dn1", "ERODED.DAT",  "INITIAL.DAT",
-                                        "SURVEY.DAT", "VOLUME.OUT", "fort.2", "t.out"};
+// The eight output files, and the messages on standard error.
+const std::set<std::string> kExpected = {"AVALUE.OUT", "COUNTY.dn1", "ERODED.DAT", "INITIAL.DAT", "SURVEY.DAT",
+                                         "VOLUME.OUT", "fort.2",     "t.out",      "messages"};
 
 std::vector<fs::path> counties() {
   std::vector<fs::path> found;
@@ -62,9 +64,9 @@ TEST(GoldenCountiesTest, EveryOutputFileAsExpected) {
     for (const char* input : {"COUNTY.IN", "COUNTY.100", "efact5.dat"}) {
       fs::copy_file(county / input, dir / input);
     }
-    std::string command = "'";
-    command.append(DUNE_EROSION_BINARY).append("' ").append(options_of(county));
-    command.append(" '").append(dir.string()).append("' 2>'").append((dir / "messages").string()).append("'");
+    // In the county's folder, so that the messages name the files alone.
+    std::string command = "cd '" + dir.string() + "' && '";
+    command.append(DUNE_EROSION_BINARY).append("' ").append(options_of(county)).append(" . 2>messages");
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
     // The golden counties take odd paths of the model, but none of them is
@@ -78,8 +80,8 @@ TEST(GoldenCountiesTest, EveryOutputFileAsExpected) {
     for (const fs::directory_entry& e : fs::directory_iterator(county / "expected")) {
       expected.insert(e.path().filename().string());
     }
-    EXPECT_EQ(expected, kOutputs) << name;
-    for (const std::string& file : kOutputs) {
+    EXPECT_EQ(expected, kExpected) << name;
+    for (const std::string& file : kExpected) {
       const std::string want = slurp(county / "expected" / file), got = slurp(dir / file);
       EXPECT_TRUE(want == got) << name << "/" << file << ": " << first_difference(want, got);
     }
