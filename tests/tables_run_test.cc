@@ -193,6 +193,35 @@ TEST(TablesRunTest, RangeNamesTheTablesShowAsText) {
   }
 }
 
+// No cell of either table is a negative zero, in any county of the
+// repository; a range name with a comma and quotes reads back as it is.
+TEST(TablesRunTest, NoNegativeZeroAndQuotedNamesReadBack) {
+  std::vector<fs::path> counties = {kExampleCounty};
+  for (const auto& e : fs::directory_iterator(fs::path(DUNE_SOURCE_DIR) / "tests" / "golden")) {
+    if (fs::exists(e.path() / "COUNTY.IN")) counties.push_back(e.path());
+  }
+  for (const fs::path& from : counties) {
+    SCOPED_TRACE(from.filename().string());
+    ScratchCounty c;
+    c.write_inputs(slurp(from / "COUNTY.IN"), slurp(from / "COUNTY.100"), slurp(from / "efact5.dat"));
+    ASSERT_EQ(run_county(c.dir(), RunOptions{.csv = true}).status, 0);
+    for (const char* table : {"profiles.csv", "contours.csv"}) {
+      for (const std::vector<std::string>& row : parse_csv(c.read(table))) {
+        for (const std::string& cell : row) {
+          EXPECT_FALSE(cell.starts_with("-0") && cell.find_first_not_of("-0.") == std::string::npos)
+              << table << ": " << cell;
+        }
+      }
+    }
+  }
+  ScratchCounty quoted;
+  quoted.write_inputs("ABC\n" + profile_record("R,\"7\"", plain_beach()));
+  ASSERT_EQ(run_county(quoted.dir(), RunOptions{.csv = true}).status, 0);
+  EXPECT_NE(quoted.read("profiles.csv").find("\r\n1,\"R,\"\"7\"\"\","), std::string::npos);
+  EXPECT_EQ(records(quoted.read("profiles.csv"), kProfilesHeader).at(0).at("range"), "R,\"7\"");
+  EXPECT_EQ(records(quoted.read("contours.csv"), kContoursHeader).at(0).at("range"), "R,\"7\"");
+}
+
 // A table that cannot be created ends the run with its name.
 TEST(TablesRunTest, ATableThatCannotBeCreatedEndsTheRun) {
   ScratchCounty county;
