@@ -226,6 +226,7 @@ TEST(ProfileFiguresTest, Flags) {
     float survey_low;
     double landward_move;  // of contour 1, seaward positive
     ProfileFlags expected;
+    float crest = 10.0f;  // the highest surveyed point
   } cases[] = {
       {"plain", 9.0, 10, 1.0, -25.0f, -10.0, {}},
       {"overtopped", 10.5, 10, 1.0, -25.0f, -10.0, {.overtopped = true}},
@@ -241,6 +242,10 @@ TEST(ProfileFiguresTest, Flags) {
       {"erosion 5 ft from the survey's end", 9.0, 10, 1.0, -25.0f, -45.0,
        {.erosion_at_survey_end = true}},
       {"erosion 6 ft from the survey's end", 9.0, 10, 1.0, -25.0f, -44.0, {}},
+      {"erosion landward of the survey's start", 9.0, 10, 1.0, -25.0f, -60.0, {.erosion_at_survey_end = true}},
+      // The crest between two contours: the survey's, not the top contour's, is overtopped.
+      {"tide below a crest between contours", 10.5, 10, 1.0, -25.0f, -10.0, {}, 10.6f},
+      {"tide above a crest between contours", 10.7, 10, 1.0, -25.0f, -10.0, {.overtopped = true}, 10.6f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -248,6 +253,7 @@ TEST(ProfileFiguresTest, Flags) {
     b.series.WTL = c.WTL;
     b.series.NT = c.NT;
     b.survey->HIN(2) = c.survey_low;
+    b.survey->HIN(1) = c.crest;
     b.move(1, c.landward_move);
     const ProfileFlags f = b.figures(1, c.VOLE).flags;
     EXPECT_EQ(f.overtopped, c.expected.overtopped);
@@ -260,6 +266,25 @@ TEST(ProfileFiguresTest, Flags) {
     EXPECT_EQ(severe_flag_texts(b.figures(1, c.VOLE)).size(),
               (c.expected.erosion_at_survey_end ? 1u : 0u));
   }
+}
+
+// What a reader is told of the flags at their edges.
+TEST(ProfileFiguresTest, FlagTextsAtTheirEdges) {
+  Beach landward(10, -25);  // survey from 50 ft
+  landward.move(1, -60.0);  // to 40 ft: 10 ft landward of the survey's first point
+  EXPECT_EQ(severe_flag_texts(landward.figures()),
+            std::vector<std::string>{"the erosion reaches past the landward end of the survey, 10.0 ft landward "
+                                     "of its first point: the survey, not the storm, may limit the result"});
+  Beach near(10, -25);
+  near.move(1, -47.0);  // to 53 ft
+  EXPECT_EQ(severe_flag_texts(near.figures()),
+            std::vector<std::string>{"the erosion reaches 3.0 ft from the landward end of the survey: the survey, "
+                                     "not the storm, may limit the result"});
+  Beach crest(10, -25);
+  crest.survey->HIN(1) = 10.6f;
+  crest.series.WTL = 10.7;
+  EXPECT_EQ(flag_texts(crest.figures(), crest.series.WTL),
+            (std::vector<FlagText>{{"overtopped", "overtopped by 0.1 ft"}}));
 }
 
 }  // namespace
