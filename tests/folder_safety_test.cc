@@ -363,8 +363,8 @@ TEST(FolderSafetyTest, JournalCutShortOrNotOurs) {
   }
 }
 
-// Ctrl-C, kill -TERM and a closed terminal in the middle of a run, with the
-// writing thread and without: the run stops at a record boundary (every
+// Ctrl-C, kill -TERM and a closed terminal in the middle of a run, on one
+// thread or more: the run stops at a record boundary (every
 // partial file ends with a whole line and is the start of what a whole run
 // writes), the earlier results are untouched, one line says so, and the
 // status is 128 and the signal's number. A folder of the call not yet
@@ -375,7 +375,9 @@ TEST(FolderSafetyTest, SignalStopsTheRunAtARecordBoundary) {
   whole.write_inputs(survey);
   ASSERT_EQ(whole.run(), 0) << whole.err();
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    for (const char* jobs : {"1", "3"}) {
+    // One thread; the reading and writing threads of a pipelined run; a
+    // run in chunks on six cores.
+    for (const char* jobs : {"1", "3", "6"}) {
       SCOPED_TRACE("signal " + std::to_string(signal) + ", --jobs " + jobs);
       ScratchCounty c, later("_later");
       c.write_inputs(survey_of(2));
