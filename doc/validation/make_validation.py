@@ -1117,18 +1117,24 @@ GENERATED = ((200, 1), (1000, 1))        # generated counties: profiles, seed
 def offset_runs(binary, county, workdir, tag):
     """profiles.csv of the county at every offset under both placements:
     {(placement, offset): rows}."""
+    import concurrent.futures
     import csv
-    out = {}
-    for p in PLACEMENTS:
-        for o in OFFSETS:
-            folder = os.path.join(workdir, "tide-%s-%s-%g" % (tag, p, o))
-            done = subprocess.run([binary, "--placement=" + p, "--storm-tide-offset", "%g" % o,
-                                   "--csv", "--out", folder, county], stderr=subprocess.PIPE, text=True)
-            if done.returncode != 0:
-                sys.exit("%s failed:\n%s" % (binary, done.stderr))
-            with open(os.path.join(folder, "profiles.csv"), newline="") as f:
-                out[p, o] = list(csv.DictReader(f))
-    return out
+
+    def one(p, o):
+        folder = os.path.join(workdir, "tide-%s-%s-%g" % (tag, p, o))
+        done = subprocess.run([binary, "--placement=" + p, "--storm-tide-offset", "%g" % o,
+                               "--csv", "--jobs", "1", "--out", folder, county],
+                              stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            sys.exit("%s failed:\n%s" % (binary, done.stderr))
+        with open(os.path.join(folder, "profiles.csv"), newline="") as f:
+            return list(csv.DictReader(f))
+
+    # The runs are independent: a few side by side, most of their time being
+    # the file system's.
+    keys = [(p, o) for p in PLACEMENTS for o in OFFSETS]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        return dict(zip(keys, pool.map(lambda k: one(*k), keys)))
 
 
 def tide_figures(out):
