@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -300,7 +301,10 @@ TEST(FolderSafetyTest, KillAtEachRenameThenTheNextRunFinishesTheReplacement) {
     for (const char* f : kEightOutputs) EXPECT_EQ(left.at(f), raised.read(f)) << f;
     EXPECT_EQ(left.size(), 3 + renames);  // the inputs and the eight: no journal, lock or partial file
     EXPECT_EQ(c.run(offset), 0);
-    EXPECT_EQ(c.err(), "");
+    // Nothing but the note of a legacy scenario: no journal left to finish.
+    EXPECT_EQ(c.err().rfind("dune-erosion: --storm-tide-offset=0.5: warning: under the legacy placement", 0), 0u)
+        << c.err();
+    EXPECT_EQ(std::count(c.err().begin(), c.err().end(), '\n'), 1) << c.err();
   }
 }
 

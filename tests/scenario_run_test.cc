@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/command_line.h"
+#include "tests/csv_reader.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -50,6 +51,48 @@ void write_example(const ScratchCounty& c, int line = 0, const std::string& valu
 std::string without_line(const std::string& text, const std::string& line) {
   const std::size_t at = text.find(line + "\n");
   return at == std::string::npos ? text : text.substr(0, at) + text.substr(at + line.size() + 1);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A raised storm tide says once, under the legacy placement only, that its
+// response to the level is erratic; under either placement it names the
+// profiles whose erosion reaches the landward end of their survey, the
+// same that profiles.csv flags. A plain run says neither.
+TEST(ScenarioRunTest, AScenarioSaysHowFarItsResponseToTheLevelCanBeTrusted) {
+  const std::string erratic = ": warning: under the legacy placement a profile's volume responds erratically";
+  for (const char* placement : {"--placement=legacy", "--placement=conserving"}) {
+    SCOPED_TRACE(placement);
+    ScratchCounty c;
+    write_example(c);
+    const Call call = run_program({placement, "--storm-tide-offset", "3", "--csv", c.dir()});
+    ASSERT_EQ(call.status, 0) << call.err;
+    EXPECT_EQ(occurrences(call.err, "dune-erosion: --storm-tide-offset=3.0" + erratic),
+              std::string(placement) == "--placement=legacy" ? 1u : 0u)
+        << call.err;
+    std::vector<std::string> limited;
+    for (const auto& row : records(c.read("profiles.csv"), kProfilesHeader)) {
+      if (row.at("erosion_at_survey_end") == "1") limited.push_back(row.at("range"));
+    }
+    ASSERT_FALSE(limited.empty());  // a 3 ft higher tide cuts some dunes to their survey's end
+    std::string names;
+    for (const std::string& r : limited) names += (names.empty() ? "" : ", ") + r;
+    EXPECT_EQ(occurrences(call.err, "dune-erosion: --storm-tide-offset=3.0: warning: the survey limits " +
+                                        std::to_string(limited.size()) +
+                                        (limited.size() == 1 ? " profile: " : " profiles: ") + names +
+                                        ": their erosion reaches the landward end of the survey"),
+              1u)
+        << call.err;
+  }
+  ScratchCounty plain;
+  write_example(plain);
+  const Call call = run_program({"--csv", plain.dir()});
+  EXPECT_EQ(call.err.find(erratic), std::string::npos);
+  EXPECT_EQ(call.err.find("the survey limits"), std::string::npos);
 }
 
 TEST(ScenarioRunTest, SettingGivesTheFilesOfTheSameValueInTheParameterFile) {

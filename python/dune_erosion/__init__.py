@@ -895,8 +895,42 @@ def sweep(county, client=None, threads=None, **axes):
     keys = [k for k in SCENARIO_KEYS if k in axes]
     values = [_axis(axes[k]) for k in keys]
     scenarios = [dict(zip(keys, combo)) for combo in itertools.product(*values)]
-    return ensemble(county, scenarios, client=client, threads=threads, **options)
+    table = ensemble(county, scenarios, client=client, threads=threads, **options)
+    if "storm_tide_offset" in keys and len(set(values[keys.index("storm_tide_offset")])) > 1:
+        falling = falls_as_tide_rises(table)
+        table.attrs["falls_as_tide_rises"] = falling
+        if len(falling):
+            names = list(dict.fromkeys(falling.sort_values("profile", kind="stable")["range"]))
+            shown = ", ".join(names[:10]) + (f" and {len(names) - 10} more" if len(names) > 10 else "")
+            warnings.warn(f"sweep: warning: {len(names)} of the profiles erode less at a higher storm "
+                          f"tide: {shown} (table.attrs['falls_as_tide_rises']): under the legacy "
+                          "placement the response to the level is erratic, and a survey that the "
+                          "erosion reaches the end of bounds the volume (doc/validation.md)",
+                          DuneErosionWarning, stacklevel=2)
+    return table
+
+
+def falls_as_tide_rises(table):
+    """The falls in a sweep's table where a profile erodes less than at the next
+    lower storm-tide offset of the same scenario otherwise: one row per fall,
+    with the profile, its range, the other scenario keys, the two offsets and
+    the two volumes (cubic yards per foot)."""
+    import pandas as pd
+    offset = "scenario_storm_tide_offset"
+    others = [c for c in table.columns if c.startswith("scenario_") and c != offset]
+    columns = ["profile", "range"] + others + ["from_offset", "to_offset", "from_volume", "to_volume"]
+    flat = table.reset_index()
+    falls = []
+    for _, rows in flat.groupby(others + ["profile"], sort=False, dropna=False):
+        rows = rows.sort_values(offset, kind="stable")
+        at, volume = rows[offset].to_numpy(), rows["volume_cy_per_ft"].to_numpy()
+        first = rows.iloc[0]
+        for k in range(1, len(rows)):
+            if volume[k] < volume[k - 1]:
+                falls.append([first["profile"], first["range"]] + [first[c] for c in others]
+                             + [at[k - 1], at[k], volume[k - 1], volume[k]])
+    return pd.DataFrame(falls, columns=columns)
 
 
 __all__ = ["County", "Profile", "Results", "Check", "check", "DuneErosionError", "DuneErosionWarning", "read_county", "run",
-           "sweep", "ensemble", "SETTINGS", "FILES"]
+           "sweep", "falls_as_tide_rises", "ensemble", "SETTINGS", "FILES"]

@@ -687,3 +687,23 @@ def test_a_profile_pickled_with_a_dict_of_attributes_loads(example):
     county = pickle.loads(pickle.dumps(example))
     county.profiles[0] = restored
     assert quietly(de.run, county).files == quietly(de.run, example).files
+
+
+def test_sweep_reports_the_profiles_that_erode_less_at_a_higher_tide(example):
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always", de.DuneErosionWarning)
+        table = de.sweep(example, storm_tide_offset=[0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0])
+    falls = table.attrs["falls_as_tide_rises"]
+    # Worked out from the table itself: every step where a profile's volume falls.
+    flat = table.reset_index().sort_values(["profile", "scenario_storm_tide_offset"])
+    expected = []
+    for (number, name), rows in flat.groupby(["profile", "range"], sort=True):
+        v, o = rows["volume_cy_per_ft"].to_numpy(), rows["scenario_storm_tide_offset"].to_numpy()
+        expected += [(number, name, o[k - 1], o[k]) for k in range(1, len(v)) if v[k] < v[k - 1]]
+    assert expected, "the legacy example county erodes less at some higher tide"
+    assert sorted(zip(falls["profile"], falls["range"], falls["from_offset"], falls["to_offset"])) == sorted(expected)
+    said = [str(w.message) for w in caught if "erode less at a higher storm tide" in str(w.message)]
+    assert len(said) == 1 and said[0].startswith(f"sweep: warning: {len(set(falls['range']))} of the profiles")
+    # One offset only: nothing to compare, nothing said.
+    single = quietly(de.sweep, example, storm_tide_offset=[1.0])
+    assert "falls_as_tide_rises" not in single.attrs

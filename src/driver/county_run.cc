@@ -121,7 +121,10 @@ class CountyRun : public ChunkSteps {
     // A survey file that yields no profile was likely misread; a county
     // given without profiles (in memory) is what it was meant to be.
     if (in_.county_code_read() && s_->totals.NPROF == 0.0 && in_.folder() != nullptr) in_.no_profile();
-    if (in_.county_code_read()) results_.county(s_->totals.NPROF, s_->totals.TOTVOL);
+    if (in_.county_code_read()) {
+      results_.county(s_->totals.NPROF, s_->totals.TOTVOL);
+      results_.scenario(options_.scenario, options_.placement);
+    }
     if (s_->totals.NPROF > 1.0) {
       write_totals(out_[FixedFiles::Report], s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_[FixedFiles::Tout]);

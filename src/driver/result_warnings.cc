@@ -33,6 +33,9 @@ void ResultWarnings::volume(const SurveyedProfile& p, const ProfileNotes& notes,
 
 void ResultWarnings::flags(const SurveyedProfile& p, const ProfileNotes& notes,
                            const ProfileFigures& figures) {
+  if (figures.flags.erosion_at_survey_end) {
+    survey_limited_.emplace_back(without_trailing_blanks(p.header.RNG));
+  }
   if (!notes.cause.empty()) return;  // the survey's own warning comes first
   // Most profiles of a long county are only counted: their texts are not made.
   if (!has_severe_flags(figures) || diagnostics_.counted(source_.survey_name(), kFlags)) return;
@@ -48,6 +51,34 @@ void ResultWarnings::county(double NPROF, double TOTVOL) {
                          "the total volume of all profiles is NaN, from profile " + first_nan_ +
                              ": the county's totals cannot be used");
   }
+}
+
+void ResultWarnings::scenario(const Scenario& scenario, PlacementRule placement) {
+  if (scenario.empty()) return;
+  const std::string words = scenario.description();
+  if (scenario.storm_tide_offset != 0.0f && placement == PlacementRule::Legacy) {
+    diagnostics_.warning(words, 0, "scenario-response",
+                         "under the legacy placement a profile's volume responds erratically to "
+                         "the storm tide (its step depends on where HSTAR falls between whole-foot "
+                         "contours, so a higher level can erode less): compare scenarios with "
+                         "--placement=conserving (doc/validation.md, the response to a higher "
+                         "storm tide)");
+  }
+  if (survey_limited_.empty()) return;
+  constexpr std::size_t kNamed = 10;
+  std::string names;
+  for (std::size_t i = 0; i < survey_limited_.size() && i < kNamed; ++i) {
+    names += (i == 0 ? "" : ", ") + survey_limited_[i];
+  }
+  if (survey_limited_.size() > kNamed) {
+    names += " and " + std::to_string(survey_limited_.size() - kNamed) +
+             " more (profiles.csv's erosion_at_survey_end)";
+  }
+  diagnostics_.warning(words, 0, "survey-limit",
+                       "the survey limits " + std::to_string(survey_limited_.size()) +
+                           (survey_limited_.size() == 1 ? " profile: " : " profiles: ") + names +
+                           ": their erosion reaches the landward end of the survey, which bounds "
+                           "their volumes, and these may fall as the level rises");
 }
 
 }  // namespace dune

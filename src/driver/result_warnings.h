@@ -4,11 +4,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "driver/county_source.h"
+#include "driver/scenario.h"
 #include "results/profile_figures.h"
 #include "records/diagnostics.h"
 #include "records/survey.h"
+#include "storm/placement.h"
 
 namespace dune {
 
@@ -27,12 +30,17 @@ class ResultWarnings {
   void flags(const SurveyedProfile& p, const ProfileNotes& notes, const ProfileFigures& figures);
   // The end of the run: NPROF profiles, TOTVOL their total volume.
   void county(double NPROF, double TOTVOL);
+  // The end of a scenario's run, once, under the scenario's words: a raised
+  // storm tide under the legacy placement responds erratically to the
+  // level; and the profiles whose results the survey limits, by name.
+  void scenario(const Scenario& scenario, PlacementRule placement);
 
  private:
   Diagnostics& diagnostics_;
   const CountySource& source_;
   std::string first_nan_;  // the first profile whose volume is NaN, as "\"R-3\" (line 12)"
   long first_nan_line_ = 0;
+  std::vector<std::string> survey_limited_;  // the profiles' names, in survey order
 };
 
 }  // namespace dune

@@ -48,6 +48,7 @@ constexpr WarningName kNames[] = {
     // The results.
     {"volume", "an eroded volume that is NaN or below 0"},
     {"survey-limit", "erosion reaching the end of the survey: the survey may limit the result"},
+    {"scenario-response", "a raised storm tide under the legacy placement, whose response to the level is erratic"},
     // The extras.
     {"stale-extras", "tables, plots or a map beside the files made from other inputs"},
     {"no-monument", "a profile without a monument: not on the map"},
