@@ -388,6 +388,52 @@ const Case kCases[] = {
       "COUNTY.IN:37: warning: and 4 more profiles whose results the survey may limit "
       "[survey-limit]"},
      0, true},
+    {"rows appended to the erosion-factor table beyond its count",
+     [](Inputs& in) { in.factors.insert(in.factors.begin() + 22, "      26.0      2.00"); },
+     {"efact5.dat:1: warning: columns 1-4: the count of 21 rows, but 22 rows follow it: write "
+      "22; the rows after line 22 are not read [count]"},
+     0, true},
+    {"a hydrograph count one short",
+     [](Inputs& in) { in.parameters[24] = " 39"; },
+     {"COUNTY.100:12: warning: columns 21-30: NHYD is 2, but 31 lines follow hydrograph 2 "
+      "(from line 66): another hydrograph? they are not read; NHYD counts them, and line 13 "
+      "bounds their groups [count]",
+      "COUNTY.100:25: warning: columns 1-3: hydrograph 1 counts 39 ordinates, but 40 ordinate "
+      "lines follow (lines 26-65): write 40; the line after the last one counted is read as "
+      "the next count [count]",
+      "COUNTY.100:65: warning: columns 1-3 are blank and read as 0, but columns 4-7 hold "
+      "\"HOUR\": a value out of its columns? [out-of-columns]",
+      "COUNTY.100:65: warning: columns 9-20 hold \"40      1.48\", past the end of the record "
+      "(3 columns), where nothing is read [past-record]",
+      "COUNTY.100:65: warning: columns 1-3: hydrograph 2 has no ordinates: the profiles of "
+      "range group 2 get no storm step [hydrograph]"},
+     0, true},
+    {"NSURGE short of the SURGE lines",
+     [](Inputs& in) { in.parameters[10] = "NSURGE                     100"; },
+     {"COUNTY.100:11: warning: columns 21-30: NSURGE is 100, 10 lines of SURGE values, but 11 "
+      "lines follow from line 14: the values of line 24 are not read, and the first of them is "
+      "read as hydrograph 1's count; NSURGE is likely 110 or a few less [count]",
+      "COUNTY.100:12: warning: columns 21-30: NHYD is 2, but 31 lines follow hydrograph 2 "
+      "(from line 66): another hydrograph? they are not read; NHYD counts them, and line 13 "
+      "bounds their groups [count]",
+      "COUNTY.100:24: warning: columns 1-3 are blank and read as 0, but columns 4-7 hold "
+      "\"13.2\": a value out of its columns? [out-of-columns]",
+      "COUNTY.100:24: warning: columns 11-70 hold \"13.3   13.3    0.0    0....\", past the "
+      "end of the record (3 columns), where nothing is read [past-record]",
+      "COUNTY.100:24: warning: columns 1-3: hydrograph 1 has no ordinates: the profiles of "
+      "range group 1 get no storm step [hydrograph]",
+      "COUNTY.IN:83: warning: profile \"R-66\": the erosion reaches past the landward end of "
+      "the survey, 9.0 ft landward of its first point: the survey, not the storm, may limit "
+      "the result [survey-limit]",
+      "COUNTY.IN:108: warning: profile \"R-101\": range number 101 has no SURGE value: its "
+      "peak storm tide is 0 [no-surge]"},
+     0, true},
+    {"a survey cut after the last distance",
+     [](Inputs& in) { in.survey.back().resize(in.survey.back().size() - 8); },
+     {"COUNTY.IN:117: warning: profile \"R-101\": point 34 (columns 54-60): the elevation is "
+      "blank and reads as 0.00 ft: is the file cut short? give the point's elevation "
+      "[blank-points]"},
+     0, true},
     {"a survey that stops short of the erosion landward",
      [](Inputs& in) {
        // R-1 without its two landward points, as the survey first stood.

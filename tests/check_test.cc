@@ -100,8 +100,9 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
       {profile_record("R-3", {{0, 6}, {50, 12}, {40, 2}, {300, -21}}),
        {"5: warning: profile \"R-3\": the distance decreases from 50.0 to 40.0 ft at point 3 [distance-order]"}},
       {extra_line,
-       {"6: warning: profile \"R-3\": a coordinate line follows the 5 points of its count; it is "
-        "read as the next profile's header [points-beyond-count]",
+       {"3: warning: profile \"R-3\": columns 25-27: the count of 5 points takes 1 coordinate line, "
+        "but 2 follow (lines 5-6): line 6 is read as the next profile's header; count every point "
+        "the lines hold [points-beyond-count]",
         "6: warning: columns 19-30: \"00.0  -17.00\" is not a number (F12.3): not a profile "
         "header, so the survey ends here after 1 profile; this line is not read [survey-end]"}},
       {long_line, {"5: warning: profile \"R-3\": the line holds more points than the count of 4 says [extra-points]"}},

@@ -326,6 +326,20 @@ void CountyInput::look_over(const SurveyedProfile& p, RecordReader& in) {
   };
   int blank_points = 0;
   while (blank_points < on_last_line && blank(point_text(on_last_line - 1 - blank_points))) ++blank_points;
+  // A counted point whose distance is there but whose elevation is blank:
+  // a file cut after the last distance.
+  if (blank_points < on_last_line) {
+    const int k = on_last_line - 1 - blank_points;
+    const std::string_view point = point_text(k);
+    if (!blank(point.substr(0, std::min<std::size_t>(7, point.size()))) &&
+        (point.size() <= 8 || blank(point.substr(8)))) {
+      const int I = NPA - blank_points;
+      warn_profile(p, in.line_number(), kBlankPoints,
+                   "point " + std::to_string(I) + " (" + elevation_columns(I) +
+                       "): the elevation is blank and reads as 0.00 ft: is the file cut short? give the "
+                       "point's elevation");
+    }
+  }
   if (blank_points > 0) {
     const int first_blank = NPA - blank_points + 1;
     warn_profile(p, in.line_number(), kBlankPoints,
@@ -341,11 +355,17 @@ void CountyInput::look_over(const SurveyedProfile& p, RecordReader& in) {
     warn_profile(p, in.line_number(), kExtraPoints,
                  "the line holds more points than the count of " + std::to_string(NPA) + " says");
   }
-  std::string_view next;
-  if (in.peek_line(next) && looks_like_coordinates(next)) {
-    warn_profile(p, in.line_number() + 1, kFollowing,
-                 "a coordinate line follows the " + std::to_string(NPA) +
-                     " points of its count; it is read as the next profile's header");
+  // Coordinate lines after those of the count: said at the count.
+  const long beyond = in.lines_ahead_that(looks_like_coordinates);
+  if (beyond > 0) {
+    const long own = NPA > 0 ? (NPA + 4) / 5 : 1;
+    warn_profile(p, line_of_count(p), kFollowing,
+                 "columns 25-27: the count of " + std::to_string(NPA) + " points takes " +
+                     std::to_string(own) + (own == 1 ? " coordinate line" : " coordinate lines") + ", but " +
+                     std::to_string(own + beyond) + " follow (lines " + std::to_string(line_of_count(p) + 2) +
+                     "-" + std::to_string(in.line_number() + beyond) + "): line " +
+                     std::to_string(in.line_number() + 1) +
+                     " is read as the next profile's header; count every point the lines hold");
   }
 
   look_over_rest(p);

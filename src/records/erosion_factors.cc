@@ -21,6 +21,31 @@ std::string hundredth(float percent) {
   return buf;
 }
 
+// A row of the table: a number in columns 1-10 and another in 11-20.
+bool looks_like_row(std::string_view line) {
+  const auto number = [&](std::size_t from) {
+    if (line.size() <= from) return false;
+    const std::string_view field = line.substr(from, 10);
+    float v;
+    return field.find_first_not_of(' ') != std::string_view::npos &&
+           read_real(field, 0, v) == FieldStatus::Ok;
+  };
+  return number(0) && number(10);
+}
+
+// The rows that follow the count against it: said at the count.
+// `held` is the count of rows that follow the count's line.
+void look_over_row_count(RecordReader& in, const ErosionFactorTable& t, long held) {
+  const long counted = std::max(t.NEFACT, 0);
+  if (held == counted) return;
+  const std::string rows = std::to_string(held) + (held == 1 ? " row follows" : " rows follow");
+  std::string text = "columns 1-4: the count of " + std::to_string(t.NEFACT) + " rows, but " + rows +
+                     " it: write " + std::to_string(held);
+  text += held > counted ? "; the rows after line " + std::to_string(1 + counted) + " are not read"
+                         : "; the lines after the rows are read as rows, or the file ends first";
+  in.warn(1, "count", text);
+}
+
 }  // namespace
 
 float ErosionFactorTable::factor(float E) const {
@@ -39,6 +64,7 @@ void read_erosion_factors(RecordReader& in, ErosionFactorTable& t) {
                             std::to_string(ErosionFactorTable::kRows) + ", found " +
                             std::to_string(t.NEFACT)));
   }
+  const long rows = in.lines_ahead_that(looks_like_row);
   // One pair a line; a count of zero or less still consumes a line.
   const long bad = in.bad_fields();
   const long first_row = in.line_number() + 1;
@@ -49,6 +75,7 @@ void read_erosion_factors(RecordReader& in, ErosionFactorTable& t) {
   }
   s.finish();
   if (in.bad_fields() != bad) return;
+  look_over_row_count(in, t, rows);
   // Contours stand on whole feet: a key between them matches none.
   for (int J = 1; J <= t.NEFACT; ++J) {
     if (t.EFKEY(J) != std::trunc(t.EFKEY(J))) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -41,6 +42,35 @@ std::string two_decimals(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
   return buf;
+}
+
+// Whether columns [from, from + width) of a line hold a number.
+bool number_in(std::string_view line, std::size_t from, std::size_t width) {
+  if (line.size() <= from) return false;
+  const std::string_view field = line.substr(from, width);
+  if (field.find_first_not_of(' ') == std::string_view::npos) return false;
+  float v;
+  return read_real(field, 0, v) == FieldStatus::Ok;
+}
+
+// A line of SURGE values: a number in columns 1-7, with its point or
+// another value beside it (a hydrograph's count is a lone integer).
+bool looks_like_surge_line(std::string_view line) {
+  return number_in(line, 0, 7) &&
+         (line.substr(0, 7).find('.') != std::string_view::npos || number_in(line, 7, 7));
+}
+
+// An ordinate line: a number in columns 11-20.
+bool looks_like_ordinate(std::string_view line) { return number_in(line, 10, 10); }
+
+// "lines 14-24", "line 14".
+std::string lines_named(long first, long n) {
+  return n == 1 ? "line " + std::to_string(first)
+                : "lines " + std::to_string(first) + "-" + std::to_string(first + n - 1);
+}
+
+std::string counted(long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 const RepeatedKind kLowTide{"storm-tide", "SURGE values too low for a 100-year storm tide"};
@@ -131,6 +161,56 @@ void look_over_storm_length(RecordReader& in, const StormParameters& p) {
                      " h, longer than a storm's high water lasts (at most about 120 h): DT is in hours";
   if (p.DT >= 10.0f) text += "; typed in minutes? write " + two_decimals(p.DT / 60.0f) + " for " + shortest_decimal(p.DT) + " minutes";
   in.warn(9, "units", text);
+}
+
+std::string counted_hydrographs(int n) { return counted(n, "hydrograph", "hydrographs"); }
+
+// The lines of SURGE values against NSURGE, ten to a line: said at NSURGE.
+// `held` is the count of lines of SURGE values from line 14 on; looked at
+// once they have been read without a bad field.
+void look_over_surge_count(RecordReader& in, const StormParameters& p, long held) {
+  const long needed = (std::max(p.NSURGE, 0) + 9) / 10;
+  if (held == needed || p.NSURGE <= 0) return;
+  std::string text = "columns 21-30: NSURGE is " + std::to_string(p.NSURGE) + ", " +
+                     counted(needed, "line", "lines") + " of SURGE values, but " +
+                     counted(held, "line follows", "lines follow") + " from line 14";
+  if (held > needed) {
+    text += ": the values of " + lines_named(14 + needed, held - needed) +
+            " are not read, and the first of them is read as hydrograph 1's count; NSURGE is likely " +
+            std::to_string(10 * held) + " or a few less";
+  } else {
+    text += ": the " + lines_named(14 + held, needed - held) + " after them " +
+            (needed - held == 1 ? "is" : "are") + " read as SURGE values; write the count of values the lines hold";
+  }
+  in.warn(11, "count", text);
+}
+
+// The ordinate lines of hydrograph J against its count NH(J): said at the count.
+void look_over_ordinate_count(RecordReader& in, const StormParameters& p, int J, long line, long held) {
+  if (held == p.NH(J) || p.NH(J) < 0) return;
+  std::string text = "columns 1-3: hydrograph " + std::to_string(J) + " counts " +
+                     counted(p.NH(J), "ordinate", "ordinates") + ", but " +
+                     counted(held, "ordinate line follows", "ordinate lines follow") +
+                     (held > 0 ? " (" + lines_named(line + 1, held) + ")" : "") + ": write " +
+                     std::to_string(held);
+  if (held > p.NH(J)) {
+    text += J < p.NHYD ? "; the line after the last one counted is read as the next count"
+                       : "; the lines after the last one counted are not read";
+  } else {
+    text += "; the lines after them are read as ordinates";
+  }
+  in.warn(line, "count", text);
+}
+
+// Lines left after the last hydrograph of NHYD: more hydrographs than it counts.
+void look_over_hydrograph_count(RecordReader& in, const StormParameters& p, long line) {
+  const long rest = in.non_blank_lines_left();
+  if (rest == 0) return;
+  in.warn(line, "count",
+          "columns 21-30: NHYD is " + std::to_string(p.NHYD) + ", but " +
+              counted(rest, "line follows", "lines follow") + " hydrograph " + std::to_string(p.NHYD) +
+              " (from line " + std::to_string(in.line_number() + 1) +
+              "): another hydrograph? they are not read; NHYD counts them, and line 13 bounds their groups");
 }
 
 // A hydrograph without a positive ordinate gives no shape to scale.
@@ -269,6 +349,7 @@ void read_tables(RecordReader& in, StormParameters& p) {
   check_capacity(in, "columns 21-30: NSURGE", p.NSURGE, StormParameters::kRanges);
   in.read(kInteger, "the number of range groups NHYD (line 12)", p.NHYD);
   check_capacity(in, "columns 21-30: NHYD", p.NHYD, StormParameters::kGroups);
+  const long line_of_NHYD = in.line_number();
 
   long bad = in.bad_fields();
   {
@@ -278,26 +359,42 @@ void read_tables(RecordReader& in, StormParameters& p) {
   }
   if (in.bad_fields() == bad) look_over_bounds(in, p);
   bad = in.bad_fields();
+  const long surge_lines = in.lines_ahead_that(looks_like_surge_line);
   {
     ReadStatement s = in.begin(kSurge, "the SURGE values");
     for (int I = 1; I <= p.NSURGE; ++I) s.get(p.SURGE(I));
     s.finish();
   }
+  if (in.bad_fields() == bad) look_over_surge_count(in, p, surge_lines);
   if (in.bad_fields() == bad) look_over_surge_tail(in, p);
   std::string what;
   for (int J = 1; J <= p.NHYD; ++J) {
     what = "the ordinate count of hydrograph " + std::to_string(J);
-    const bool counted = read_value(in, kCount, what, p.NH(J));
+    bool counted = false;
+    try {
+      counted = read_value(in, kCount, what, p.NH(J));
+    } catch (const EndOfFile& e) {
+      // The hydrographs end before NHYD of them, some read: said where NHYD
+      // is. A file without any is cut short, as its end says.
+      if (J == 1) throw;
+      throw Error(at_line(in.name(), line_of_NHYD,
+                          "columns 21-30: NHYD is " + std::to_string(p.NHYD) + ", but the file ends after " +
+                              counted_hydrographs(J - 1) + " (line " + std::to_string(e.line() - 1) +
+                              "): write " + std::to_string(J - 1) + ", or give the missing hydrographs"));
+    }
     check_capacity(in, "columns 1-3: the ordinate count", p.NH(J), StormParameters::kOrdinates);
     const long line_of_count = in.line_number();
+    const long ordinate_lines = in.lines_ahead_that(looks_like_ordinate);
     bad = in.bad_fields();
     for (int I = 1; I <= p.NH(J); ++I) {
       what = "ordinate " + std::to_string(I) + " of hydrograph " + std::to_string(J);
       in.read(kOrdinate, what, p.HYD(J)(I));
     }
     p.SMAX(J) = hydrograph_peak(p, J);
+    if (counted && in.bad_fields() == bad) look_over_ordinate_count(in, p, J, line_of_count, ordinate_lines);
     if (counted && in.bad_fields() == bad) look_over_hydrograph(in, p, J, line_of_count);
   }
+  if (in.bad_fields() == 0) look_over_hydrograph_count(in, p, line_of_NHYD);
   if (in.bad_fields() == 0) {
     look_over_storm_tides(in, p);
     look_over_storm_length(in, p);

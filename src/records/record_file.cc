@@ -293,6 +293,15 @@ long RecordReader::look_ahead(Count count) {
   return n;
 }
 
+long RecordReader::lines_ahead_that(const std::function<bool(std::string_view)>& is) {
+  return look_ahead([&](std::string_view line, long& n) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (!is(line)) return true;
+    ++n;
+    return false;
+  });
+}
+
 bool RecordReader::only_blank_lines_left() {
   // Counts 1 at the first line that holds more than blanks, and stops.
   return look_ahead([](std::string_view line, long& n) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -154,6 +155,9 @@ class RecordReader {
   // The number of lines from the next one to the end of the file that hold
   // more than blanks. Reads ahead and comes back.
   long non_blank_lines_left();
+  // The number of lines from the next one on, one after the other, of which
+  // `is` holds (a line's end carried in it is left out). Reads ahead and comes back.
+  long lines_ahead_that(const std::function<bool(std::string_view)>& is);
 
   // A value that the file may not hold, on the line read last: throws Error
   // "NAME:LINE: text", or hands the message to the problems being collected.
