@@ -881,20 +881,26 @@ FLUME_LEVELS = ((1.10, 5.1), (0.71, 0.95), (0.34, 0.10))
 FLUME_LONG = (1.10, 20, 5.7)
 FLUME_FACE_M = 3.2            # the level of the measured face retreat
 FLUME_FACE_MEASURED = (1.5, 3.9)  # m, the envelope of all tests (Fig. 7)
+# Other choices of the two inputs the facts leave most open: A from the
+# prototype beaches' sand (about 0.4 mm) or the scaled model sand, and the
+# beach-face slope from the pre-test face to the dune front's foot.
+FLUME_CHOICES = [(A, m) for A in (0.21, 0.34) for m in (0.1, 0.2, 0.4) if (A, m) != (0.34, 0.1)]
 
 
 class FlumeCase:
     """The flume's dune at full scale as one profile: a point on every whole
     foot; the level held for `runs` steps of DT."""
 
-    def __init__(self, level_m, runs=9):
+    def __init__(self, level_m, runs=9, A=None, XMD=None):
         self.level_m, self.runs = level_m, runs
+        self.A = FLUME["A"] if A is None else A
+        self.XMD = FLUME["XMD"] if XMD is None else XMD
         self.S = level_m / M
         self.HBW = FLUME["Hm0_m"] / M
         self.hb = 1.25 * self.HBW
-        crest, foot = FLUME["crest_m"] / M, FLUME["foot_m"] / M
+        crest = FLUME["crest_m"] / M
         # Eq. 31 for the dune face: B + D the crest above the datum.
-        self.K = round(1.0 / flume_time_scale(crest, self.hb, self.HBW), 4)
+        self.K = round(1.0 / flume_time_scale(crest, self.hb, self.HBW, self.A, self.XMD), 4)
 
     def points(self):
         crest, foot, floor = FLUME["crest_m"] / M, FLUME["foot_m"] / M, FLUME["floor_m"] / M
@@ -927,7 +933,7 @@ class FlumeCase:
         real = lambda label, v: "%-20s%10.4f\n" % (label, v)
         integer = lambda label, v: "%-20s%10d\n" % (label, v)
         params = "FLUME DUNE TEST          \n%-25s\n" % ("still water %+.2f m" % self.level_m)
-        params += real("A", FLUME["A"]) + real("K", self.K) + real("XMD", FLUME["XMD"])
+        params += real("A", self.A) + real("K", self.K) + real("XMD", self.XMD)
         params += real("EFACT", 1.0) + integer("IAFIT", 0) + real("HBW", self.HBW)
         params += real("DT", FLUME["DT"]) + real("SPARE", 0.0) + integer("NSURGE", 1)
         params += integer("NHYD", 1) + "GROUP BOUNDS                 1   2\n"
@@ -938,18 +944,16 @@ class FlumeCase:
                 f.write(text)
 
 
-def flume_x_b(hb):
-    A, m = FLUME["A"], FLUME["XMD"]
+def flume_x_b(hb, A=FLUME["A"], m=FLUME["XMD"]):
     HSTAR = (f32(0.667) * A ** 1.5 / m) ** 2
     XSTAR = (HSTAR / A) ** 1.5
     face = lambda d: (d - HSTAR) / m + XSTAR if d <= HSTAR else (d / A) ** 1.5
     return face(hb) - face(0.0)
 
 
-def flume_time_scale(crest, hb, HBW):
+def flume_time_scale(crest, hb, HBW, A=FLUME["A"], m=FLUME["XMD"]):
     """Eq. 31 for the dune face, hours."""
-    A, m = FLUME["A"], FLUME["XMD"]
-    seconds = 320 * HBW ** 1.5 / (G ** 0.5 * A ** 3) / (1 + hb / crest + m * flume_x_b(hb) / hb)
+    seconds = 320 * HBW ** 1.5 / (G ** 0.5 * A ** 3) / (1 + hb / crest + m * flume_x_b(hb, A, m) / hb)
     return seconds / 3600.0
 
 
@@ -1006,6 +1010,7 @@ def flume_runs(binary, workdir):
     """Each level (and the long test) under both placements: volume eroded
     and laid down above still water, face retreat at +3.2 m."""
     cases = [FlumeCase(level) for level, _ in FLUME_LEVELS] + [FlumeCase(FLUME_LONG[0], FLUME_LONG[1])]
+    cases += [FlumeCase(FLUME_LEVELS[0][0], A=A, XMD=m) for A, m in FLUME_CHOICES]
     out = {}
     for p in PLACEMENTS:
         folders = []
@@ -1021,7 +1026,7 @@ def flume_runs(binary, workdir):
             lost, laid = above_level(initial, eroded, c.S)
             z = FLUME_FACE_M / M
             retreat = (face_position(initial, z) - face_position(eroded, z)) * M
-            out[p, c.level_m, c.runs] = dict(lost=lost, laid=laid, retreat=retreat,
+            out[p, c.level_m, c.runs, c.A, c.XMD] = dict(lost=lost, laid=laid, retreat=retreat,
                                              warned="survey" in done.stderr)
     return cases, out
 
@@ -1052,12 +1057,17 @@ def flume_case_text(cases):
                FLUME_LONG[1] * FLUME["DT"], FLUME_LONG[0], FLUME_FACE_M))
 
 
+def flume_key(p, c):
+    return p, c.level_m, c.runs, c.A, c.XMD
+
+
 def flume_table(cases, out):
     rows = []
-    for c in cases:
+    base = [c for c in cases if (c.A, c.XMD) == (FLUME["A"], FLUME["XMD"])]
+    for c in base:
         measured = FLUME_LONG[2] if c.runs == FLUME_LONG[1] else dict(FLUME_LEVELS)[c.level_m]
         kd_v, _ = flume_kd(c)
-        leg, con = out["legacy", c.level_m, c.runs], out["conserving", c.level_m, c.runs]
+        leg, con = out[flume_key("legacy", c)], out[flume_key("conserving", c)]
         rows.append(["+%.2f" % c.level_m, "%.1f" % (c.runs * FLUME["DT"]), f2(measured),
                      "%s (%s×)" % (f1(leg["lost"]), "%.0f" % (leg["lost"] / measured) if leg["lost"] / measured >= 10 else "%.1f" % (leg["lost"] / measured)),
                      "%s (%s×)" % (f1(con["lost"]), "%.0f" % (con["lost"] / measured) if con["lost"] / measured >= 10 else "%.1f" % (con["lost"] / measured)),
@@ -1070,10 +1080,18 @@ def flume_table(cases, out):
     for c in cases[:1]:
         _, kd_r = flume_kd(c)
         face.append(["+%.1f m, +%.2f m still water, %.1f h" % (FLUME_FACE_M, c.level_m, c.runs * FLUME["DT"]),
-                     "%.1f-%.1f" % FLUME_FACE_MEASURED, f1(out["legacy", c.level_m, c.runs]["retreat"]),
-                     f1(out["conserving", c.level_m, c.runs]["retreat"]), f1(kd_r)])
-    return head + "\n" + table(["retreat of the dune face (m)", "measured (all tests)", "legacy",
-                                 "conserving", "Kriebel-Dean (vertical scarp)"], face)
+                     "%.1f-%.1f" % FLUME_FACE_MEASURED, f1(out[flume_key("legacy", c)]["retreat"]),
+                     f1(out[flume_key("conserving", c)]["retreat"]), f1(kd_r)])
+    choices = []
+    for c in [base[0]] + [c for c in cases if (c.A, c.XMD) != (FLUME["A"], FLUME["XMD"])]:
+        choices.append(["%.2f" % c.A, "%.1f" % c.XMD, "%g" % c.K,
+                        f1(out[flume_key("legacy", c)]["lost"]), f1(out[flume_key("conserving", c)]["lost"])])
+    return (head + "\n" + table(["retreat of the dune face (m)", "measured (all tests)", "legacy",
+                                  "conserving", "Kriebel-Dean (vertical scarp)"], face)
+            + "\nThe same test (+%.2f m, 7.1 h, measured %s m³/m) with other choices of A and XMD "
+              "(K = 1/T_S again for each):\n\n" % (FLUME_LEVELS[0][0], f2(FLUME_LEVELS[0][1]))
+            + table(["A (ft^1/3)", "XMD", "K (1/h)", "legacy eroded above still water (m³/m)",
+                     "conserving"], choices))
 
 
 def plot_flume(cases, out, path):
@@ -1084,10 +1102,10 @@ def plot_flume(cases, out, path):
     panel = Panel(110, 110, 560, 370, 0.2, 1.2, 0, 16)
     svg.axes(panel, "still-water level above the slope break (m)", "eroded above still water (m³/m)")
     svg.begin_clip(panel)
-    levels = [c for c in cases if c.runs == 9]
+    levels = [c for c in cases if c.runs == 9 and (c.A, c.XMD) == (FLUME["A"], FLUME["XMD"])]
     series = [("measured", [(c.level_m, dict(FLUME_LEVELS)[c.level_m]) for c in levels], "#000000", "square", None),
-              ("legacy", [(c.level_m, out["legacy", c.level_m, 9]["lost"]) for c in levels], BLUE, "circle", "7 4"),
-              ("conserving", [(c.level_m, out["conserving", c.level_m, 9]["lost"]) for c in levels], VERMILLION, "triangle", None),
+              ("legacy", [(c.level_m, out[flume_key("legacy", c)]["lost"]) for c in levels], BLUE, "circle", "7 4"),
+              ("conserving", [(c.level_m, out[flume_key("conserving", c)]["lost"]) for c in levels], VERMILLION, "triangle", None),
               ("Kriebel-Dean", [(c.level_m, flume_kd(c)[0]) for c in levels], GREEN, "diamond", "2 3")]
     for name, pts, colour, kind, dash in series:
         pts = sorted(pts)
