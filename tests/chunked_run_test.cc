@@ -7,17 +7,16 @@
 // stop part way (a profile that ends in its coordinates, one beyond the
 // grid, a disk that fills up).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "tests/file_size_limit.h"
 #include "tests/scratch_county.h"
 
@@ -34,23 +33,27 @@ struct Left {
   std::map<std::string, std::string> files;
 };
 
-Left run_program(const ScratchCounty& c, const std::string& options, rlim_t room) {
+// The county's run with the program's `options` (as its command line
+// gives them), `chunk` profiles a chunk or, with 0, on one thread.
+Left run_with(ScratchCounty& c, const std::string& options, int chunk, rlim_t room) {
   for (const char* f : kEightOutputs) {
     fs::remove(c.name(f));
     fs::remove(c.name(std::string(f) + ".partial"));
   }
-  const std::string err = c.name("messages.txt");
-  const std::string command = std::string("'") + DUNE_EROSION_BINARY + "' " + options + " '" + c.dir() +
-                              "' 2>'" + err + "'";
+  std::vector<std::string> args;
+  std::istringstream words(options);
+  for (std::string w; words >> w;) args.push_back(w);
+  const CommandLine line = read_command_line(args, 1);
+  EXPECT_EQ(line.action, CommandLine::Action::Run) << options;
+  RunOptions run = line.options.run;
+  run.chunk = chunk;
   Left left;
   {
     FileSizeLimit limit(room);
     EXPECT_TRUE(limit.ok());
-    const int status = std::system(command.c_str());
-    left.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    left.status = c.run(run);
   }
-  left.messages = slurp(err);
-  fs::remove(err);
+  left.messages = c.err();
   for (const char* f : kEightOutputs) {
     for (const std::string& name : {std::string(f), std::string(f) + ".partial"}) {
       left.files[name] = c.exists(name) ? c.read(name) : "(none)";
@@ -118,7 +121,7 @@ std::string stale_grid_survey() {
 struct County {
   std::string what;
   std::string survey, parameters, factors;
-  std::string options;  // of the program, besides --jobs and --chunk
+  std::string options;  // of the program's command line
   bool fails = false;   // the run stops part way
   rlim_t room = RLIM_INFINITY;
 };
@@ -163,12 +166,11 @@ TEST(ChunkedRunTest, EveryChunkingLeavesWhatTheRunOnOneThreadLeaves) {
   for (const County& county : counties()) {
     ScratchCounty c;
     c.write_inputs(county.survey, county.parameters, county.factors);
-    const Left alone = run_program(c, county.options + " --jobs 1", county.room);
+    const Left alone = run_with(c, county.options, 0, county.room);
     EXPECT_EQ(alone.status, county.fails ? 1 : 0) << county.what;
     EXPECT_NE(alone.files.at(county.fails ? "SURVEY.DAT.partial" : "SURVEY.DAT"), "(none)") << county.what;
     for (const int chunk : {1, 2, 3, 7}) {
-      const std::string options = county.options + " --chunk " + std::to_string(chunk);
-      const Left chunked = run_program(c, options, county.room);
+      const Left chunked = run_with(c, county.options, chunk, county.room);
       EXPECT_EQ(chunked.status, alone.status) << county.what << ", chunks of " << chunk;
       EXPECT_EQ(chunked.messages, alone.messages) << county.what << ", chunks of " << chunk;
       for (const auto& [file, text] : alone.files) {

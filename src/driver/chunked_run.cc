@@ -42,19 +42,20 @@ class ChunkedRun {
   }
 
   void run() {
-    std::thread reader([this] { read_all(); });
-    std::vector<std::thread> modellers;
-    for (auto& m : models_) modellers.emplace_back([this, &m] { model_all(*m); });
-    bool writing_failed = false;
+    std::vector<std::thread> threads;
+    // Where the writing failed, or the threads could not all be started:
+    // the run on one thread does it all.
+    bool failed = false;
     try {
+      threads.emplace_back([this] { read_all(); });
+      for (auto& m : models_) threads.emplace_back([this, &m] { model_all(*m); });
       take_all();
     } catch (...) {
-      writing_failed = true;
+      failed = true;
     }
     stop();
-    reader.join();
-    for (std::thread& t : modellers) t.join();
-    if (writing_failed) throw ChunkedRunFailed();
+    for (std::thread& t : threads) t.join();
+    if (failed) throw ChunkedRunFailed();
     // Where the run on one thread stops too, with the same records written.
     if (input_failure_) std::rethrow_exception(input_failure_);
   }

@@ -78,7 +78,7 @@ struct ChunkPlan {
 // The writing of a chunked run failed (a disk that filled up): its records
 // were handed to the files in other pieces than the run on one thread hands
 // them, so the run on one thread, from the start, gives its files and its
-// messages.
+// messages. The same where its threads could not be started.
 struct ChunkedRunFailed {};
 
 // Runs every profile of the survey through `steps` in chunks. The messages
