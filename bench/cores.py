@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """One county on every core, timed: the program as it runs a county by
-default (in chunks on the cores it may use), the same program with --jobs 1
+default (in chunks on the cores it may use), the same program with --jobs 2
+(the county on three threads: reading, model, writing) and with --jobs 1
 (the run on one thread), and a base build of the program (an earlier
 commit), each a process of its own, in turn, round after round.
 
@@ -58,6 +59,7 @@ def main():
     args = parser.parse_args()
     scratch = tempfile.mkdtemp(prefix="dune-cores-")
     variants = [("base", [args.base]), ("this", [args.program]),
+                ("this, --jobs 2", [args.program, "--jobs", "2"]),
                 ("this, --jobs 1", [args.program, "--jobs", "1"])]
     print("%-28s %-16s %10s %10s %8s" % ("county", "program", "wall us/p", "CPU us/p", "peak MiB"))
     try:
@@ -80,14 +82,14 @@ def main():
                 cpu = statistics.median(t[1] for t in times[name]) / n * 1e6
                 peak = max(t[2] for t in times[name])
                 print("%-28s %-16s %10.2f %10.2f %8.1f" % (label, name, wall, cpu, peak))
-            pairs = list(zip(times["base"], times["this"], times["this, --jobs 1"]))
-            print("%-28s base wall / this %.2f (min %.2f, max %.2f); this CPU / base %.2f; "
-                  "--jobs 1 wall / this %.2f" % (
-                      label,
-                      statistics.median(b[0] / t[0] for b, t, _ in pairs),
-                      min(b[0] / t[0] for b, t, _ in pairs), max(b[0] / t[0] for b, t, _ in pairs),
-                      statistics.median(t[1] / b[1] for b, t, _ in pairs),
-                      statistics.median(o[0] / t[0] for _, t, o in pairs)))
+            def ratio(a, b, i=0):
+                r = [x[i] / y[i] for x, y in zip(times[a], times[b])]
+                return statistics.median(r), min(r), max(r)
+            print("%-28s wall: base / this %.2f (%.2f to %.2f), --jobs 2 / this %.2f (%.2f to %.2f), "
+                  "--jobs 1 / this %.2f; CPU: this / base %.2f, this / --jobs 2 %.2f" % (
+                      (label,) + ratio("base", "this") + ratio("this, --jobs 2", "this") +
+                      (ratio("this, --jobs 1", "this")[0], ratio("this", "base", 1)[0],
+                       ratio("this", "this, --jobs 2", 1)[0])))
             shutil.rmtree(first, ignore_errors=True)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
