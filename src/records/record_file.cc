@@ -192,6 +192,12 @@ RecordReader::RawLine RecordReader::raw_line(std::string_view& raw) {
   }
 }
 
+std::string RecordReader::too_long(long line) const {
+  return at_line(name_, line,
+                 "the line is longer than " + std::to_string(kLongestLine) +
+                     " bytes, far more than any record holds: not a text file of records?");
+}
+
 bool RecordReader::read_line() {
   if (has_peeked_) {
     has_peeked_ = false;
@@ -205,9 +211,7 @@ bool RecordReader::read_line() {
       line_ = {};
       return false;
     case RawLine::TooLong:
-      throw Error(at_line(name_, line_number_ + 1,
-                          "the line is longer than " + std::to_string(kLongestLine) +
-                              " bytes, far more than any record holds: not a text file of records?"));
+      throw Error(too_long(line_number_ + 1));
     case RawLine::Line:
       break;
   }
@@ -280,13 +284,11 @@ long RecordReader::look_ahead(Count count) {
   long n = 0;
   if (has_peeked_ && count(std::string_view(peeked_), n)) return n;
   std::string_view line;
-  for (RawLine r; (r = raw_line(line)) != RawLine::End;) {
-    // A line too long to be a record holds more than blanks, and the rest
-    // of such a file is not looked at.
-    if (r == RawLine::TooLong) {
-      count(std::string_view("x"), n);
-      break;
-    }
+  long past = line_number_ + (has_peeked_ ? 1 : 0);  // the number of the line looked at last
+  for (RawLine r; (r = raw_line(line)) != RawLine::End; ++past) {
+    // A line no record comes near, even one the run would not read, says
+    // that the file is not text: an error, as where the run reads it.
+    if (r == RawLine::TooLong) throw Error(too_long(past + 1));
     if (count(line, n)) break;
   }
   seek(here);

@@ -158,6 +158,8 @@ class RecordReader {
   // The number of lines from the next one on, one after the other, of which
   // `is` holds (a line's end carried in it is left out). Reads ahead and comes back.
   long lines_ahead_that(const std::function<bool(std::string_view)>& is);
+  // All three throw the Error of a line longer than kLongestLine where they
+  // meet one: the file is not text, though the run would not read that line.
 
   // A value that the file may not hold, on the line read last: throws Error
   // "NAME:LINE: text", or hands the message to the problems being collected.
@@ -209,6 +211,8 @@ class RecordReader {
   // kLongestLine.
   bool read_line();
   enum class RawLine { Line, End, TooLong };
+  // The message of a line longer than kLongestLine at `line`.
+  std::string too_long(long line) const;
   // The next line's bytes, its line feed included where it has one; a line
   // longer than kLongestLine is not read further than that.
   RawLine raw_line(std::string_view& raw);
