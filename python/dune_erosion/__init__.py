@@ -21,6 +21,7 @@ import math
 import os
 import sys
 import warnings
+from typing import TYPE_CHECKING, Any, Callable, Iterable, Mapping, Sequence
 
 
 def _not_for_this_python(error):
@@ -44,6 +45,11 @@ try:
     from . import _dune_erosion as _model
 except ImportError as e:
     raise _not_for_this_python(e) from e
+
+if TYPE_CHECKING:
+    import matplotlib.figure
+    import xarray
+    from numpy.typing import ArrayLike
 
 __version__ = _model.version
 
@@ -89,15 +95,44 @@ def _where(name):
 
 
 class Profile:
-    """A surveyed profile: distances ``x`` from the monument (ft, seaward positive)
-    and elevations ``z`` (ft above the datum), with the survey's header fields,
-    which pass to the profile files unchanged."""
+    """A surveyed profile, with the survey's header fields, which pass to the
+    profile files unchanged.
+
+    Parameters
+    ----------
+    x : array_like of float
+        Distances from the survey monument, ft, seaward positive (stored as
+        float32, as the survey holds them).
+    z : array_like of float
+        Elevations, ft above the survey datum (mean sea level is 0).
+    name : str
+        The range name (8 characters at most), which gives the range number.
+    date : str
+        The date field of the header (8 characters at most).
+    code : int
+        The header's code (-9 to 99).
+    easting, northing : float
+        The monument's coordinates, ft, as the header holds them.
+    azimuth : float
+        The profile's azimuth, degrees.
+    line2 : tuple of str
+        The three texts of header line 2.
+
+    Raises
+    ------
+    ValueError
+        A distance or elevation NaN or infinite, no point, or as many
+        distances as elevations not; each names the profile.
+    TypeError
+        Values that are not numbers.
+    """
 
     # A county may hold 100,000 of them: no dict of attributes each.
     __slots__ = ("name", "x", "z", "date", "code", "easting", "northing", "azimuth", "line2")
 
-    def __init__(self, x, z, name="", *, date="", code=0, easting=0.0, northing=0.0, azimuth=0.0,
-                 line2=("", "", "")):
+    def __init__(self, x: ArrayLike, z: ArrayLike, name: str = "", *, date: str = "", code: int = 0,
+                 easting: float = 0.0, northing: float = 0.0, azimuth: float = 0.0,
+                 line2: Sequence[str] = ("", "", "")) -> None:
         self.name = name
         self.x = _finite(x, "x", _where(name))
         self.z = _finite(z, "z", _where(name))
@@ -123,18 +158,60 @@ class Profile:
 
 
 class County:
-    """A county: its profiles, the storm parameters and the erosion factors.
+    """A county: its profiles, the storm parameters and the erosion factors,
+    plain values that can be changed before a run (and are checked again by
+    it).
 
-    ``parameters`` holds A, K, XMD, EFACT, IAFIT, HBW, DT and SPARE as in
-    COUNTY.100; ``surge`` the peak storm tide of each range number (ft, range
-    number 1 first); ``bounds`` the range numbers where the range groups
-    begin, and the end of the last; ``hydrographs`` the ordinates of each
-    group's storm; ``erosion_factors`` a DataFrame of ``elevation_ft`` and
-    ``factor``.
+    Parameters
+    ----------
+    profiles : sequence of Profile
+    surge : array_like of float
+        The peak storm tide of each range number, ft above the datum, range
+        number 1 first.
+    bounds : sequence of int
+        The range numbers where the range groups begin, and the end of the last.
+    hydrographs : sequence of array_like
+        Each range group's storm-tide ordinates, one a storm step.
+    erosion_factors : pandas.DataFrame, optional
+        Columns ``elevation_ft`` (contour elevation, ft) and ``factor``
+        (dimensionless); default one factor of 1 at 0 ft.
+    titles : pair of str
+        The two titles (25 characters each at most).
+    A : float
+        The Dean parameter, ft^(1/3).
+    K : float
+        The rate of approach to equilibrium, per hour.
+    XMD : float
+        The beach-face slope (dimensionless).
+    HBW : float
+        The breaking wave height, ft.
+    EFACT : float
+        The erosion factor (dimensionless).
+    IAFIT : int
+        1: A fitted to each profile; 0: the A given.
+    DT : float
+        The storm step, hours.
+    SPARE : float
+        The spare field of COUNTY.100, passed through.
+
+    Attributes
+    ----------
+    parameters : dict
+        A, K, XMD, EFACT, IAFIT, HBW, DT and SPARE, as in COUNTY.100.
+    source : dict or None
+        For a county read from a folder: ``folder``, and ``inputs``, the
+        size and SHA-256 of each file's bytes as read.
+
+    Raises
+    ------
+    ValueError, TypeError
+        A field that cannot be held, the error naming it.
     """
 
-    def __init__(self, profiles=(), *, surge, bounds, hydrographs, erosion_factors=None,
-                 titles=("", ""), A, K, XMD, HBW, EFACT=1.0, IAFIT=0, DT=1.0, SPARE=0.0):
+    def __init__(self, profiles: Sequence[Profile] = (), *, surge: ArrayLike, bounds: Sequence[int],
+                 hydrographs: Sequence[ArrayLike], erosion_factors: pd.DataFrame | None = None,
+                 titles: Sequence[str] = ("", ""), A: float, K: float, XMD: float, HBW: float, EFACT: float = 1.0,
+                 IAFIT: int = 0, DT: float = 1.0, SPARE: float = 0.0) -> None:
         self.profiles = list(profiles)
         self.titles = _titles(titles)
         self.parameters = {"A": A, "K": K, "XMD": XMD, "EFACT": EFACT, "IAFIT": IAFIT, "HBW": HBW,
@@ -285,10 +362,25 @@ def _errors(messages):
     return "\n".join(m for m in messages if ": warning: " not in m)
 
 
-def read_county(dir):
-    """The county in folder ``dir`` (COUNTY.IN, COUNTY.100, efact5.dat), read as
-    a run reads it: its warnings are issued as DuneErosionWarning, an error
-    raises DuneErosionError with the program's message."""
+def read_county(dir: str | os.PathLike) -> County:
+    """The county of a folder, read as a run reads it.
+
+    Parameters
+    ----------
+    dir : str or path
+        The folder of COUNTY.IN, COUNTY.100 and efact5.dat.
+
+    Returns
+    -------
+    County
+        With ``source``: the folder and the SHA-256 of each file as read.
+
+    Raises
+    ------
+    DuneErosionError
+        An error that would stop a run, with the program's message
+        (``FILE:LINE: ...``). Its warnings are issued as DuneErosionWarning.
+    """
     values, messages = _model.read_county(os.fspath(dir))
     if values is None:
         raise DuneErosionError(_errors(messages))
@@ -371,31 +463,31 @@ class Results:
         return self._frames[name]
 
     @property
-    def profiles(self):
+    def profiles(self) -> pd.DataFrame | None:
         """profiles.csv's values as a DataFrame, a row per profile (None for a run without tables)."""
         return self._made("profiles", lambda c: _frame(c["profiles"], ["profile", "range"]))
 
     @property
-    def contours(self):
+    def contours(self) -> pd.DataFrame | None:
         """contours.csv's values as a DataFrame, a row per contour of every profile (None without tables)."""
         return self._made("contours", lambda c: _frame(c["contours"], ["profile", "range", "contour"]))
 
     @property
-    def surveyed(self):
+    def surveyed(self) -> pd.DataFrame | None:
         """The surveyed points SURVEY.DAT holds (down to -20 ft), a row each."""
         return self._made("surveyed", lambda c: _points(*c["surveyed"], c["profiles"]))
 
     @property
-    def initial(self):
+    def initial(self) -> pd.DataFrame | None:
         """The points of the initial smoothed (levelled) profiles of INITIAL.DAT, a row each."""
         return self._made("initial", lambda c: _points(*c["initial"], c["profiles"]))
 
     @property
-    def eroded(self):
+    def eroded(self) -> pd.DataFrame | None:
         """The points of the eroded profiles of ERODED.DAT (down to 20 ft deep), a row each."""
         return self._made("eroded", lambda c: _points(*c["eroded"], c["profiles"]))
 
-    def to_xarray(self):
+    def to_xarray(self) -> "xarray.Dataset":
         """The results as an xarray Dataset with dimensions ``profile`` and
         ``contour``: every column of profiles.csv along ``profile`` (with the
         coordinate ``range``), every value of contours.csv along ``profile`` ×
@@ -408,11 +500,11 @@ class Results:
             raise ValueError("a run with tables=False has no tables to make a Dataset of")
         return xr.Dataset(*_dataset_parts(self._columns, self.profile_count))
 
-    def to_netcdf(self, path, **kwargs):
+    def to_netcdf(self, path: str | os.PathLike, **kwargs: Any) -> Any:
         """Writes ``to_xarray()`` to a netCDF file at ``path`` (xarray's to_netcdf, netCDF4 by default)."""
         return self.to_xarray().to_netcdf(path, **kwargs)
 
-    def write(self, dir):
+    def write(self, dir: str | os.PathLike) -> None:
         """Writes the eight files into folder ``dir`` (made when missing): the
         same bytes the program writes for the same county and options, put in
         place as the program puts its own. Under the folder's lock
@@ -445,7 +537,7 @@ class Results:
         head = "" if table is None else table.head(10)._repr_html_()
         return _html_table("Results", rows) + head
 
-    def plot(self, range, ax=None):
+    def plot(self, range: str | int, ax: Any = None) -> "matplotlib.figure.Figure":
         """Draws a profile as the SVG plots do: the zone of change above, the
         whole profile below, the initial and eroded profiles, the sand taken
         away (orange) and laid down (sky blue), the storm tide, the datum and
@@ -589,17 +681,39 @@ def _run(county, placement, storm_tide_offset, settings, tables, files):
     return _checked(outcome)
 
 
-def run(county, placement="legacy", storm_tide_offset=0.0, tables=True, files=True, **settings):
-    """Runs ``county`` in memory and returns its Results.
+def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.0, tables: bool = True,
+        files: bool = True, **settings: float) -> Results:
+    """Runs a county in memory, as the program runs its files.
 
-    ``placement`` is "legacy" or "conserving"; ``storm_tide_offset`` (ft)
-    raises the water level of every storm step of every range, as
-    ``--storm-tide-offset`` does; ``settings`` (A=, K=, XMD=, EFACT=, IAFIT=,
-    HBW=, DT=) replace the county's coefficients, as ``--set`` does, and are
-    checked as the file's values are. ``tables=False`` leaves the tables
-    and the profiles' points out; ``files=False`` the eight files (what
-    ``write`` writes). Warnings are issued as DuneErosionWarning; an error
-    raises DuneErosionError.
+    Parameters
+    ----------
+    county : County
+    placement : {"legacy", "conserving"}
+        The equilibrium placement (``--placement``).
+    storm_tide_offset : float
+        Feet added to the water level of every storm step of every range
+        (``--storm-tide-offset``).
+    tables : bool
+        False leaves the tables and the profiles' points out.
+    files : bool
+        False leaves the eight files out (their records are dropped as made).
+    **settings : float
+        A (ft^(1/3)), K (per hour), XMD, EFACT, IAFIT, HBW (ft), DT (hours)
+        in place of the county's (``--set``), checked as the file's are.
+
+    Returns
+    -------
+    Results
+
+    Raises
+    ------
+    DuneErosionError
+        An error that stops the run, with the program's message.
+    KeyboardInterrupt
+        Ctrl-C, at the next profile.
+
+    Warnings are issued as DuneErosionWarning, one a message of the run, and
+    for a setting that cannot take effect (A with IAFIT = 1).
     """
     _warn_without_effect(county, settings)
     outcome = _run(county, placement, storm_tide_offset, settings, tables, files)
@@ -633,7 +747,8 @@ class Check:
         return f"Check({len(self.errors)} errors, {len(self.warnings)} warnings)"
 
 
-def check(county, placement="legacy", storm_tide_offset=0.0, **settings):
+def check(county: County, placement: str = "legacy", storm_tide_offset: float = 0.0,
+          **settings: float) -> Check:
     """Checks ``county`` as ``dune-erosion --check`` checks a folder: reads and
     runs it as a run would, keeps nothing, and returns a Check of every error
     and warning a run would give, with the check's own advice (the
@@ -766,8 +881,9 @@ def _workers(value, what):
     return int(value)
 
 
-def ensemble(county, scenarios, client=None, threads=None, processes=None, errors="raise", progress=None,
-             batch=None):
+def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any = None,
+             threads: int | None = None, processes: int | None = None, errors: str = "raise",
+             progress: Callable[[int, int], Any] | bool | None = None, batch: int | None = None) -> pd.DataFrame:
     """Runs every scenario on ``county`` and returns one tidy DataFrame.
 
     Parameters
@@ -875,6 +991,51 @@ def ensemble(county, scenarios, client=None, threads=None, processes=None, error
     return table
 
 
+def ensemble_dataset(table: pd.DataFrame) -> "xarray.Dataset":
+    """An ensemble's table (of ``ensemble`` or ``sweep``) as an xarray Dataset.
+
+    Parameters
+    ----------
+    table : pandas.DataFrame
+        Indexed by scenario, profile and range, every scenario with the same
+        profiles (as an ensemble of one county gives them).
+
+    Returns
+    -------
+    xarray.Dataset
+        Dimensions ``scenario`` × ``profile``: every column of profiles.csv
+        along both, the coordinates ``range`` (along profile) and each
+        ``scenario_KEY`` (along scenario), units and descriptions as
+        attributes (CF-1.8). Needs xarray.
+    """
+    import xarray as xr
+    scenario = table.index.get_level_values("scenario")
+    profile = table.index.get_level_values("profile")
+    scenarios, profiles = np.unique(scenario), np.unique(profile)
+    if len(table) != len(scenarios) * len(profiles):
+        raise ValueError(f"an ensemble's table of {len(scenarios)} scenarios of the same {len(profiles)} profiles "
+                         f"has {len(scenarios) * len(profiles)} rows, this one {len(table)}")
+    table = table.sort_index(level=["scenario", "profile"])
+    shape = (len(scenarios), len(profiles))
+    first = table.xs(scenarios[0], level="scenario")
+    coords = {"scenario": ("scenario", scenarios, {"long_name": "number of the scenario, 0 for the first"}),
+              "profile": ("profile", profiles.astype(np.int32),
+                          _attrs("", "place of the profile in the survey, 1 for the first")),
+              "range": ("profile", np.asarray(first.index.get_level_values("range").astype(str), dtype=object),
+                        _attrs("", "range name, trailing blanks removed"))}
+    described = {name: (units, meaning) for name, _, units, meaning in _model.profile_columns()}
+    data = {}
+    for name in table.columns:
+        values = table[name]
+        if name.startswith("scenario_"):
+            coords[name] = ("scenario", values.to_numpy().reshape(shape)[:, 0],
+                            {"long_name": f"the scenario's {name[len('scenario_'):]}"})
+            continue
+        array = values.astype(str).to_numpy(dtype=object) if values.dtype == "category" else values.to_numpy()
+        data[name] = (("scenario", "profile"), array.reshape(shape), _attrs(*described.get(name, ("", name))))
+    return xr.Dataset(data, coords, {"Conventions": "CF-1.8", "source": f"dune-erosion {__version__}"})
+
+
 def _axis(values):
     """A sweep axis: a list, tuple, range, numpy array or pandas Series of values, or a single value."""
     if isinstance(values, (str, bytes)) or np.ndim(values) == 0:
@@ -882,7 +1043,7 @@ def _axis(values):
     return list(values.tolist() if hasattr(values, "tolist") else values)
 
 
-def sweep(county, client=None, threads=None, **axes):
+def sweep(county: County, client: Any = None, threads: int | None = None, **axes: Any) -> pd.DataFrame:
     """Every combination of the values given for each scenario key, e.g.
     ``sweep(county, storm_tide_offset=[0, 1, 2], K=np.linspace(0.05, 0.2, 4))``,
     as one tidy DataFrame (see ensemble, whose keywords it also takes:
@@ -933,4 +1094,4 @@ def falls_as_tide_rises(table):
 
 
 __all__ = ["County", "Profile", "Results", "Check", "check", "DuneErosionError", "DuneErosionWarning", "read_county", "run",
-           "sweep", "falls_as_tide_rises", "ensemble", "SETTINGS", "FILES"]
+           "sweep", "falls_as_tide_rises", "ensemble", "ensemble_dataset", "SETTINGS", "FILES"]

@@ -707,3 +707,19 @@ def test_sweep_reports_the_profiles_that_erode_less_at_a_higher_tide(example):
     # One offset only: nothing to compare, nothing said.
     single = quietly(de.sweep, example, storm_tide_offset=[1.0])
     assert "falls_as_tide_rises" not in single.attrs
+
+
+def test_an_ensemble_as_a_dataset_has_a_scenario_dimension(example, tmp_path):
+    table = quietly(de.sweep, example, storm_tide_offset=[0.0, 1.0, 2.0], K=[0.05, 0.1])
+    ds = de.ensemble_dataset(table)
+    assert dict(ds.sizes) == {"scenario": 6, "profile": len(example.profiles)}
+    assert list(ds["scenario_K"].values) == [0.05, 0.1] * 3
+    one = table.xs(3, level="scenario")
+    np.testing.assert_array_equal(ds["volume_cy_per_ft"].sel(scenario=3).values, one["volume_cy_per_ft"].to_numpy())
+    assert ds["volume_cy_per_ft"].attrs["units"] == "yd3 ft-1"
+    ds.to_netcdf(tmp_path / "ensemble.nc")
+    xr = pytest.importorskip("xarray")
+    with xr.open_dataset(tmp_path / "ensemble.nc") as back:
+        xr.testing.assert_equal(back.load(), ds)
+    with pytest.raises(ValueError, match=r"of the same 10 profiles has 60 rows, this one 59"):
+        de.ensemble_dataset(table.iloc[1:])

@@ -607,6 +607,13 @@ PYBIND11_MODULE(_dune_erosion, m) {
   for (std::string_view name : dune::kCoefficientNames) settings.append(std::string(name));
   m.attr("settings") = py::tuple(settings);
   m.def("read_county", &dune::read_county, py::arg("dir"));
+  m.def("profile_columns", [] {
+    py::list columns;
+    for (const dune::ProfileColumn& c : dune::profile_columns()) {
+      columns.append(py::make_tuple(c.name, dune::kind_name(c.kind), c.units, c.meaning));
+    }
+    return columns;
+  }, "The columns of profiles.csv: (name, kind, units, meaning) each.");
   py::class_<dune::PreparedCounty>(m, "PreparedCounty");
   m.def("prepare_county", &dune::prepare_county, py::arg("county"), py::arg("profiles"), py::arg("take"));
   m.def("run_prepared", &dune::run_prepared, py::arg("prepared"), py::arg("placement"), py::arg("offset"),
