@@ -180,6 +180,35 @@ TEST(CommandLineTest, WarningKindsAreCheckedOnTheCommandLine) {
   }
 }
 
+// --check ends with every value of COUNTY.100 as read, with its unit, so
+// that a value in another unit shows at a glance.
+TEST(CommandLineTest, CheckPrintsTheParametersAsRead) {
+  ScratchCounty c;
+  c.write_example_inputs();
+  const Result r = run("--check " + quoted(c.dir()));
+  EXPECT_EQ(r.status, 0);
+  // After the check's advice on the placement, on standard error.
+  const std::size_t at = r.out.find(c.dir() + ": COUNTY.100 as read:");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(at),
+            c.dir() + ": COUNTY.100 as read:\n"
+            "  A = 0.12 ft^(1/3), the Dean parameter (line 3), not used: A is fitted to each profile\n"
+            "  K = 0.1 per hour, the rate of response (line 4)\n"
+            "  XMD = 0.08, the beach-face slope, rise over run (line 5)\n"
+            "  EFACT = 1.5, the erosion factor of the report's heading (line 6)\n"
+            "  IAFIT = 1: A fitted to each profile (line 7)\n"
+            "  HBW = 8.0 ft, the breaking wave height (line 8)\n"
+            "  DT = 1.0 h, the storm step (line 9)\n"
+            "  range group 1: range numbers 1 to 44, hydrograph 1 of 40 ordinates, a storm of 40.0 h, "
+            "peak ordinate 9.84 (line 25)\n"
+            "  range group 2: range numbers 45 to 199, hydrograph 2 of 30 ordinates, a storm of 30.0 h, "
+            "peak ordinate 10.08 (line 66)\n"
+            "  SURGE: 110 peak storm tides, 10.2 to 13.3 ft above mean sea level, 7 of them 0 (ranges "
+            "without a storm) (line 14 on)\n");
+  // A plain run prints nothing.
+  EXPECT_EQ(run(quoted(c.dir())).out, "");
+}
+
 TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
   ScratchCounty c;
   c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()));

@@ -169,6 +169,11 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
     const std::string strict = strict_failure(options.strict, o);
     if (!strict.empty()) err << "dune-erosion: " << one_line(dirs[i]) << ": " << strict << "\n";
     if (o.status != 0 || !strict.empty()) status = std::max(status, 1);
+    // What a check read, so that a value in a wrong unit shows at a glance.
+    if (options.check && !o.parameters.empty()) {
+      out << one_line(dirs[i]) << ": COUNTY.100 as read:\n";
+      for (const std::string& line : o.parameters) out << "  " << line << "\n";
+    }
     if (o.stop_signal != 0) status = stopped_status(o.stop_signal);
     if (options.summary) {
       if (options.check) {

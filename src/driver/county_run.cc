@@ -81,6 +81,7 @@ class CountyRun : public ChunkSteps {
     outcome.total_volume = s_->totals.TOTVOL;
     outcome.flags = flag_counts_;
     outcome.modelled_again = modelled_again_;
+    if (in_.folder() != nullptr) outcome.parameters = parameter_lines(s_->par);
   }
 
  private:
@@ -382,7 +383,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
     }  // every file of the run closed
     stop_if_asked();
     if (staged != nullptr) {
-      complete_outputs(dir, out, options, inputs, outputs, diagnostics);
+      complete_outputs(dir, out, options, inputs, outputs, diagnostics, outcome.parameters);
     } else if (diagnostics.errors() == 0) {
       warn_about_earlier_extras(out, options, inputs, diagnostics);  // as the run would
     }

@@ -113,7 +113,8 @@ std::vector<OptionSpec> make_table() {
        {{"--check",
          "check the inputs of each folder as a run would read them and\n"
          "write nothing: every problem and every warning is reported as\n"
-         "FILE:LINE; exit status 1 when any would stop a run"}},
+         "FILE:LINE; exit status 1 when any would stop a run. Ends with\n"
+         "every value of COUNTY.100 as read, with its unit"}},
        set_flag<&BatchOptions::check>},
       {"--strict", Value::AfterEquals,
        {{"--strict",

@@ -48,7 +48,8 @@ struct CountyOutcome {
   std::string messages;       // the errors and warnings, one line each, for standard error
   int warnings = 0;           // warnings found, those counted in an "and N more" line included
   std::vector<std::string> warning_lines;  // the warnings as shown, without the program's name
-  std::vector<std::pair<std::string, int>> warnings_by_name;  // how many of each kind (warning_names.h)
+  std::vector<std::pair<std::string, int>> warnings_by_name;
+  std::vector<std::string> parameters;  // COUNTY.100 as read (parameter_lines), once its tables are read  // how many of each kind (warning_names.h)
   PhaseTimes times;           // zeros unless RunOptions::timed
   int stop_signal = 0;        // the signal that stopped the run (stop_signals.h), 0 when none did
   long modelled_again = 0;    // a run in chunks: profiles modelled again, in order, from the carried state

@@ -218,13 +218,14 @@ std::string write_files(const std::string& dir, const MemoryFiles& files) {
 }
 
 void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
-                      const std::vector<InputDigest>& inputs, OutputSet& outputs, Diagnostics& diagnostics) {
+                      const std::vector<InputDigest>& inputs, OutputSet& outputs, Diagnostics& diagnostics,
+                      const std::vector<std::string>& parameters) {
   warn_about_earlier_extras(dir, options, inputs, diagnostics);
   if (writes_extras(options)) {
     write_record(dir, outputs,
                  RunRecord{option_words(options), in_record_order(inputs), relative_files(dir, outputs, ""),
                            relative_lines(inputs_dir, diagnostics.warning_lines()), {},
-                           diagnostics.warnings_by_name()});
+                           diagnostics.warnings_by_name(), parameters});
   }
   replace_files(dir, outputs);
   if (options.plot) remove_undrawn_plots(dir, outputs);

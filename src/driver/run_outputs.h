@@ -40,9 +40,11 @@ std::string write_files(const std::string& dir, const MemoryFiles& files);
 // plots it did not draw (when it drew plots) and partial files of earlier
 // runs. Throws Error when a file cannot be written or put in place.
 // `inputs_dir` holds the inputs, `dir` the files (they differ with --out).
-// `inputs` are the digests of the inputs as the run read them.
+// `inputs` are the digests of the inputs as the run read them, `parameters`
+// COUNTY.100 as it used them (parameter_lines), for the record.
 void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
-                      const std::vector<InputDigest>& inputs, OutputSet& outputs, Diagnostics& diagnostics);
+                      const std::vector<InputDigest>& inputs, OutputSet& outputs, Diagnostics& diagnostics,
+                      const std::vector<std::string>& parameters);
 
 // The end of a run that failed: writes its record as a partial file when
 // the run was to write extras and wrote anything, and removes the partial

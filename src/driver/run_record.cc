@@ -60,6 +60,7 @@ std::string run_record_json(const RunRecord& record) {
          ", \"sha256\": " + json_string(in.sha256) + "}";
   }
   s += record.inputs.empty() ? "},\n" : "\n  },\n";
+  s += "  \"parameters\": " + json_list(record.parameters) + ",\n";
   s += "  \"files\": " + json_list(record.files) + ",\n";
   s += "  \"warnings\": " + json_list(record.warnings) + ",\n";
   // The names only where there are warnings: a record of a run without

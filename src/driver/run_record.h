@@ -29,6 +29,8 @@ struct RunRecord {
   // How many warnings of each kind, by name (warning_names.h); none when
   // the run gave no warning.
   std::vector<std::pair<std::string, int>> warning_names{};
+  // COUNTY.100 as the run used it, a line a value (parameter_lines).
+  std::vector<std::string> parameters{};
 };
 
 // Each input file of the folder `dir` that can be read, with its SHA-256,

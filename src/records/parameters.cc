@@ -401,4 +401,45 @@ void read_tables(RecordReader& in, StormParameters& p) {
   }
 }
 
+std::vector<std::string> parameter_lines(const StormParameters& p) {
+  const auto v = [](float x) { return shortest_decimal(x); };
+  std::vector<std::string> lines = {
+      "A = " + v(p.A) + " ft^(1/3), the Dean parameter (line 3)" +
+          (p.IAFIT == 1 ? ", not used: A is fitted to each profile" : ", used for every profile"),
+      "K = " + v(p.K) + " per hour, the rate of response (line 4)",
+      "XMD = " + v(p.XMD) + ", the beach-face slope, rise over run (line 5)",
+      "EFACT = " + v(p.efact) + ", the erosion factor of the report's heading (line 6)",
+      "IAFIT = " + std::to_string(p.IAFIT) + (p.IAFIT == 1 ? ": A fitted to each profile" : ": the A of line 3") +
+          " (line 7)",
+      "HBW = " + v(p.HBW) + " ft, the breaking wave height (line 8)",
+      "DT = " + v(p.DT) + " h, the storm step (line 9)",
+  };
+  long line = 14 + (std::max(p.NSURGE, 0) + 9) / 10;  // the first hydrograph's count
+  for (int J = 1; J <= p.NHYD; ++J) {
+    lines.push_back("range group " + std::to_string(J) + ": range numbers " + std::to_string(p.ITAB(J)) +
+                    " to " + std::to_string(p.ITAB(J + 1) - 1) + ", hydrograph " + std::to_string(J) + " of " +
+                    std::to_string(p.NH(J)) + " ordinates, a storm of " +
+                    v(static_cast<float>(p.NH(J)) * p.DT) + " h, peak ordinate " + v(p.SMAX(J)) + " (line " +
+                    std::to_string(line) + ")");
+    line += 1 + std::max(p.NH(J), 0);
+  }
+  float lowest = 0.0f, highest = 0.0f;
+  int zeros = 0, given = 0;
+  for (int I = 1; I <= p.NSURGE; ++I) {
+    const float S = p.SURGE(I);
+    if (S == 0.0f) {
+      ++zeros;
+      continue;
+    }
+    lowest = given == 0 ? S : std::min(lowest, S);
+    highest = given == 0 ? S : std::max(highest, S);
+    ++given;
+  }
+  std::string tides = "SURGE: " + std::to_string(p.NSURGE) + " peak storm tides";
+  if (given > 0) tides += ", " + v(lowest) + " to " + v(highest) + " ft above mean sea level";
+  if (zeros > 0) tides += ", " + std::to_string(zeros) + " of them 0 (ranges without a storm)";
+  lines.push_back(tides + " (line 14 on)");
+  return lines;
+}
+
 }  // namespace dune

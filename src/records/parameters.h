@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/one_based.h"
 #include "records/record_file.h"
@@ -55,6 +56,12 @@ struct StormParameters {
 void read_titles(RecordReader& in, StormParameters& p);        // lines 1-2
 void read_coefficients(RecordReader& in, StormParameters& p);  // lines 3-8, up to HBW
 void read_tables(RecordReader& in, StormParameters& p);        // line 9 to the end
+
+// Every value of the file as read, one line each with its unit and line:
+// "K = 0.1 per hour, the rate of response (line 4)", the range groups with
+// their hydrographs' storm lengths, and the range of the peak storm tides.
+// What --check prints and the run record holds, so that a wrong unit shows.
+std::vector<std::string> parameter_lines(const StormParameters& p);
 
 // The highest ordinate of hydrograph J, 0 when none is above 0: SMAX(J).
 float hydrograph_peak(const StormParameters& p, int J);
