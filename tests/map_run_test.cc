@@ -241,6 +241,9 @@ TEST(MapRunTest, ThePageGivesTheCountyVolumeFromTheMonuments) {
             std::string::npos)
       << digits;
   EXPECT_EQ(page.find("not a county volume"), std::string::npos);
+  // The chart along the shore is then by distance along it.
+  EXPECT_NE(page.find(">distance along the shore from the first monument (ft)</text>"), std::string::npos);
+  EXPECT_EQ(page.find(">range number</text>"), std::string::npos);
 }
 
 // The three real fields of header line 1 as the monument; a header line

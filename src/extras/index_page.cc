@@ -570,7 +570,7 @@ std::string totals(const RunResult& run, const CountyVolume* county) {
 // holds them all.
 constexpr std::size_t kWarningsListed = 5;
 
-std::string provenance(const RunResult& run) {
+std::string provenance(const RunResult& run, const std::vector<std::string>& changed_inputs) {
   std::string s = std::string("<section id=\"run-record\" class=\"provenance\">\n"
                               "<h3>Made from</h3>\n<p>dune-erosion ") +
                   DUNE_EROSION_VERSION + " \u00b7 " + std::string(placement_name(run.placement)) +
@@ -584,7 +584,16 @@ std::string provenance(const RunResult& run) {
     s += (i == 0 ? " " : "; ") + escaped(r.inputs[i].first) + " <code>" +
          escaped(r.inputs[i].second) + "</code>";
   }
-  s += "</p>\n<p>Warnings: " + std::to_string(r.warnings.size()) + "</p>\n";
+  s += "</p>\n";
+  if (!changed_inputs.empty()) {
+    std::string files;
+    for (const std::string& f : changed_inputs) files += (files.empty() ? "" : ", ") + escaped(f);
+    s += "<p class=\"changed\"><strong>" + files + " changed while the run read " +
+         (changed_inputs.size() == 1 ? "it" : "them") +
+         "</strong>: the plots' footers give the SHA-256 as the run began, this record as it "
+         "ended; the results may be of neither. Run the county again.</p>\n";
+  }
+  s += "<p>Warnings: " + std::to_string(r.warnings.size()) + "</p>\n";
   if (!r.warnings.empty()) {
     s += "<ul class=\"warnings\">\n";
     for (std::size_t i = 0; i < r.warnings.size() && i < kWarningsListed; ++i) {
@@ -614,7 +623,8 @@ IndexRow index_row(const ProfileResult& r, long number, std::string plot) {
 }
 
 std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
-                       const std::string& plan_view, const CountyVolume* county) {
+                       const std::string& plan_view, const CountyVolume* county,
+                       const std::vector<std::string>& changed_inputs) {
   const StormParameters& par = run.parameters;
   const std::string title = escaped(without_trailing_blanks(par.TITLE1));
   const std::string subtitle = escaped(without_trailing_blanks(par.TITLE2));
@@ -656,7 +666,7 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
       s += parameter(kind.listed, std::to_string(counts.of[i]));
     }
   }
-  s += "</table>\n" + provenance(run) + "</div>\n" + factor_table(run.factors);
+  s += "</table>\n" + provenance(run, changed_inputs) + "</div>\n" + factor_table(run.factors);
 
   {
     Chart chart(rows, county != nullptr ? county->alongshore_ft : std::vector<double>{});

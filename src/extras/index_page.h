@@ -33,9 +33,12 @@ IndexRow index_row(const ProfileResult& r, long number, std::string plot);
 
 // `plan_view`: the plan view's section (plan_view.h), "" for none;
 // `county`: the county's volume from the monuments (county_volume.h), none
-// when the run placed no profiles on a map.
+// when the run placed no profiles on a map; `changed_inputs`: the inputs
+// whose SHA-256 the plots' footers give otherwise than the run record (the
+// file changed while the run read it).
 std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
                        const std::string& plan_view = "",
-                       const CountyVolume* county = nullptr);
+                       const CountyVolume* county = nullptr,
+                       const std::vector<std::string>& changed_inputs = {});
 
 }  // namespace dune

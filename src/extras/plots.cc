@@ -103,8 +103,17 @@ void PlotWriter::finish(const RunResult& r) {
   const std::string path = folder_ + "/index.html";
   OutputFile page(path, path, OutputFile::Open::Now, set_);
   const CountyVolume county = sites_ ? county_volume(*sites_) : CountyVolume{};
+  // The digests the plots were given at the start against those the run
+  // took of the bytes it read.
+  std::vector<std::string> changed;
+  if (r.record != nullptr) {
+    for (const auto& given : inputs_) {
+      const auto& read = r.record->inputs;
+      if (std::find(read.begin(), read.end(), given) == read.end()) changed.push_back(given.first);
+    }
+  }
   page.write(index_page(r, rows_, sites_ ? plan_view_section(*sites_) : "",
-                        sites_ ? &county : nullptr));
+                        sites_ ? &county : nullptr, changed));
   page.close();
 }
 
