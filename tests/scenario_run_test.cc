@@ -187,17 +187,20 @@ TEST(ScenarioRunTest, NegativeOffsetLowersEveryStormTideNeverBelowTheDatum) {
   write_example(c);
   const fs::path base = fs::path(c.dir()) / "base", lowered = fs::path(c.dir()) / "lowered";
   ASSERT_EQ(run_program({"--out", base.string(), c.dir()}).status, 0);
-  ASSERT_EQ(run_program({"--storm-tide-offset=-2.5", "--out", lowered.string(), c.dir()}).status, 0);
+  // The example's storm tides are 10.2 to 13.2 ft: some lowered, some to the datum.
+  ASSERT_EQ(run_program({"--storm-tide-offset=-11", "--out", lowered.string(), c.dir()}).status, 0);
   const std::vector<double> before = storm_tides(slurp(base / "COUNTY.dn1")),
                             after = storm_tides(slurp(lowered / "COUNTY.dn1"));
   ASSERT_EQ(before.size(), after.size());
-  bool lowered_one = false;
+  bool lowered_one = false, at_the_datum = false;
   for (std::size_t i = 0; i < before.size(); ++i) {
-    EXPECT_NEAR(after[i], std::max(before[i] - 2.5, 0.0), 0.051) << i;
-    lowered_one = lowered_one || before[i] > 2.5;
+    EXPECT_NEAR(after[i], std::max(before[i] - 11.0, 0.0), 0.051) << i;
+    lowered_one = lowered_one || before[i] > 11.05;
+    at_the_datum = at_the_datum || before[i] < 10.95;
   }
-  EXPECT_TRUE(lowered_one);
-  EXPECT_NE(slurp(lowered / "COUNTY.dn1").find("\n       -SCENARIO: --storm-tide-offset=-2.5\n"), std::string::npos);
+  EXPECT_TRUE(lowered_one && at_the_datum);
+  EXPECT_NE(slurp(lowered / "COUNTY.dn1").find("\n       -SCENARIO: --storm-tide-offset=-11.0\n"), std::string::npos)
+      << slurp(lowered / "COUNTY.dn1").substr(0, 800);
   // Lower water erodes less.
   const auto total = [](const std::string& report) {
     const std::size_t at = report.find("TOTAL VOLUME ERODED FOR ALL PROFILES:");

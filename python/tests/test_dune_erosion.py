@@ -723,3 +723,26 @@ def test_an_ensemble_as_a_dataset_has_a_scenario_dimension(example, tmp_path):
         xr.testing.assert_equal(back.load(), ds)
     with pytest.raises(ValueError, match=r"of the same 10 profiles has 60 rows, this one 59"):
         de.ensemble_dataset(table.iloc[1:])
+
+
+def test_profiles_from_integer_lists_run_as_from_floats(example):
+    """Whole numbers given as Python ints are the same points as floats."""
+    ints = [de.Profile([0, 40, 70, 110, 160, 220, 280, 400, 700, 1200, 2000],
+                       [6, 14, 9, 7, 5, 2, 0, -5, -12, -18, -25], "R-1")]
+    floats = [de.Profile([float(v) for v in ints[0].x], [float(v) for v in ints[0].z], "R-1")]
+    made = [de.County(p, titles=example.titles, surge=list(example.surge), bounds=example.bounds,
+                      hydrographs=[list(h) for h in example.hydrographs],
+                      erosion_factors=example.erosion_factors, **example.parameters) for p in (ints, floats)]
+    a, b = (quietly(de.run, c) for c in made)
+    assert a.files == b.files
+    assert a.profiles.iloc[0]["volume_cy_per_ft"] > 0
+
+
+def test_values_read_back_with_the_decimals_of_the_file(example):
+    """A coefficient written 0.1000 reads back as 0.1, not as its single-precision neighbour."""
+    assert example.parameters == {"A": 0.12, "K": 0.1, "XMD": 0.08, "EFACT": 1.5, "IAFIT": 1, "HBW": 8.0,
+                                  "DT": 1.0, "SPARE": 0.0}
+    # Arrays hold the single-precision values the run holds: those of the decimals written.
+    assert example.surge.dtype == np.float32
+    assert list(example.surge[:3]) == list(np.float32([10.2, 10.3, 10.4]))
+    assert list(example.profiles[0].z[:2]) == list(np.float32([9.64, 9.12]))

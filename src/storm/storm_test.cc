@@ -145,6 +145,11 @@ TEST(TimeSteppingTest, ReferenceContoursOfAStep) {
   const Case cases[] = {
       {"HSTAR on the boundary of the slices at 1 and 2 ft", 6, 1.5, 5.0, 3, 6},
       {"every contour 30 to 40 ft above the breaking depth", 11, 1.5, 40.0, 3, 11},
+      // The breaking depth far below the deepest contour (10 ft): within
+      // 100 ft of it the deepest is the nearest; beyond, none is near.
+      {"the breaking depth 100 ft below the deepest contour", 11, 1.5, 110.0, 3, 11},
+      {"the breaking depth 101 ft below the deepest contour", 11, 1.5, 111.0, 3, 3},
+      {"the breaking depth a mile below", 11, 1.5, 5280.0, 3, 3},
   };
   for (const Case& k : cases) {
     std::vector<float> x;

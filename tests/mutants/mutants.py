@@ -274,6 +274,29 @@ MUTANTS = [
       "every contour's pre-storm position is saved"),
     M("src/storm/volume.cc", "for (int I = 1; I <= ITOP - 1; ++I) {", "for (int I = 2; I <= ITOP - 1; ++I) {",
       "the dune width lost counts from the top contour"),
+    # --- the breaking depth, the storm tide, the scenarios
+    M("src/storm/time_stepping.cc", "if (!(from_HB(IB) <= kFarthest)) IB = 1;",
+      "if (!(from_HB(IB) < kFarthest)) IB = 1;",
+      "a contour 100 ft from the breaking depth is still the nearest"),
+    M("src/profile/storm_setup.cc", "  s.WTL = 0.0;", "  s.WTL = -1000.0;",
+      "the peak storm tide is never below the datum, whatever the offset"),
+    M("src/driver/scenario.cc", "      *coefficient(p, s.name) = s.value;", "      (void)coefficient(p, s.name);",
+      "a setting replaces the file's coefficient"),
+    # --- the flags
+    M("src/results/profile_figures.cc", "flags.overtopped = series.WTL > f.crest_ft;",
+      "flags.overtopped = series.WTL > std::floor(f.crest_ft);",
+      "a profile is overtopped above its highest surveyed point, not its top contour"),
+    M("src/results/profile_figures.cc", "f.limit.found && f.limit.x_ft - f.survey_start_ft <= kSurveyEndMargin;",
+      "f.limit.found && std::abs(f.limit.x_ft - f.survey_start_ft) <= kSurveyEndMargin;",
+      "an erosion limit landward of the survey's start reaches its end too"),
+    # --- the tables' numbers
+    M("src/results/numbers.cc", '  if (shown == 0.0f) shown = 0.0f;  // no "-0"', "",
+      "no table writes a negative zero"),
+    # --- the messages
+    M("src/records/diagnostics.h", "  int shown = 3;  // how many are shown per file before the rest are counted",
+      "  int shown = 4;", "a kind of warning is shown three times per file, then counted"),
+    M("src/driver/batch.cc", '(n == 1 ? " warning" : " warnings")', '(n == 0 ? " warning" : " warnings")',
+      "one warning is counted in the singular"),
     # --- the summary line of a county
     M("src/driver/batch.cc", 'std::snprintf(volume, sizeof volume, "%.2f", o.total_volume);',
       'std::snprintf(volume, sizeof volume, "%.3f", o.total_volume);',
