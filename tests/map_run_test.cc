@@ -156,6 +156,67 @@ TEST(MapRunTest, ErosionLimitsPlacedAlongEachProfileLine) {
   }
 }
 
+// The same sites in a CRS whose unit is the US survey foot, the survey
+// out of range order: each point placed along its profile line in feet
+// (a foot of the profile is a foot of the grid), the lines along the
+// county joined in range order.
+TEST(MapRunTest, AFootBasedSystemAndASurveyOutOfRangeOrder) {
+  constexpr double kMetresPerSurveyFoot = 1200.0 / 3937.0;
+  const char kEquidistantFeet[] =
+      "+proj=eqc +lat_ts=0 +lat_0=0 +lon_0=0 +x_0=0 +y_0=0 +datum=WGS84 +units=us-ft +no_defs";
+  const Site sites[] = {{"R-1", 111319.5, 222639.0, 90.0},  // in metres, as by_hand() takes them
+                        {"R-2", 111319.5, 222000.0, 45.0},
+                        {"R-3", 111319.5, 221000.0, 180.0}};
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-2", plain_beach(16.0)) + profile_record("R-3", plain_beach(12.0, 30.0)) +
+                 profile_record("R-1", plain_beach()));
+  std::string csv = "range,easting,northing,azimuth\n";
+  for (const Site& s : sites) {
+    csv += std::string(s.range) + "," + std::to_string(s.easting / kMetresPerSurveyFoot) + "," +
+           std::to_string(s.northing / kMetresPerSurveyFoot) + "," + std::to_string(s.azimuth_deg) + "\n";
+  }
+  c.write("monuments.csv", csv);
+  RunOptions options{.csv = true};
+  options.map = MapOptions{true, kEquidistantFeet, false};
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_EQ(c.err(), "");
+  const auto rows = records(c.read("profiles.csv"), kProfilesHeader);
+  const std::vector<Feature> all = features(c.read("map.geojson"));
+  const auto limits = of_kind(all, "erosion_limit");
+  const auto lines = of_kind(all, "profile_line");
+  ASSERT_EQ(limits.size(), 3u);
+  ASSERT_EQ(lines.size(), 3u);
+  std::map<std::string, std::pair<double, double>> limit_of;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::string range = rows[k].at("range");
+    SCOPED_TRACE(range);
+    const Site& site = sites[range[2] - '1'];
+    const double x = std::strtod(rows[k].at("erosion_limit_ft").c_str(), nullptr);
+    const auto l = by_hand(site, x);
+    EXPECT_EQ(limits[k].range, range);
+    EXPECT_NEAR(limits[k].positions.at(0).first, l.first, kWritten);
+    EXPECT_NEAR(limits[k].positions.at(0).second, l.second, kWritten);
+    limit_of[range] = l;
+    // The profile line from the survey's landward end to its seaward end, 2000 ft on.
+    ASSERT_EQ(lines[k].positions.size(), 2u);
+    const double start = std::strtod(rows[k].at("survey_start_ft").c_str(), nullptr);
+    EXPECT_NEAR(lines[k].positions[0].first, by_hand(site, start).first, kWritten);
+    EXPECT_NEAR(lines[k].positions[0].second, by_hand(site, start).second, kWritten);
+    EXPECT_NEAR(lines[k].positions[1].first, by_hand(site, start + 2000.0).first, kWritten);
+    EXPECT_NEAR(lines[k].positions[1].second, by_hand(site, start + 2000.0).second, kWritten);
+  }
+  const auto limit_lines = of_kind(all, "erosion_limit_line");
+  ASSERT_EQ(limit_lines.size(), 1u);
+  EXPECT_EQ(limit_lines[0].from_range, "R-1");
+  EXPECT_EQ(limit_lines[0].to_range, "R-3");
+  ASSERT_EQ(limit_lines[0].positions.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto& want = limit_of["R-" + std::to_string(k + 1)];
+    EXPECT_NEAR(limit_lines[0].positions[k].first, want.first, kWritten);
+    EXPECT_NEAR(limit_lines[0].positions[k].second, want.second, kWritten);
+  }
+}
+
 // A profile without a monument, one whose row cannot be read, and a row
 // for a range the survey lacks are each a warning; the lines along the
 // county break at the profiles off the map, and a profile alone between two

@@ -289,6 +289,10 @@ MUTANTS = [
     M("src/results/profile_figures.cc", "f.limit.found && f.limit.x_ft - f.survey_start_ft <= kSurveyEndMargin;",
       "f.limit.found && std::abs(f.limit.x_ft - f.survey_start_ft) <= kSurveyEndMargin;",
       "an erosion limit landward of the survey's start reaches its end too"),
+    # --- the map
+    M("src/extras/map_file.cc", "sites_->units_per_foot = 0.3048 / projection_.metres_per_unit();",
+      "sites_->units_per_foot = 0.3048;",
+      "a profile's feet are measured in the unit of the monuments' system"),
     # --- the tables' numbers
     M("src/results/numbers.cc", '  if (shown == 0.0f) shown = 0.0f;  // no "-0"', "",
       "no table writes a negative zero"),
