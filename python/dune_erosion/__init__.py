@@ -56,7 +56,7 @@ __version__ = _model.version
 #: The scalar coefficients of COUNTY.100 a run can be given in place of the county's.
 SETTINGS = _model.settings
 #: The eight files of a run.
-FILES = ("COUNTY.dn1", "SURVEY.DAT", "INITIAL.DAT", "ERODED.DAT", "AVALUE.OUT", "VOLUME.OUT", "t.out", "fort.2")
+FILES = _model.files
 #: What a scenario may give: the program's options by their keywords, and the settings.
 SCENARIO_KEYS = _model.keywords + SETTINGS
 

@@ -25,6 +25,7 @@
 #include "records/format.h"
 #include "records/large_pages.h"
 #include "records/text.h"
+#include "records/program.h"
 
 namespace py = pybind11;
 
@@ -318,7 +319,7 @@ py::dict columns_values(ResultColumns& c) {
 // The lines of `messages` without the program's name.
 std::vector<std::string> message_lines(const std::string& messages) {
   std::vector<std::string> lines;
-  const std::string prefix = "dune-erosion: ";
+  const std::string prefix = message_start();
   for (std::size_t at = 0; at < messages.size();) {
     std::size_t end = messages.find('\n', at);
     if (end == std::string::npos) end = messages.size();
@@ -606,6 +607,9 @@ PYBIND11_MODULE(_dune_erosion, m) {
   py::list settings;
   for (std::string_view name : dune::kCoefficientNames) settings.append(std::string(name));
   m.attr("settings") = py::tuple(settings);
+  py::list files;
+  for (const char* file : dune::kEightFiles) files.append(std::string(file));
+  m.attr("files") = py::tuple(files);
   m.def("read_county", &dune::read_county, py::arg("dir"));
   m.def("profile_columns", [] {
     py::list columns;

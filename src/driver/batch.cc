@@ -18,6 +18,7 @@
 #include "records/text.h"
 #include "driver/pipeline.h"
 #include "results/flags.h"
+#include "records/program.h"
 
 namespace dune {
 namespace {
@@ -88,7 +89,7 @@ std::vector<std::optional<std::size_t>> earlier_namings(const std::vector<std::s
 CountyOutcome held_by_this_call(const std::string& dir, const std::string& first) {
   CountyOutcome o;
   o.status = 1;
-  o.messages = "dune-erosion: " + one_line(dir) + ": another run holds this folder (this call's run of " +
+  o.messages = message_start() + one_line(dir) + ": another run holds this folder (this call's run of " +
                one_line(first) + ")\n";
   return o;
 }
@@ -127,7 +128,7 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
   std::string clash;
   std::vector<RunOptions> each = options_of(dirs, options, clash);
   if (!clash.empty()) {
-    err << "dune-erosion: " << one_line(clash) << "\n";
+    err << message_start() << one_line(clash) << "\n";
     return 1;
   }
   const std::vector<std::optional<std::size_t>> earlier = earlier_namings(dirs, each);
@@ -167,7 +168,7 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
     err << o.messages;
     // With --strict a warning fails the folder; its files are written all the same.
     const std::string strict = strict_failure(options.strict, o);
-    if (!strict.empty()) err << "dune-erosion: " << one_line(dirs[i]) << ": " << strict << "\n";
+    if (!strict.empty()) err << message_start() << one_line(dirs[i]) << ": " << strict << "\n";
     if (o.status != 0 || !strict.empty()) status = std::max(status, 1);
     // What a check read, so that a value in a wrong unit shows at a glance.
     if (options.check && !o.parameters.empty()) {

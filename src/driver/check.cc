@@ -3,6 +3,7 @@
 #include "driver/county_run.h"
 #include "driver/run_outputs.h"
 #include "records/text.h"
+#include "records/program.h"
 
 namespace dune {
 
@@ -12,7 +13,7 @@ CountyOutcome check_county(const std::string& dir, const RunOptions& options) {
   // beside whether it could read them.
   const std::string unwritable = output_folder_problem(options.out.empty() ? dir : options.out);
   if (!unwritable.empty()) {
-    outcome.messages += "dune-erosion: " + one_line(unwritable) + "\n";
+    outcome.messages += message_start() + one_line(unwritable) + "\n";
     outcome.status = 1;
   }
   return outcome;

@@ -9,6 +9,7 @@
 #include "driver/option_table.h"
 #include "driver/stop_signals.h"
 #include "records/text.h"
+#include "records/program.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ namespace {
 int with_output_checked(int status) {
   std::cout.flush();
   if (!std::cout) {
-    std::cerr << "dune-erosion: standard output: cannot write\n";
+    std::cerr << dune::message_start() << "standard output: cannot write\n";
     return 1;
   }
   return status;
@@ -33,10 +34,10 @@ int main(int argc, char** argv) {
       std::cout << dune::usage_text();
       return with_output_checked(0);
     case dune::CommandLine::Action::Version:
-      std::cout << "dune-erosion " << DUNE_EROSION_VERSION << "\n";
+      std::cout << dune::kProgramName << " " << DUNE_EROSION_VERSION << "\n";
       return with_output_checked(0);
     case dune::CommandLine::Action::Error:
-      std::cerr << "dune-erosion: " << dune::one_line(c.error) << "\nTry 'dune-erosion --help'.\n";
+      std::cerr << dune::message_start() << dune::one_line(c.error) << "\nTry '" << dune::kProgramName << " --help'.\n";
       return 2;
     case dune::CommandLine::Action::Run:
       break;

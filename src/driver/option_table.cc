@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "extras/map_projection.h"
+#include "records/program.h"
 #include "records/warning_names.h"
 #include "storm/placement.h"
 
@@ -337,8 +338,9 @@ const OptionSpec* option_of_keyword(std::string_view keyword) {
 }
 
 std::string usage_text() {
+  const std::string name(kProgramName);
   std::string s =
-      "usage: dune-erosion [options] [DIR...]\n"
+      "usage: " + name + " [options] [DIR...]\n"
       "\n"
       "Simulates the erosion of every surveyed beach profile of a county by its\n"
       "100-year storm tide. Reads COUNTY.IN, COUNTY.100 and efact5.dat from DIR\n"
@@ -352,7 +354,7 @@ std::string usage_text() {
   }
   return s +
          "\n"
-         "Warnings (dune-erosion: FILE:LINE: warning: ...) say where a result may not be\n"
+         "Warnings (" + name + ": FILE:LINE: warning: ...) say where a result may not be\n"
          "what the input meant; they leave the exit status 0 unless --strict is given.\n"
          "A failed county prints its error naming the file and line, and makes the\n"
          "exit status 1; the other counties still run. Its earlier files are kept:\n"

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "storm/placement.h"
+#include "records/program.h"
 
 namespace dune {
 namespace {
@@ -49,7 +50,7 @@ std::vector<std::pair<std::string, std::string>> input_file_digests(const std::s
 
 std::string run_record_json(const RunRecord& record) {
   std::string s = "{\n";
-  s += "  \"program\": \"dune-erosion\",\n";
+  s += "  \"program\": " + json_string(kProgramName) + ",\n";
   s += "  \"version\": " + json_string(DUNE_EROSION_VERSION) + ",\n";
   s += "  \"options\": " + json_list(record.options) + ",\n";
   s += "  \"inputs\": {";

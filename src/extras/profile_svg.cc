@@ -10,6 +10,7 @@
 #include "extras/markup.h"
 #include "results/flags.h"
 #include "storm/placement.h"
+#include "records/program.h"
 
 namespace dune {
 namespace {
@@ -649,7 +650,7 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
   frame_border(svg, whole);
 
   svg.text(kLeft, kFootY,
-           std::string("dune-erosion ") + DUNE_EROSION_VERSION + "  \u00b7  " +
+           std::string(kProgramName) + " " + DUNE_EROSION_VERSION + "  \u00b7  " +
                std::string(placement_name(r.placement)) + " placement  \u00b7  elevations in ft above the "
                "survey datum, distances in ft from the survey monument",
            "font-size=\"13\" fill=\"#444444\"");

@@ -9,6 +9,7 @@
 #include "records/error.h"
 #include "records/text.h"
 #include "records/warning_names.h"
+#include "records/program.h"
 
 namespace dune {
 
@@ -170,7 +171,7 @@ std::vector<std::pair<std::string, int>> Diagnostics::warnings_by_name() const {
 std::string Diagnostics::render() const {
   std::string out;
   for (const Message& m : ordered()) {
-    out += "dune-erosion: ";
+    out += message_start();
     out += m.text;
     out += '\n';
   }
