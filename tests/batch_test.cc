@@ -96,11 +96,11 @@ TEST(BatchTest, FailingFolderIsReportedAndTheOthersComplete) {
   total >> figure;
   // overtopped, every dune cut through, R-38 surveyed to
   // -12.4 ft only.
-  EXPECT_EQ(lines[0], c.dirs[0] + ": 10 profiles, total volume " + figure +
+  EXPECT_EQ(lines[0], c.dirs[0] + ": 10 profiles, sum of the profiles' volumes " + figure +
                           " cubic yards per foot; profiles 2 overtopped, 10 cut through, 0 eroded "
                           "to the landward end of the survey, 1 surveyed above -20 ft only, 0 "
                           "without a storm, 0 with a NaN or negative volume; 0 warnings");
-  EXPECT_EQ(lines[2].rfind(c.dirs[2] + ": 2 profiles, total volume ", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[2].rfind(c.dirs[2] + ": 2 profiles, sum of the profiles' volumes ", 0), 0u) << lines[2];
   EXPECT_EQ(lines[3], c.dirs[3] + ": failed");
   EXPECT_NE(slurp(fs::path(c.dirs[0]) / "COUNTY.dn1").find("TOTALS FOR ALL PROFILES"),
             std::string::npos);

@@ -524,12 +524,12 @@ class Results:
 
     def __repr__(self):
         flagged = ", ".join(f"{n} {k}" for k, n in self.flags.items() if n)
-        return (f"Results({self.profile_count:.0f} profiles, total volume {self.total_volume:.2f} cy/ft"
+        return (f"Results({self.profile_count:.0f} profiles, sum of the profiles' volumes {self.total_volume:.2f} cy/ft"
                 + (f", {flagged}" if flagged else "") + f", {len(self.warnings)} warnings)")
 
     def _repr_html_(self):
         rows = [("profiles", f"{self.profile_count:.0f}"),
-                ("total volume eroded", f"{self.total_volume:.2f} cubic yards per foot"),
+                ("sum of the profiles' volumes", f"{self.total_volume:.2f} cubic yards per foot"),
                 ("flags", ", ".join(f"{k} {n}" for k, n in self.flags.items() if n) or "none"),
                 ("warnings", len(self.warnings))]
         rows += [(k, v) for k, v in self.record.items() if k in ("placement", "storm_tide_offset", "settings")]

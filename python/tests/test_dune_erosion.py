@@ -658,7 +658,7 @@ def test_county_and_results_show_themselves_in_a_notebook(example):
     results = quietly(de.run, example)
     assert repr(example).startswith("County('EXAMPLE COUNTY DUNE STUDY', 10 profiles, A=0.12")
     assert "<table>" in example._repr_html_() and "EXAMPLE COUNTY DUNE STUDY" in example._repr_html_()
-    assert re.match(r"^Results\(10 profiles, total volume \d+\.\d\d cy/ft", repr(results))
+    assert re.match(r"^Results\(10 profiles, sum of the profiles' volumes \d+\.\d\d cy/ft", repr(results))
     assert "R-4" in results._repr_html_()
 
 

@@ -183,8 +183,10 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
       } else if (o.status == 0) {
         char volume[64];
         std::snprintf(volume, sizeof volume, "%.2f", o.total_volume);
-        out << one_line(dirs[i]) << ": " << static_cast<long long>(o.profiles) << " profiles, total volume "
-            << volume << " cubic yards per foot; profiles " << flag_summary(o.flags) << "; "
+        // The report's total adds volumes per foot of profiles that stand
+        // for stretches of shore of their own: a sum, and named so.
+        out << one_line(dirs[i]) << ": " << static_cast<long long>(o.profiles)
+            << " profiles, sum of the profiles' volumes " << volume << " cubic yards per foot; profiles " << flag_summary(o.flags) << "; "
             << warnings_counted(o.warnings) << "\n";
       } else {
         out << one_line(dirs[i]) << ": failed\n";

@@ -107,7 +107,7 @@ std::vector<OptionSpec> make_table() {
        }},
       {"--summary", Value::None,
        {{"--summary",
-         "print one line per folder: its profile count, total volume,\n"
+         "print one line per folder: its profile count, the sum of its volumes,\n"
          "warnings and how many profiles carry each flag (overtopped, ...)"}},
        set_flag<&BatchOptions::summary>},
       {"--check", Value::None,
