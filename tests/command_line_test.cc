@@ -209,6 +209,33 @@ TEST(CommandLineTest, CheckPrintsTheParametersAsRead) {
   EXPECT_EQ(run(quoted(c.dir())).out, "");
 }
 
+// --diagnostics=caret shows the input line under a message and a caret line
+// under its columns; plain (the default off a terminal) the message alone.
+TEST(CommandLineTest, CaretDiagnosticsShowTheLineAndTheColumns) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) + profile_record("R3", plain_beach()),
+                 parameter_file(), "   3\n       5.0    150.00\n      10.0      2.00\n       0.0      1.00\n");
+  const std::string message = "dune-erosion: " + c.name("efact5.dat") +
+                              ":2: warning: columns 11-20: the factor 150.0 multiplies the erosion of the "
+                              "5.0 ft contour 150.0 times, where factors in use are 1 to 2: typed as a "
+                              "percentage? write 1.50 for 150.0 % [units]\n";
+  const Result caret = run("--diagnostics=caret " + quoted(c.dir()));
+  EXPECT_EQ(caret.status, 0);
+  EXPECT_EQ(caret.out.rfind(message +
+                                " 2 |        5.0    150.00\n"
+                                "   |           ^^^^^^^^^^\n",
+                            0),
+            0u)
+      << caret.out;
+  const Result plain = run(quoted(c.dir()));
+  EXPECT_EQ(plain.out.rfind(message + "dune-erosion: ", 0), 0u) << plain.out;
+  EXPECT_EQ(run("--diagnostics=plain " + quoted(c.dir())).out, plain.out);
+  const Result wrong = run("--diagnostics=fancy");
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "dune-erosion: --diagnostics is plain or caret, found 'fancy'\nTry 'dune-erosion --help'.\n");
+  EXPECT_EQ(run("-V").out, run("--version").out);
+}
+
 TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
   ScratchCounty c;
   c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()));

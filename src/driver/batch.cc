@@ -14,6 +14,7 @@
 
 #include "driver/check.h"
 #include "driver/county_run.h"
+#include "driver/source_lines.h"
 #include "driver/stop_signals.h"
 #include "records/text.h"
 #include "driver/pipeline.h"
@@ -165,7 +166,7 @@ int run_counties(const std::vector<std::string>& dirs, const BatchOptions& optio
   int status = 0;
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     const CountyOutcome& o = outcomes[i];
-    err << o.messages;
+    err << (options.messages == MessageForm::Caret ? with_source_lines(o.messages) : o.messages);
     // With --strict a warning fails the folder; its files are written all the same.
     const std::string strict = strict_failure(options.strict, o);
     if (!strict.empty()) err << message_start() << one_line(dirs[i]) << ": " << strict << "\n";

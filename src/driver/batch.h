@@ -23,11 +23,20 @@ struct StrictRule {
   bool every_kind() const { return only.empty() && allowed.empty(); }
 };
 
+// How messages are shown: a line each, or with the input line and a caret
+// line under the columns they name (source_lines.h), as compilers do.
+enum class MessageForm {
+  Plain,
+  Caret,
+  Terminal,  // caret where standard error is a terminal, plain otherwise (the program's default)
+};
+
 struct BatchOptions {
   int jobs = 1;          // runs side by side
   bool summary = false;  // one line per folder: profiles and total volume
   bool check = false;    // check the inputs, write nothing
   StrictRule strict{};   // warnings that fail the county (exit status 1)
+  MessageForm messages = MessageForm::Plain;  // --diagnostics
   RunOptions run;        // what each county writes besides its eight files
   std::string out{};     // --out: the files of one folder to it, of several to out/NAME
 };

@@ -35,6 +35,7 @@ std::string unknown(const std::string& arg) {
 CommandLine read_command_line(const std::vector<std::string>& args, int cores) {
   CommandLine c;
   c.options.jobs = cores;
+  c.options.messages = MessageForm::Terminal;
   const auto fail = [&](std::string text) {
     c.action = CommandLine::Action::Error;
     c.error = std::move(text);
@@ -50,7 +51,8 @@ CommandLine read_command_line(const std::vector<std::string>& args, int cores) {
       c.dirs.push_back(arg);
       continue;
     }
-    const std::string name = arg == "-h" ? "--help" : arg.substr(0, arg.find('='));
+    // The short forms of --help and --version, as other programs take them.
+    const std::string name = arg == "-h" ? "--help" : arg == "-V" ? "--version" : arg.substr(0, arg.find('='));
     const OptionSpec* o = option_named(name);
     if (o == nullptr) return fail(unknown(arg));
     std::string value;
@@ -69,7 +71,7 @@ CommandLine read_command_line(const std::vector<std::string>& args, int cores) {
         }
         break;
       case OptionSpec::Value::None:
-        if (arg.size() > name.size() && arg != "-h") return fail(name + " takes no value, found '" + arg + "'");
+        if (arg.size() > name.size() && arg != "-h" && arg != "-V") return fail(name + " takes no value, found '" + arg + "'");
         break;
     }
     switch (o->stops) {

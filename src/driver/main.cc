@@ -1,5 +1,7 @@
 // dune-erosion: simulated erosion of a sandy beach and dune by a 100-year
 // storm tide, profile by profile.
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <thread>
@@ -43,5 +45,9 @@ int main(int argc, char** argv) {
       break;
   }
   dune::handle_stop_signals();
-  return with_output_checked(dune::run_counties(c.dirs, c.options, std::cout, std::cerr));
+  dune::BatchOptions options = c.options;
+  if (options.messages == dune::MessageForm::Terminal) {
+    options.messages = isatty(STDERR_FILENO) ? dune::MessageForm::Caret : dune::MessageForm::Plain;
+  }
+  return with_output_checked(dune::run_counties(c.dirs, options, std::cout, std::cerr));
 }

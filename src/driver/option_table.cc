@@ -143,6 +143,21 @@ std::vector<OptionSpec> make_table() {
          o.strict.allowed.push_back(v);
          return {};
        }},
+      {"--diagnostics", Value::Required,
+       {{"--diagnostics=plain|caret",
+         "caret: after a message about columns of a line, the line and a\n"
+         "caret line under the columns, as compilers show them; plain: the\n"
+         "message alone. Default: caret where standard error is a terminal"}},
+       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+         if (v == "plain") {
+           o.messages = MessageForm::Plain;
+         } else if (v == "caret") {
+           o.messages = MessageForm::Caret;
+         } else {
+           return std::string(named) + " is plain or caret, found '" + v + "'";
+         }
+         return {};
+       }},
       {"--placement", Value::Required,
        {{"--placement=legacy|conserving",
          "how the equilibrium profile is placed at each storm step.\n"
