@@ -2,7 +2,7 @@
 // what the run on one thread (--jobs 1) leaves, file for file and message
 // for message, for chunks of 1, 2, 3 and 7 profiles: the example county,
 // the golden counties with their options, generated realistic and rough
-// counties, a county whose profile reads, at a chunk's first profile, grid
+// counties (one with its tables, --csv), a county whose profile reads, at a chunk's first profile, grid
 // entries that only the profiles of the chunk before wrote, and runs that
 // stop part way (a profile that ends in its coordinates, one beyond the
 // grid, a disk that fills up).
@@ -36,9 +36,11 @@ struct Left {
 // The county's run with the program's `options` (as its command line
 // gives them), `chunk` profiles a chunk or, with 0, on one thread.
 Left run_with(ScratchCounty& c, const std::string& options, int chunk, rlim_t room) {
-  for (const char* f : kEightOutputs) {
+  std::vector<std::string> files(std::begin(kEightOutputs), std::end(kEightOutputs));
+  files.insert(files.end(), {"profiles.csv", "contours.csv", "run-record.json"});
+  for (const std::string& f : files) {
     fs::remove(c.name(f));
-    fs::remove(c.name(std::string(f) + ".partial"));
+    fs::remove(c.name(f + ".partial"));
   }
   std::vector<std::string> args;
   std::istringstream words(options);
@@ -54,8 +56,8 @@ Left run_with(ScratchCounty& c, const std::string& options, int chunk, rlim_t ro
     left.status = c.run(run);
   }
   left.messages = c.err();
-  for (const char* f : kEightOutputs) {
-    for (const std::string& name : {std::string(f), std::string(f) + ".partial"}) {
+  for (const std::string& f : files) {
+    for (const std::string& name : {f, f + ".partial"}) {
       left.files[name] = c.exists(name) ? c.read(name) : "(none)";
     }
   }
@@ -147,6 +149,8 @@ std::vector<County> counties() {
   }
   all.push_back({"a stale grid entry at a chunk's first profile", stale_grid_survey(), parameter_file(),
                  factor_file(), ""});
+  all.push_back({"the tables of a rough county", generated_survey(5, 40, true), parameter_file(), factor_file(),
+                 "--csv"});
   all.push_back({"the legacy placement's conserving twin", generated_survey(3, 40, true), parameter_file(0, 1.0),
                  factor_file(), "--placement=conserving"});
   // Runs that stop part way.
@@ -159,6 +163,7 @@ std::vector<County> counties() {
                  parameter_file(), factor_file(), "", true});
   all.push_back({"a disk full early", whole, parameter_file(), factor_file(), "", true, 30001});
   all.push_back({"a disk full late", whole, parameter_file(), factor_file(), "", true, 90007});
+  all.push_back({"a disk full with the tables", whole, parameter_file(), factor_file(), "--csv", true, 90007});
   return all;
 }
 

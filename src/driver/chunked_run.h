@@ -18,6 +18,7 @@
 
 #include "driver/fixed_files.h"
 #include "driver/pipeline.h"
+#include "driver/record_queue.h"
 #include "reports/report.h"
 #include "results/profile_figures.h"
 #include "storm/carried_state.h"
@@ -39,6 +40,9 @@ struct ApartProfile {
   BlockSums sums;    // what its block adds to the report's totals
   CarriedLeft left;  // what it read and left of the carried state
   FixedFiles::Ends ends{};  // where its records end in the chunk's texts
+  // With extras (tables written behind a model): the profile's values they
+  // are given, copied from the chunk's state.
+  std::unique_ptr<ProfileCopy> behind;
 };
 
 // The model of chunks of profiles, on a core of its own.
@@ -62,7 +66,7 @@ class ChunkSteps : public ProfileSteps {
   virtual bool stands(const ApartProfile& p) = 0;
   // Takes a profile that stands: the run's state and totals follow it, its
   // results are looked at. Its records are written by write_records().
-  virtual void take(const ApartProfile& p) = 0;
+  virtual void take(ApartProfile& p) = 0;
   // The records of `texts` from `from` to `to`, file by file.
   virtual void write_records(const FixedFiles::Texts& texts, const FixedFiles::Ends& from,
                              const FixedFiles::Ends& to) = 0;

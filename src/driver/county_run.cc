@@ -56,7 +56,8 @@ class CountyRun : public ChunkSteps {
         pipelined_(options.pipelined && purpose == Purpose::Run && staged != nullptr &&
                    std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); }) &&
                    !options.timed),
-        chunked_(purpose == Purpose::Run && staged != nullptr && staged->memory() == nullptr && extra.empty() &&
+        chunked_(purpose == Purpose::Run && staged != nullptr && staged->memory() == nullptr &&
+                 std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); }) &&
                  !options.timed && (options.chunk > 0 || options.cores >= kChunkedCores)),
         results_(diagnostics, in),
         diagnostics_(diagnostics),
@@ -205,7 +206,7 @@ class CountyRun : public ChunkSteps {
   class ApartRun : public ApartModel {
    public:
     ApartRun(CountyRun& run, const RunState& start)
-        : run_(run), start_(start), s_(std::make_unique<RunState>(start)) {}
+        : run_(run), start_(start), s_(std::make_unique<RunState>(start)), with_extras_(!run.extra_.empty()) {}
 
     void start_chunk() override { *s_ = start_; }
 
@@ -234,6 +235,10 @@ class CountyRun : public ChunkSteps {
         take_left(s.grid, s.carried, s.efact, p.left);
         p.A = r.A;
         p.VOLE = r.VOLE;
+        if (with_extras_) {
+          if (!p.behind) p.behind = std::make_unique<ProfileCopy>();
+          p.behind->take(r);
+        }
       }
       // Back to the chunk's profile, for the run to model it again if need be.
       std::swap(p.survey.fields_as_written, s.survey.fields_as_written);
@@ -243,6 +248,7 @@ class CountyRun : public ChunkSteps {
     CountyRun& run_;  // its model, which reads only what does not change while the run goes on
     const RunState& start_;
     std::unique_ptr<RunState> s_;
+    bool with_extras_;
     std::unique_ptr<FixedFiles> files_;  // editing into bound_
     const FixedFiles::Texts* bound_ = nullptr;
   };
@@ -259,7 +265,7 @@ class CountyRun : public ChunkSteps {
   }
 
   // As write() and the model take a profile, from what it left.
-  void take(const ApartProfile& p) override {
+  void take(ApartProfile& p) override {
     RunState& s = *s_;
     pass_on(p.left, s.grid, s.carried, s.efact);
     s.A = p.A;
@@ -269,6 +275,10 @@ class CountyRun : public ChunkSteps {
     results_.volume(p.survey, p.notes, p.VOLE);
     flag_counts_.add(p.figures.flags);
     results_.flags(p.survey, p.notes, p.figures);
+    if (extra_.empty()) return;
+    if (!behind_) behind_ = std::make_unique<Behind>();
+    p.behind->unpack(behind_->survey, behind_->grid, behind_->series);
+    give_to_extras(p.behind->records, p.figures);
   }
 
   void write_records(const FixedFiles::Texts& texts, const FixedFiles::Ends& from,
@@ -300,6 +310,10 @@ class CountyRun : public ChunkSteps {
     const ProfileFigures figures = profile_figures(*r.survey, *r.g, *r.series, r.VOLE, r.ITOP);
     flag_counts_.add(figures.flags);
     results_.flags(*r.survey, r.notes, figures);
+    give_to_extras(r, figures);
+  }
+
+  void give_to_extras(const ProfileRecords& r, const ProfileFigures& figures) {
     for (auto& w : extra_) {
       w->profile(ProfileResult{*r.survey, *r.g, *r.series, r.balance, r.A, r.VOLE, r.ITOP, s_->par, figures,
                                options_.placement});
@@ -324,6 +338,13 @@ class CountyRun : public ChunkSteps {
   bool pipelined_;
   bool chunked_;
   long modelled_again_ = 0;           // a chunked run's profiles modelled again
+  // A chunked run with extras: the profile they are given, unpacked from a chunk.
+  struct Behind {
+    SurveyedProfile survey;
+    WorkingGrid grid;
+    StormSeries series;
+  };
+  std::unique_ptr<Behind> behind_;
   std::unique_ptr<RunState> start_;   // a chunked run: the state before the first profile
   std::size_t profiles_written_ = 0;  // by write(), whose thread alone counts them
   ResultWarnings results_;            // on the thread that writes the records
