@@ -33,8 +33,8 @@ void ResultWarnings::volume(const SurveyedProfile& p, const ProfileNotes& notes,
 
 void ResultWarnings::flags(const SurveyedProfile& p, const ProfileNotes& notes,
                            const ProfileFigures& figures) {
-  if (figures.flags.erosion_at_survey_end) {
-    survey_limited_.emplace_back(without_trailing_blanks(p.header.RNG));
+  if (figures.flags.erosion_at_survey_end && ++survey_limited_ <= static_cast<long>(kSurveyLimitedNamed)) {
+    survey_limited_names_.emplace_back(without_trailing_blanks(p.header.RNG));
   }
   if (!notes.cause.empty()) return;  // the survey's own warning comes first
   // Most profiles of a long county are only counted: their texts are not made.
@@ -64,19 +64,14 @@ void ResultWarnings::scenario(const Scenario& scenario, PlacementRule placement)
                          "--placement=conserving (doc/validation.md, the response to a higher "
                          "storm tide)");
   }
-  if (survey_limited_.empty()) return;
-  constexpr std::size_t kNamed = 10;
+  if (survey_limited_ == 0) return;
   std::string names;
-  for (std::size_t i = 0; i < survey_limited_.size() && i < kNamed; ++i) {
-    names += (i == 0 ? "" : ", ") + survey_limited_[i];
-  }
-  if (survey_limited_.size() > kNamed) {
-    names += " and " + std::to_string(survey_limited_.size() - kNamed) +
-             " more (profiles.csv's erosion_at_survey_end)";
-  }
+  for (const std::string& name : survey_limited_names_) names += (names.empty() ? "" : ", ") + name;
+  const long more = survey_limited_ - static_cast<long>(survey_limited_names_.size());
+  if (more > 0) names += " and " + std::to_string(more) + " more (profiles.csv's erosion_at_survey_end)";
   diagnostics_.warning(words, 0, "survey-limit",
-                       "the survey limits " + std::to_string(survey_limited_.size()) +
-                           (survey_limited_.size() == 1 ? " profile: " : " profiles: ") + names +
+                       "the survey limits " + std::to_string(survey_limited_) +
+                           (survey_limited_ == 1 ? " profile: " : " profiles: ") + names +
                            ": their erosion reaches the landward end of the survey, which bounds "
                            "their volumes, and these may fall as the level rises");
 }

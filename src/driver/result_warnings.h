@@ -40,7 +40,11 @@ class ResultWarnings {
   const CountySource& source_;
   std::string first_nan_;  // the first profile whose volume is NaN, as "\"R-3\" (line 12)"
   long first_nan_line_ = 0;
-  std::vector<std::string> survey_limited_;  // the profiles' names, in survey order
+  // The profiles whose results the survey limits: how many, and the first
+  // kSurveyLimitedNamed names in survey order (memory stays flat with the county).
+  static constexpr std::size_t kSurveyLimitedNamed = 10;
+  long survey_limited_ = 0;
+  std::vector<std::string> survey_limited_names_;
 };
 
 }  // namespace dune
