@@ -157,13 +157,13 @@ bool is_run_file(std::string_view name) {
   for (const char* f : kEightFiles) {
     if (name == f) return true;
   }
-  for (const char* f : {kProfilesTable, kContoursTable, kMapFile, kRunRecordFile}) {
-    if (name == f) return true;
+  for (const ExtraOutput& e : kExtraOutputs) {
+    if (name == e.file) return true;
   }
+  if (name == kRunRecordFile) return true;
   const std::string plots = std::string(kPlotsFolder) + "/";
   if (name.substr(0, plots.size()) != plots) return false;
-  const std::string_view file = name.substr(plots.size());
-  return file == "index.html" || is_plot_file_name(file);
+  return is_plot_file_name(name.substr(plots.size()));
 }
 
 namespace {

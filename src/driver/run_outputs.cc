@@ -24,12 +24,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The files a run may write in the county's folder itself besides its eight.
-constexpr const char* kExtraFiles[] = {kProfilesTable, kContoursTable, kMapFile, kRunRecordFile};
-constexpr char kPlotsPage[] = "plots/index.html";
-
 bool writes_extras(const RunOptions& options) {
-  return options.csv || options.plot || options.map.on;
+  for (const ExtraOutput& e : kExtraOutputs) {
+    if (e.asked(options)) return true;
+  }
+  return false;
 }
 
 // A file, or a link, but not a folder.
@@ -115,12 +114,10 @@ void warn_about_earlier_extras(const std::string& dir, const RunOptions& options
     const char* option;  // the option that writes it
     bool written;        // by this run
   };
-  const Extra extras[] = {
-      {kProfilesTable, county_file(dir, kProfilesTable), "--csv", options.csv},
-      {kContoursTable, county_file(dir, kContoursTable), "--csv", options.csv},
-      {kPlotsPage, county_file(dir, kPlotsFolder), "--plot", options.plot},
-      {kMapFile, county_file(dir, kMapFile), "--map", options.map.on},
-  };
+  std::vector<Extra> extras;
+  for (const ExtraOutput& e : kExtraOutputs) {
+    extras.push_back(Extra{e.file, county_file(dir, e.shown), e.option, e.asked(options)});
+  }
   const std::string record_name = county_file(dir, kRunRecordFile);
   std::optional<std::optional<StoredRecord>> record;
   for (const Extra& e : extras) {
@@ -158,8 +155,8 @@ void remove_stale_partial(const std::string& path, const OutputSet& outputs) {
 
 void remove_stale_partials(const std::string& dir, const OutputSet& outputs) {
   for (const char* file : kEightFiles) remove_stale_partial(county_file(dir, file), outputs);
-  for (const char* file : kExtraFiles) remove_stale_partial(county_file(dir, file), outputs);
-  remove_stale_partial(county_file(dir, kPlotsPage), outputs);
+  for (const ExtraOutput& e : kExtraOutputs) remove_stale_partial(county_file(dir, e.file), outputs);
+  remove_stale_partial(county_file(dir, kRunRecordFile), outputs);
   const std::string folder = county_file(dir, kPlotsFolder) + "/";
   constexpr std::string_view kPartial = ".partial";
   for_each_in_plots(dir, [&](const std::string& name) {
@@ -263,8 +260,8 @@ RunRecordSummary record_summary(const std::string& dir, const RunOptions& option
 
 bool needs_input_digests(const std::string& dir, const RunOptions& options) {
   if (writes_extras(options)) return true;
-  for (const char* extra : {kProfilesTable, kContoursTable, kPlotsPage, kMapFile}) {
-    if (file_at(county_file(dir, extra))) return true;
+  for (const ExtraOutput& e : kExtraOutputs) {
+    if (file_at(county_file(dir, e.file))) return true;
   }
   return false;
 }
