@@ -1246,10 +1246,12 @@ def claims(runs, grid):
     lines.append("- A level held at its peak for 40 steps at K = 0.05 per hour, DT = 1 h, erodes "
                  "nothing at all under the legacy placement for %d of %d berms of the page's kind "
                  "(A %s, S %s ft, B = S + 2.5 ft): %s. Whether it does depends on where HSTAR "
-                 "falls between whole-foot contours, not on the storm.\n"
+                 "(set by A and XMD) falls between the whole-foot contours below the water level, "
+                 "not on the storm's height.\n"
                  % (len(none), len(held), "/".join("%g" % a for a in HELD_A),
                     "/".join("%g" % v for v in HELD_S),
-                    ", ".join("A = %g, S = %g ft" % n for n in none) or "none"))
+                    "; ".join("A = %g at S = %s ft" % (A, ", ".join("%g" % S for a, S in none if a == A))
+                              for A in sorted({a for a, _ in none})) or "none"))
     fast = [t for t in grid if t[0].K == 1.0]
     lines.append("- Fast response (K = 1 per hour, RFAC 0.39-0.86): legacy %d of %d storms within "
                  "±20 %% of Kriebel and Dean, conserving %d of %d.\n"
