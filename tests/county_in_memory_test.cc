@@ -38,6 +38,27 @@ CountyInMemory read_or_fail(const std::string& dir) {
   return county;
 }
 
+// The input files of a county in memory, written and run by the program,
+// give the files of the county run in memory: every golden county, whose
+// values all stand in their fields.
+TEST(CountyInMemoryTest, ItsInputFilesWrittenRunToItsOwnFiles) {
+  const fs::path golden = kSource / "tests" / "golden";
+  const fs::path counties[] = {kSource / "examples" / "county", golden / "dunes", golden / "offshore",
+                               golden / "calm", golden / "low-beaches"};
+  for (const fs::path& from : counties) {
+    SCOPED_TRACE(from.string());
+    const CountyInMemory county = read_or_fail(from.string());
+    MemoryFiles inputs = county_files(county);
+    ASSERT_EQ(inputs.size(), 3u);
+    ScratchCounty c;
+    c.write_inputs(inputs["COUNTY.IN"], inputs["COUNTY.100"], inputs["efact5.dat"]);
+    ASSERT_EQ(c.run(RunOptions{}), 0) << c.err();
+    MemoryFiles files;
+    ASSERT_EQ(run_county(county, RunOptions{}, files).status, 0);
+    for (const auto& [name, text] : files) EXPECT_TRUE(text == c.read(name)) << name;
+  }
+}
+
 TEST(CountyInMemoryTest, RunsToTheBytesOfItsFiles) {
   const fs::path counties[] = {kSource / "examples" / "county", kSource / "tests" / "golden" / "dunes",
                                kSource / "tests" / "golden" / "offshore"};

@@ -226,6 +226,43 @@ class County:
         self.source = None
         _values(self)  # every field checked now, each error naming its field
 
+    def write(self, dir: str | os.PathLike) -> None:
+        """Writes the county's three input files, COUNTY.IN, COUNTY.100 and
+        efact5.dat, into folder ``dir`` (made when missing), so that the
+        command line runs it: ``dune-erosion DIR``.
+
+        Each value stands in its field as a run reads it back; a value its
+        field cannot hold is rounded to it (COUNTY.100's reals to 4 decimals,
+        the storm tides to 0.1 ft, the ordinates and factors to 0.01, the
+        survey's distances to 0.1 ft and elevations to 0.01 ft), and a
+        DuneErosionWarning says how many and names the first. Each file is
+        written whole to a new temporary file beside it (never through a
+        link), synced, and renamed over the earlier one: a file is the
+        earlier one or the new one, never a part.
+        """
+        import tempfile
+        os.makedirs(dir, exist_ok=True)
+        for name, data in _model.county_files(_values(self), list(self.profiles), _profile_values).items():
+            fd, partial = tempfile.mkstemp(prefix=f".{name}.", suffix=".partial", dir=dir)
+            try:
+                with os.fdopen(fd, "wb") as f:
+                    f.write(data)
+                    f.flush()
+                    os.fsync(f.fileno())
+                os.chmod(partial, 0o666 & ~_umask())
+                os.replace(partial, os.path.join(dir, name))
+            except BaseException:
+                if os.path.exists(partial):
+                    os.unlink(partial)
+                raise
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DuneErosionWarning)
+            written = read_county(dir)
+        rounded = _rounded(self, written)
+        if rounded:
+            warnings.warn(f"County.write: {len(rounded)} values rounded to their fields, the first "
+                          f"{rounded[0]}: the files hold the county as rounded", DuneErosionWarning, stacklevel=2)
+
     def __repr__(self):
         p = self.parameters
         return (f"County({self.titles[0]!r}, {len(self.profiles)} profiles, "
@@ -272,6 +309,37 @@ def _real(value, what):
     if not math.isfinite(float(np.float32(value))):
         raise ValueError(f"{what} is {value!r}: it must be a finite number")
     return float(value)
+
+
+def _umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
+
+
+def _rounded(county, written):
+    """The values of ``county`` that ``written`` (the county read back) holds otherwise, each named."""
+    found = []
+
+    def compare(where, mine, theirs):
+        mine, theirs = np.asarray(mine, dtype=np.float32), np.asarray(theirs, dtype=np.float32)
+        if mine.shape != theirs.shape:
+            found.append(f"{where}: {mine.shape[0]} values, read back {theirs.shape[0]}")
+            return
+        for i in np.flatnonzero(mine != theirs):
+            found.append(f"{where}[{i}] {mine[i]} as {theirs[i]}")
+
+    for name in SETTINGS + ("SPARE",):
+        compare(name, [county.parameters[name]], [written.parameters[name]])
+    compare("surge", county.surge, written.surge)
+    for j, (h, w) in enumerate(zip(county.hydrographs, written.hydrographs)):
+        compare(f"hydrograph {j + 1}", h, w)
+    for column in ("elevation_ft", "factor"):
+        compare(f"erosion_factors.{column}", county.erosion_factors[column], written.erosion_factors[column])
+    for k, (p, w) in enumerate(zip(county.profiles, written.profiles)):
+        compare(f"profile {p.name!r} x", p.x, w.x)
+        compare(f"profile {p.name!r} z", p.z, w.z)
+    return found
 
 
 def _titles(titles):

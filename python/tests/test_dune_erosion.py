@@ -746,3 +746,24 @@ def test_values_read_back_with_the_decimals_of_the_file(example):
     assert example.surge.dtype == np.float32
     assert list(example.surge[:3]) == list(np.float32([10.2, 10.3, 10.4]))
     assert list(example.profiles[0].z[:2]) == list(np.float32([9.64, 9.12]))
+
+
+@pytest.mark.parametrize("which", ["example", "generated"])
+def test_a_county_written_runs_on_the_command_line_as_in_memory(which, generated, tmp_path):
+    county = quietly(de.read_county, EXAMPLE if which == "example" else generated)
+    county.parameters["K"] = 0.05  # edited in memory, then written
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", de.DuneErosionWarning)  # nothing rounded
+        county.write(tmp_path / "written")
+    assert sorted(os.listdir(tmp_path / "written")) == ["COUNTY.100", "COUNTY.IN", "efact5.dat"]
+    assert program_files(tmp_path / "written", tmp_path / "program") == quietly(de.run, county).files
+
+
+def test_values_the_files_cannot_hold_are_rounded_and_said(example, tmp_path):
+    county = pickle.loads(pickle.dumps(example))
+    county.parameters["K"] = 0.123456
+    county.profiles[0].x[2] = 1.234
+    with pytest.warns(de.DuneErosionWarning, match=r"^County.write: 2 values rounded to their fields, the first K\[0\]"):
+        county.write(tmp_path)
+    back = quietly(de.read_county, tmp_path)
+    assert back.parameters["K"] == 0.1235 and back.profiles[0].x[2] == np.float32(1.2)

@@ -594,6 +594,26 @@ std::string write_files_values(const std::string& dir, const MemoryFiles& files)
 }  // namespace
 }  // namespace dune
 
+namespace dune {
+namespace {
+
+// county_files(county, profiles, take): the three input files of a county
+// by name, as bytes (County.write).
+py::dict county_files_values(const py::dict& county, const py::list& profiles, const py::function& take) {
+  PreparedCounty p = prepare_county(county, profiles, take);
+  MemoryFiles files;
+  {
+    py::gil_scoped_release unlocked;
+    files = county_files(p.county);
+  }
+  py::dict d;
+  for (const auto& [name, text] : files) d[py::str(name)] = file_bytes(text);
+  return d;
+}
+
+}  // namespace
+}  // namespace dune
+
 PYBIND11_MODULE(_dune_erosion, m) {
   m.doc() = "The dune-erosion model: a county read from its folder, a county run in memory.";
   m.attr("version") = DUNE_EROSION_VERSION;
@@ -629,4 +649,5 @@ PYBIND11_MODULE(_dune_erosion, m) {
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"));
   m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));
+  m.def("county_files", &dune::county_files_values, py::arg("county"), py::arg("profiles"), py::arg("take"));
 }

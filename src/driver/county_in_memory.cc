@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "driver/county_input.h"
 #include "driver/run_options.h"
+#include "records/layout.h"
+#include "records/record_file.h"
 
 namespace dune {
 namespace {
@@ -173,6 +176,89 @@ CountyInMemory read_county_files(const std::string& dir, Diagnostics& diagnostic
   }
   in.close();
   return county;
+}
+
+namespace {
+
+// COUNTY.100's records as written; labels in columns 1-20 (1-26 for the bounds).
+constexpr Layout<"(A25)"> kTitleRecord;
+constexpr Layout<"(A20,F10.4)"> kRealRecord;
+constexpr Layout<"(A20,I10)"> kIntegerRecord;
+constexpr Layout<"(A26,11I4)"> kBoundsRecord;
+constexpr Layout<"(10F7.1)"> kSurgeRecord;
+constexpr Layout<"(I3)"> kOrdinateCount;
+constexpr Layout<"(10X,F10.2)"> kOrdinateRecord;
+// efact5.dat's.
+constexpr Layout<"(I4)"> kFactorCount;
+constexpr Layout<"(F10.1,F10.2)"> kFactorRecord;
+
+// The bounds line: its label and NHYD + 1 bounds, one record of that many fields.
+template <std::size_t N>
+void write_bounds_of(RecordWriter& out, const StormParameters& p) {
+  [&]<std::size_t... J>(std::index_sequence<J...>) {
+    out.write(kBoundsRecord, "RANGE GROUP BOUNDS", p.ITAB(static_cast<int>(J) + 1)...);
+  }(std::make_index_sequence<N>{});
+}
+
+template <std::size_t... N>
+void write_bounds(RecordWriter& out, const StormParameters& p, std::index_sequence<N...>) {
+  const std::size_t bounds = static_cast<std::size_t>(std::clamp(p.NHYD + 1, 1, StormParameters::kGroups + 1));
+  ((bounds == N + 1 ? write_bounds_of<N + 1>(out, p) : void()), ...);
+}
+
+void write_parameters(RecordWriter& out, const StormParameters& p) {
+  out.write(kTitleRecord, p.TITLE1);
+  out.write(kTitleRecord, p.TITLE2);
+  out.write(kRealRecord, "A PARAMETER", p.A);
+  out.write(kRealRecord, "K RATE PER HOUR", p.K);
+  out.write(kRealRecord, "XMD BEACH SLOPE", p.XMD);
+  out.write(kRealRecord, "EFACT", p.efact);
+  out.write(kIntegerRecord, "IAFIT FIT A", p.IAFIT);
+  out.write(kRealRecord, "HBW BREAKER HT FT", p.HBW);
+  out.write(kRealRecord, "DT HOURS", p.DT);
+  out.write(kRealRecord, "SPARE", p.SPARE);
+  out.write(kIntegerRecord, "NSURGE", p.NSURGE);
+  out.write(kIntegerRecord, "NHYD", p.NHYD);
+  write_bounds(out, p, std::make_index_sequence<StormParameters::kGroups + 1>{});
+  if (p.NSURGE > 0) {
+    out.write_reals(kSurgeRecord, static_cast<std::size_t>(p.NSURGE),
+                    [&](std::size_t j) { return p.SURGE(static_cast<int>(j) + 1); });
+  } else {
+    out.write_records("\n");  // the one surge line read when there are none
+  }
+  for (int J = 1; J <= p.NHYD; ++J) {
+    out.write(kOrdinateCount, p.NH(J));
+    for (int I = 1; I <= p.NH(J); ++I) out.write(kOrdinateRecord, p.HYD(J)(I));
+  }
+}
+
+void write_factors(RecordWriter& out, const ErosionFactorTable& t) {
+  out.write(kFactorCount, t.NEFACT);
+  if (t.NEFACT <= 0) out.write_records("\n");  // a count of none still has its line of rows
+  for (int J = 1; J <= t.NEFACT; ++J) out.write(kFactorRecord, t.EFKEY(J), t.EFVAL(J));
+}
+
+void write_survey(RecordWriter& out, const CountyInMemory& county) {
+  out.write(kTitleRecord, county.parameters.TITLE1);
+  for (const ProfileInMemory& m : county.profiles) {
+    const int n = static_cast<int>(m.x.size());
+    write_profile_record(out, m.header, n, [&](int I) { return std::pair(m.x[I - 1], m.z[I - 1]); });
+  }
+}
+
+}  // namespace
+
+MemoryFiles county_files(const CountyInMemory& county) {
+  MemoryFiles files;
+  {
+    RecordWriter survey(OutputFile::IntoText{&files["COUNTY.IN"]}, "COUNTY.IN");
+    RecordWriter parameters(OutputFile::IntoText{&files["COUNTY.100"]}, "COUNTY.100");
+    RecordWriter factors(OutputFile::IntoText{&files["efact5.dat"]}, "efact5.dat");
+    write_survey(survey, county);
+    write_parameters(parameters, county.parameters);
+    write_factors(factors, county.factors);
+  }  // each record handed to its text
+  return files;
 }
 
 std::string CountyFromMemory::surge_place(std::int32_t IRNG) const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/county_source.h"
+#include "records/output_file.h"
 #include "records/input_digest.h"
 
 namespace dune {
@@ -60,6 +61,13 @@ class ListedProfiles : public ProfileSupply {
 // first error, or Reported when it is in the diagnostics already.
 CountyInMemory read_county_files(const std::string& dir, Diagnostics& diagnostics,
                                  std::vector<InputDigest>* digests = nullptr);
+
+// The three input files of `county` (COUNTY.IN, COUNTY.100, efact5.dat) by
+// name, each value in its field as a run reads it back: what a field cannot
+// hold is rounded to it (the reals of COUNTY.100 to four decimals, the
+// survey's distances to 0.1 ft and elevations to 0.01 ft). The labels of
+// COUNTY.100 name the values; the survey's first line is the first title.
+MemoryFiles county_files(const CountyInMemory& county);
 
 // The names messages give the parts of a county in memory.
 inline constexpr const char* kMemoryParameters = "parameters";
