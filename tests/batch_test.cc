@@ -82,7 +82,7 @@ TEST(BatchTest, FailingFolderIsReportedAndTheOthersComplete) {
   std::string err, out;
   ASSERT_EQ(run(c.dirs, 4, &err, &out), 1);
   EXPECT_EQ(without_warnings(err), "dune-erosion: " + c.dirs[3] +
-                     "/COUNTY.100:3: columns 21-30: \"numberhere\" is not a number (F10.4)" +
+                     "/COUNTY.100:3: columns 21-30: \"numberhere\" is not a number (F10.4: a number in its 10 columns with a decimal point, e.g. 8.0000)" +
                      partial_note(c.dirs[3]) + "\n");
   const std::vector<std::string> lines = lines_of(out);
   ASSERT_EQ(lines.size(), 4u);

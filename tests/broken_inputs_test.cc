@@ -157,7 +157,7 @@ const Case kCases[] = {
      0, true},
     {"a letter in a profile's first header line",
      [](Inputs& in) { in.survey[13].replace(16, 2, " x"); },
-     {"COUNTY.IN:14: warning: columns 17-18: \"x\" is not an integer (I2): not a profile header, "
+     {"COUNTY.IN:14: warning: columns 17-18: \"x\" is not an integer (I2: a whole number in its 2 columns, e.g. 12): not a profile header, "
       "so the survey ends here after 1 profile; this line and the 103 after it that hold more "
       "than blanks are not read [survey-end]"},
      0, false},
@@ -204,7 +204,7 @@ const Case kCases[] = {
      [](Inputs& in) { in.survey[14].replace(24, 3, "999"); },
      {"COUNTY.IN:26: warning: profile \"R-4\": this line reads as the next profile's header: the "
       "count of 999 points (line 15) is likely more than the profile's lines hold [points-beyond-count]",
-      "COUNTY.IN:26: columns 1-7: \"R-9\" is not a number (F7.1)"},
+      "COUNTY.IN:26: columns 1-7: \"R-9\" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)"},
      1, false},
     {"an erosion factor between two contours",
      [](Inputs& in) { in.factors[3] = "       6.5      1.05"; },
@@ -231,7 +231,7 @@ const Case kCases[] = {
     {"a survey without its county-code line",
      [](Inputs& in) { in.survey.erase(in.survey.begin()); },
      {"COUNTY.IN:1: the survey yields no profile: line 1 was taken as the county-code line; line 2 "
-      "cannot be a profile's first header line: columns 17-18: \"OF\" is not an integer (I2); "
+      "cannot be a profile's first header line: columns 17-18: \"OF\" is not an integer (I2: a whole number in its 2 columns, e.g. 12); "
       "line 1 reads as a profile's first header line: is the county-code line missing? it comes "
       "first, before the first profile"},
      1, false},
@@ -433,6 +433,41 @@ const Case kCases[] = {
      {"COUNTY.IN:117: warning: profile \"R-101\": point 34 (columns 54-60): the elevation is "
       "blank and reads as 0.00 ft: is the file cut short? give the point's elevation "
       "[blank-points]"},
+     0, true},
+    {"a decimal comma",
+     [](Inputs& in) { in.parameters[3] = "K RATE PER HOUR         0,1000"; },
+     {"COUNTY.100:4: columns 21-30: \"0,1000\" is not a number (F10.4: a number in its 10 "
+      "columns with a decimal point, e.g. 8.0000): a decimal comma? write \"0.1000\""},
+     1, false},
+    {"a factor table separated by commas",
+     [](Inputs& in) { in.factors[1] = "0.0,1.00"; },
+     {"efact5.dat:2: columns 1-10: \"0.0,1.00\" is not a number (F10.0: a number in its 10 "
+      "columns, e.g. 10.0): the columns are fixed, not separated by commas: see "
+      "doc/efact5.dat.md"},
+     1, false},
+    {"a letter of two bytes in a header's text",
+     [](Inputs& in) { in.survey[1].replace(8, 1, "\u00d6"); },
+     {"COUNTY.IN:2: warning: columns 19-30: \"2  704512.37\" has blanks inside the number and "
+      "reads as 2704512.2 (F12.3): values out of their columns? (column 9 holds \"Ö\", a "
+      "letter of two bytes: it takes two columns, and the fields after it move one column) "
+      "[blanks-inside]",
+      "COUNTY.IN:2: warning: columns 31-42: \"5 1183420.25\" has blanks inside the number and "
+      "reads as 51183420.0 (F12.3): values out of their columns? (column 9 holds \"Ö\", a "
+      "letter of two bytes: it takes two columns, and the fields after it move one column) "
+      "[blanks-inside]",
+      "COUNTY.IN:2: warning: columns 43-49: \"0  98.5\" has blanks inside the number and reads "
+      "as 98.5 (F7.2): values out of their columns? (column 9 holds \"Ö\", a letter of two "
+      "bytes: it takes two columns, and the fields after it move one column) [blanks-inside]",
+      "COUNTY.IN:2: warning: column 50 hold \"0\", past the end of the record (49 columns), "
+      "where nothing is read (column 9 holds \"Ö\", a letter of two bytes: it takes two "
+      "columns, and the fields after it move one column) [past-record]"},
+     0, true},
+    {"a parameter file cut inside a SURGE value",
+     [](Inputs& in) { in.parameters[23].resize(19); },
+     {"COUNTY.100:24: warning: columns 15-21: \"13\" reads as 1.3 (F7.1), but the line ends inside "
+      "the field: is the file cut short? a number fills its field to the last column [implied-decimals]",
+      "COUNTY.100:24: warning: columns 15-21: the peak storm tide of range 103 is 1.3 ft, well below "
+      "the 10.08 ft peak of hydrograph 2, whose shape it scales: a digit out of place? [storm-tide]"},
      0, true},
     {"a survey that stops short of the erosion landward",
      [](Inputs& in) {

@@ -63,12 +63,12 @@ TEST(CheckTest, EveryBadFieldIsReportedNotOnlyTheFirst) {
   EXPECT_EQ(o.profiles, 3.0);
   const std::string in = c.name("COUNTY.IN"), par = c.name("COUNTY.100"), ef = c.name("efact5.dat");
   EXPECT_EQ(o.messages,
-            "dune-erosion: " + ef + ":2: columns 11-20: \"1.5z\" is not a number (F10.2)\n"
-            "dune-erosion: " + ef + ":3: columns 1-10: \"1o.0\" is not a number (F10.0)\n"
-            "dune-erosion: " + par + ":4: columns 21-30: \"0.1x0\" is not a number (F10.4)\n"
+            "dune-erosion: " + ef + ":2: columns 11-20: \"1.5z\" is not a number (F10.2: a number in its 10 columns with a decimal point, e.g. 8.00)\n"
+            "dune-erosion: " + ef + ":3: columns 1-10: \"1o.0\" is not a number (F10.0: a number in its 10 columns, e.g. 10.0)\n"
+            "dune-erosion: " + par + ":4: columns 21-30: \"0.1x0\" is not a number (F10.4: a number in its 10 columns with a decimal point, e.g. 8.0000)\n"
             "dune-erosion: " + par + ":5: columns 21-30: the beach-face slope XMD must not be 0\n"
-            "dune-erosion: " + in + ":5: columns 16-22: \"1?.0\" is not a number (F7.1)\n"
-            "dune-erosion: " + in + ":6: columns 9-15: \"-x.00\" is not a number (F7.2)\n"
+            "dune-erosion: " + in + ":5: columns 16-22: \"1?.0\" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)\n"
+            "dune-erosion: " + in + ":6: columns 9-15: \"-x.00\" is not a number (F7.2: a number in its 7 columns with a decimal point, e.g. 8.00)\n"
             "dune-erosion: " + in + ":8: profile \"R-4\": point 1 (line 11): elevation 150.00 ft "
             "gives 211 seaward contours down to the -60.00 ft of point 2; the grid holds 200\n"
             "dune-erosion: " + in + ":11: warning: profile \"R-4\": point 1 (columns 9-15) is 150.00 "
@@ -103,7 +103,7 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
        {"3: warning: profile \"R-3\": columns 25-27: the count of 5 points takes 1 coordinate line, "
         "but 2 follow (lines 5-6): line 6 is read as the next profile's header; count every point "
         "the lines hold [points-beyond-count]",
-        "6: warning: columns 19-30: \"00.0  -17.00\" is not a number (F12.3): not a profile "
+        "6: warning: columns 19-30: \"00.0  -17.00\" is not a number (F12.3: a number in its 12 columns with a decimal point, e.g. 8.000): not a profile "
         "header, so the survey ends here after 1 profile; this line is not read [survey-end]"}},
       {long_line, {"5: warning: profile \"R-3\": the line holds more points than the count of 4 says [extra-points]"}},
       {profile_record("R-250", plain_beach()),
@@ -118,8 +118,8 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
       {profile_record("R-3", plain_beach()) + "\n" + profile_record("R-4", plain_beach()),
        {"8: warning: a blank line where a profile's first header line should stand: it is read "
         "as a profile without a name [blank-header]",
-        "9: columns 25-27: \"23.\" is not an integer (I3)",
-        "12: warning: columns 19-30: \"40.0   14.00\" is not a number (F12.3): not a profile "
+        "9: columns 25-27: \"23.\" is not an integer (I3: a whole number in its 3 columns, e.g. 12)",
+        "12: warning: columns 19-30: \"40.0   14.00\" is not a number (F12.3: a number in its 12 columns with a decimal point, e.g. 8.000): not a profile "
         "header, so the survey ends here after 2 profiles; this line and the 2 after it that hold "
         "more than blanks are not read [survey-end]"},
        1},

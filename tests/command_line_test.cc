@@ -236,6 +236,20 @@ TEST(CommandLineTest, CaretDiagnosticsShowTheLineAndTheColumns) {
   EXPECT_EQ(run("-V").out, run("--version").out);
 }
 
+// A link whose target is missing is named as such, not as a file of
+// another case.
+TEST(CommandLineTest, ADanglingLinkIsNamedAsALinkToAMissingTarget) {
+  ScratchCounty c;
+  c.write_example_inputs();
+  std::filesystem::remove(c.name("COUNTY.100"));
+  std::filesystem::create_symlink("/nonexistent/COUNTY.100", c.name("COUNTY.100"));
+  const Result r = run(quoted(c.dir()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "dune-erosion: " + c.name("COUNTY.100") +
+                       ": cannot open: No such file or directory (it is a link to /nonexistent/COUNTY.100, "
+                       "which does not exist)\n");
+}
+
 TEST(CommandLineTest, RunsInTheCurrentFolderOrTheOneNamedQuietly) {
   ScratchCounty c;
   c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()));

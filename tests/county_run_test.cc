@@ -127,7 +127,7 @@ TEST(CountyRunTest, UnreadableFirstHeaderLineEndsTheSurveyWithAWarning) {
   c.write_inputs(survey);
   ASSERT_EQ(c.run(), 0);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line) +
-                         ": warning: columns 17-18: \"XX\" is not an integer (I2): not a profile "
+                         ": warning: columns 17-18: \"XX\" is not an integer (I2: a whole number in its 2 columns, e.g. 12): not a profile "
                          "header, so the survey ends here after 2 profiles; this line and the 6 "
                          "after it that hold more than blanks are not read [survey-end]\n");
   EXPECT_EQ(count(c.read("COUNTY.dn1"), "TOTALS FOR ALL PROFILES"), 1);
@@ -174,7 +174,7 @@ TEST(CountyRunTest, UnreadableFactorTableLeavesEmptyOutputsAndFails) {
   const Case cases[] = {
       {"", ":1: unexpected end of file: the row count of the erosion-factor table"},
       {"   2\n       5.0      1.50\n", ":3: unexpected end of file: the rows of the erosion-factor table"},
-      {"   1\n       5.x      1.50\n", ":2: columns 1-10: \"5.x\" is not a number (F10.0)"},
+      {"   1\n       5.x      1.50\n", ":2: columns 1-10: \"5.x\" is not a number (F10.0: a number in its 10 columns, e.g. 10.0)"},
       {"   0\n", ":2: unexpected end of file: the rows of the erosion-factor table"},
       {"1000\n", ":1: columns 1-4: the row count must be at most 999, found 1000"},
   };
@@ -202,7 +202,7 @@ TEST(CountyRunTest, BadParameterFileKeepsWhatWasWritten) {
     bool fort2;           // whether the wave height was written
   };
   const Case cases[] = {
-      {5, "XMD                     0.0x00", "columns 21-30: \"0.0x00\" is not a number (F10.4)", false},
+      {5, "XMD                     0.0x00", "columns 21-30: \"0.0x00\" is not a number (F10.4: a number in its 10 columns with a decimal point, e.g. 8.0000)", false},
       {5, "XMD                     0.0000", "columns 21-30: the beach-face slope XMD must not be 0", false},
       {11, "NSURGE                     694", "columns 21-30: NSURGE must be at most 693, found 694", true},
       {12, "NHYD                        11", "columns 21-30: NHYD must be at most 10, found 11", true},

@@ -100,7 +100,7 @@ TEST(EarlierResultsTest, FailedRerunKeepsTheEarlierResults) {
          parameters[line14 + 4] = 'x';
          c.write("COUNTY.100", parameters);
        },
-       "COUNTY.100:14: columns 1-7: \"1x.0\" is not a number (F7.1)", headings},
+       "COUNTY.100:14: columns 1-7: \"1x.0\" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)", headings},
       {"a disk that fills up", [](ScratchCounty&) {}, "COUNTY.dn1: File too large", cut, kRoom},
   };
   for (const Case& k : cases) {
@@ -325,7 +325,7 @@ TEST(EarlierResultsTest, RunRecord) {
                 "    \"contours.csv\"\n"
                 "  ],\n"
                 "  \"warnings\": [\n"
-                "    \"COUNTY.IN:8: warning: columns 17-18: \\\"XX\\\" is not an integer (I2): not "
+                "    \"COUNTY.IN:8: warning: columns 17-18: \\\"XX\\\" is not an integer (I2: a whole number in its 2 columns, e.g. 12): not "
                 "a profile header, so the survey ends here after 1 profile; this line is not "
                 "read [survey-end]\"\n"
                 "  ],\n"

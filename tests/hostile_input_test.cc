@@ -109,12 +109,12 @@ TEST(HostileInputTest, BrokenProfileKeepsTheRecordsBeforeIt) {
       {first_lines(3), 4, coordinates},
       {first_lines(5), 6, coordinates},
       {with_line(third, 2, "MSL     FT      SEAWARD 1x  5  7  9"), 2,
-       "columns 25-27: \"1x\" is not an integer (I3)"},
+       "columns 25-27: \"1x\" is not an integer (I3: a whole number in its 3 columns, e.g. 12)"},
       {with_line(third, 2, "MSL     FT      SEAWARD 20  5  7  9"), 7, coordinates},
       {with_line(third, 5, "  400.0   -5.00  700.0  -12.00 1200.0  -1.8.0 2000.0  -25.00"), 5,
-       "columns 39-45: \"-1.8.0\" is not a number (F7.2)"},
+       "columns 39-45: \"-1.8.0\" is not a number (F7.2: a number in its 7 columns with a decimal point, e.g. 8.00)"},
       {with_line(third, 6, std::string(15, '\0')), 6,
-       "columns 1-7: \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\" is not a number (F7.1)"},
+       "columns 1-7: \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)"},
   };
   const Finished good = run(Inputs{});
   ASSERT_EQ(good.status, 0) << good.err;
@@ -266,7 +266,7 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
   const std::string no_profile =
       ":1: the survey yields no profile: line 1 was taken as the county-code line; the file holds "
       "no line after it";
-  const std::string nul_field = "\"\\x00\\x00\" is not an integer (I2)";
+  const std::string nul_field = "\"\\x00\\x00\" is not an integer (I2: a whole number in its 2 columns, e.g. 12)";
   const Case cases[] = {
       {"a first header line of NUL bytes",
        {"ABC\n" + profiles(1, 1) + nul_header + "\n" + profiles(2, 2)},
@@ -283,7 +283,7 @@ TEST(HostileInputTest, StrangeBytesInTheRecords) {
        "bytes, as a binary file or text saved as UTF-16 does: save it as plain text", 0},
       {"a factor table of NUL bytes without a line end",
        {kTwoProfiles, parameter_file(), std::string(1000, '\0')},
-       1, "efact5.dat", ":1: columns 1-4: \"\\x00\\x00\\x00\\x00\" is not an integer (I4); the file is not text: "
+       1, "efact5.dat", ":1: columns 1-4: \"\\x00\\x00\\x00\\x00\" is not an integer (I4: a whole number in its 4 columns, e.g. 12); the file is not text: "
        "it holds NUL bytes, as a binary file or text saved as UTF-16 does: save it as plain text", 0},
       {"a parameter file of one line without a line end",
        {kTwoProfiles, std::string(1000, '9')},
@@ -468,14 +468,14 @@ TEST(HostileInputTest, ValuesBeyondSinglePrecisionAreErrors) {
   };
   const Case cases[] = {
       {"a peak storm tide of 1.0E+39", {kTwoProfiles, surge("1.0E+39")}, "COUNTY.100",
-       ":14: columns 1-7: \"1.0E+39\" is out of range (F7.1)"},
+       ":14: columns 1-7: \"1.0E+39\" is out of range (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)"},
       {"a peak storm tide of -4.E+38", {kTwoProfiles, surge("-4.E+38")}, "COUNTY.100",
-       ":14: columns 1-7: \"-4.E+38\" is out of range (F7.1)"},
+       ":14: columns 1-7: \"-4.E+38\" is out of range (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)"},
       {"a distance of 1.0E+39", {with_line(kTwoProfiles, 5, "1.0E+39" + lines_of(kTwoProfiles)[4].substr(7))},
-       "COUNTY.IN", ":5: columns 1-7: \"1.0E+39\" is out of range (F7.1)"},
+       "COUNTY.IN", ":5: columns 1-7: \"1.0E+39\" is out of range (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)"},
       {"an erosion factor of 1.0E+39",
        {kTwoProfiles, parameters, "   3\n       5.0   1.0E+39\n      10.0      2.00\n       0.0      1.00\n"},
-       "efact5.dat", ":2: columns 11-20: \"1.0E+39\" is out of range (F10.2)"},
+       "efact5.dat", ":2: columns 11-20: \"1.0E+39\" is out of range (F10.2: a number in its 10 columns with a decimal point, e.g. 8.00)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "driver/run_options.h"
+#include "records/text.h"
 
 namespace dune {
 namespace {
@@ -47,11 +48,20 @@ std::string other_case_of(const std::string& dir, const char* file) {
   const std::filesystem::path folder = dir.empty() ? "." : dir;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() == std::strlen(file) && strcasecmp(name.c_str(), file) == 0) {
+    if (name.size() == std::strlen(file) && strcasecmp(name.c_str(), file) == 0 && name != file) {
       return " (there is " + name + ": file names are case-sensitive)";
     }
   }
   return "";
+}
+
+// " (a link to TARGET, which does not exist)" for a link whose target is
+// missing; "" otherwise.
+std::string dangling_link(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return "";
+  const std::filesystem::path target = std::filesystem::read_symlink(path, ec);
+  return " (it is a link to " + one_line(target.string()) + ", which does not exist)";
 }
 
 // The folder itself: one message when it cannot hold a county.
@@ -102,7 +112,7 @@ CountyInput::CountyInput(const std::string& dir, Diagnostics& diagnostics, OnErr
     } catch (const Error& e) {
       std::error_code ec;
       const bool absent = !std::filesystem::exists(path, ec);
-      diagnostics_->error(e.what() + (absent ? other_case_of(dir, file) : std::string()));
+      diagnostics_->error(e.what() + (absent ? dangling_link(path) + other_case_of(dir, file) : std::string()));
     }
   };
   // The run's order of opening.

@@ -61,14 +61,14 @@ TEST(DiagnosticsTest, EveryKindIsCappedAndEveryMessageIsOneLine) {
   for (int line = 2; line <= 6; ++line) {
     d.warning("dir\nx/monuments.csv", line, "monuments-file", "range \"\x1b]0;T\x07\" is not in the survey");
   }
-  d.error("dir\nx/COUNTY.IN:3: columns 1-7: \"\xe9\" is not a number (F7.1)");
+  d.error("dir\nx/COUNTY.IN:3: columns 1-7: \"\xe9\" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)");
   EXPECT_EQ(d.warnings(), 5);
   EXPECT_EQ(d.render(),
             "dune-erosion: dir\\nx/monuments.csv:2: warning: range \"\\x1B]0;T\\x07\" is not in the survey [monuments-file]\n"
             "dune-erosion: dir\\nx/monuments.csv:3: warning: range \"\\x1B]0;T\\x07\" is not in the survey [monuments-file]\n"
             "dune-erosion: dir\\nx/monuments.csv:4: warning: range \"\\x1B]0;T\\x07\" is not in the survey [monuments-file]\n"
             "dune-erosion: dir\\nx/monuments.csv:4: warning: and 2 more warnings of the kind [monuments-file]\n"
-            "dune-erosion: dir\\nx/COUNTY.IN:3: columns 1-7: \"\\xE9\" is not a number (F7.1)\n");
+            "dune-erosion: dir\\nx/COUNTY.IN:3: columns 1-7: \"\\xE9\" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0)\n");
 }
 
 TEST(DiagnosticsTest, AWarningOfNoKnownKindIsAProgrammingError) {

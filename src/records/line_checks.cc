@@ -12,6 +12,7 @@ namespace {
 const RepeatedKind kBesideKind{"out-of-columns", "blank fields beside characters"};
 const RepeatedKind kBetweenKind{"between-fields", "lines holding characters between their fields"};
 const RepeatedKind kPastKind{"past-record", "lines holding characters past the end of their record"};
+const RepeatedKind kCutKind{"implied-decimals", "lines that end inside a number"};
 const RepeatedKind kInsideKind{"blanks-inside", "fields with blanks inside the number"};
 
 // What each column of a line is to its record.
@@ -131,7 +132,22 @@ class LineCheck {
   }
 
   void warn(const RepeatedKind& kind, const std::string& text) {
-    report_.diagnostics.warning(report_.file, report_.line, kind, text);
+    report_.diagnostics.warning(report_.file, report_.line, kind, text + two_byte_letter());
+  }
+
+  // A letter of two bytes (UTF-8) takes two columns of the record: every
+  // field after it stands a column to the right of where it shows. The
+  // likely cause of values out of their columns on such a line.
+  std::string two_byte_letter() const {
+    for (std::size_t i = 0; i + 1 < line_.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(line_[i]);
+      const unsigned char next = static_cast<unsigned char>(line_[i + 1]);
+      if (c >= 0xC2 && c <= 0xDF && next >= 0x80 && next <= 0xBF) {
+        return " (column " + std::to_string(i + 1) + " holds \"" + std::string(line_.substr(i, 2)) +
+               "\", a letter of two bytes: it takes two columns, and the fields after it move one column)";
+      }
+    }
+    return "";
   }
 
   void blank_beside_characters(const FieldRead& f) {
@@ -172,6 +188,16 @@ class LineCheck {
     what += shown_field(text);
     what += "\" read as " + shortest_decimal(f.real) + " (" + descriptor_name(d) + ", " +
             columns_named(f.start, end) + ")";
+    // A line that ends inside the field is not a value written without its
+    // point, but likely a file cut short: the advice to write the point
+    // would mislead.
+    if (line_.size() < end) {
+      warn(kCutKind, columns_named(f.start, end) + ": \"" + shown_field(text) + "\" reads as " +
+                         shortest_decimal(f.real) + " (" + descriptor_name(d) +
+                         "), but the line ends inside the field: is the file cut short? a number "
+                         "fills its field to the last column");
+      return;
+    }
     report_.diagnostics.implied_decimals(report_.file, report_.line, what);
   }
 

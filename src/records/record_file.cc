@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -387,6 +388,42 @@ std::string_view ReadStatement::field(int width) {
 
 namespace {
 
+// The rule of a field in plain words: "a number in its 7 columns with a
+// decimal point, e.g. 8.0".
+std::string field_rule(const Descriptor& d) {
+  const std::string columns = "in its " + std::to_string(d.width) + (d.width == 1 ? " column" : " columns");
+  if (d.kind == Descriptor::Kind::Integer) return "a whole number " + columns + ", e.g. 12";
+  if (d.decimals == 0) return "a number " + columns + ", e.g. 10.0";
+  return "a number " + columns + " with a decimal point, e.g. 8." + std::string(static_cast<std::size_t>(d.decimals), '0');
+}
+
+// The fix of a field that cannot be read, where its text shows one: a
+// decimal comma, values separated by commas, a letter of two bytes before it.
+std::string field_fix(const RecordReader& reader, std::size_t column, std::string_view field) {
+  if (field.find(',') != std::string_view::npos) {
+    std::string pointed(field);
+    std::replace(pointed.begin(), pointed.end(), ',', '.');
+    float v;
+    const std::size_t first = pointed.find_first_not_of(' ');
+    if (std::count(field.begin(), field.end(), ',') == 1 && read_real(pointed, 0, v) == FieldStatus::Ok) {
+      return ": a decimal comma? write \"" + pointed.substr(first, pointed.find_last_not_of(' ') - first + 1) + "\"";
+    }
+    std::string name = reader.name().substr(reader.name().find_last_of('/') + 1);
+    return ": the columns are fixed, not separated by commas: see doc/" + name + ".md";
+  }
+  // A letter of two bytes (UTF-8) before the field takes two columns: every
+  // field after it stands one column to the right of where it shows.
+  const std::string_view before = reader.last_line().substr(0, std::min(column, reader.last_line().size()));
+  for (std::size_t i = 0; i + 1 < before.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(before[i]);
+    if (c >= 0xC2 && c <= 0xDF) {
+      return ": column " + std::to_string(i + 1) + " holds \"" + shown_field(before.substr(i, 2)) +
+             "\", a letter of two bytes, which takes two columns: the fields after it move one column";
+    }
+  }
+  return "";
+}
+
 std::string bad_field_message(const RecordReader& reader, std::size_t column, const Descriptor& d,
                               std::string_view field, FieldStatus status) {
   std::string text = "columns " + std::to_string(column + 1) + "-" +
@@ -399,7 +436,8 @@ std::string bad_field_message(const RecordReader& reader, std::size_t column, co
   } else {
     text += "is not a number";
   }
-  text += " (" + descriptor_name(d) + ")";
+  text += " (" + descriptor_name(d) + ": " + field_rule(d) + ")";
+  text += field_fix(reader, column, field);
   return at_line(reader.name(), reader.line_number(), text);
 }
 

@@ -428,18 +428,18 @@ TEST(RecordReaderTest, BadFieldMessages) {
   };
   const Case cases[] = {
       {"(F7.1)", "   1x.5", false, 1,
-       R"(COUNTY.100:14: columns 1-7: "1x.5" is not a number (F7.1))"},
+       R"(COUNTY.100:14: columns 1-7: "1x.5" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0))"},
       {"(20X,F10.4)", "                    1x.5", false, 1,
-       R"(COUNTY.100:14: columns 21-30: "1x.5" is not a number (F10.4))"},
+       R"(COUNTY.100:14: columns 21-30: "1x.5" is not a number (F10.4: a number in its 10 columns with a decimal point, e.g. 8.0000))"},
       {"(F7.1,1X,F7.2)", "    1.0   ab", false, 2,
-       R"(COUNTY.100:14: columns 9-15: "ab" is not a number (F7.2))"},
-      {"(I3)", " 1x", true, 0, R"(COUNTY.100:14: columns 1-3: "1x" is not an integer (I3))"},
+       R"(COUNTY.100:14: columns 9-15: "ab" is not a number (F7.2: a number in its 7 columns with a decimal point, e.g. 8.00))"},
+      {"(I3)", " 1x", true, 0, R"(COUNTY.100:14: columns 1-3: "1x" is not an integer (I3: a whole number in its 3 columns, e.g. 12))"},
       {"(20X,I10)", "                    9999999999", true, 0,
-       R"(COUNTY.100:14: columns 21-30: "9999999999" is out of range (I10))"},
+       R"(COUNTY.100:14: columns 21-30: "9999999999" is out of range (I10: a whole number in its 10 columns, e.g. 12))"},
       {"(F7.1)", " 1\t5", false, 1,
-       R"(COUNTY.100:14: columns 1-7: "1\x095" is not a number (F7.1))"},
+       R"(COUNTY.100:14: columns 1-7: "1\x095" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0))"},
       {"(F7.1)", "  1\xC3\xA9", false, 1,
-       R"(COUNTY.100:14: columns 1-7: "1\xC3\xA9" is not a number (F7.1))"},
+       R"(COUNTY.100:14: columns 1-7: "1\xC3\xA9" is not a number (F7.1: a number in its 7 columns with a decimal point, e.g. 8.0))"},
   };
   for (const Case& c : cases) {
     std::string content;
