@@ -157,11 +157,7 @@ void CountySource::look_over_texts(const SurveyedProfile& p, const std::string& 
 
 void CountySource::look_over_storm(const SurveyedProfile& p, std::int32_t IRNG) {
   const StormParameters& par = *tables_;
-  bool grouped = false;
-  for (int J = 1; J <= par.NHYD && !grouped; ++J) {
-    grouped = par.ITAB(J) <= IRNG && IRNG < par.ITAB(J + 1);
-  }
-  if (!grouped) {
+  if (range_group(par, IRNG) == 0) {
     warn_profile(p, p.first_line, kNoGroup,
                  "range number " + std::to_string(IRNG) +
                      " lies outside every range group: the profile gets no storm");

@@ -10,13 +10,7 @@ void set_up_storm(const StormParameters& par, const ProfileHeader& h, WorkingGri
   s.NT = 0;
   s.WTL = 0.0;
 
-  int JGRP = 0;
-  for (int J = 1; J <= par.NHYD; ++J) {
-    if (par.ITAB(J) <= s.IRNG && s.IRNG < par.ITAB(J + 1)) {
-      JGRP = J;
-      break;
-    }
-  }
+  const int JGRP = range_group(par, s.IRNG);
   // A group without a positive ordinate takes the previous group's shape,
   // with its own number of steps.
   const int IHYDRO = JGRP >= 1 && par.SMAX(JGRP) == 0.0f ? JGRP - 1 : JGRP;

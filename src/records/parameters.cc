@@ -108,14 +108,6 @@ std::string surge_columns(int I) {
   return "columns " + std::to_string(first) + "-" + std::to_string(first + 6);
 }
 
-// The group whose hydrograph range number I takes, 0 for none.
-int group_of(const StormParameters& p, int I) {
-  for (int J = 1; J <= p.NHYD; ++J) {
-    if (p.ITAB(J) <= I && I < p.ITAB(J + 1)) return J;
-  }
-  return 0;
-}
-
 // Peak storm tides too low for a 100-year storm: below mean high water, or
 // a third of a hydrograph given in feet, as metres are of feet. A value of
 // 0 is a range without a storm, warned about where a profile takes it.
@@ -123,7 +115,7 @@ void look_over_storm_tides(RecordReader& in, const StormParameters& p) {
   for (int I = 1; I <= p.NSURGE; ++I) {
     const float S = p.SURGE(I);
     if (!(S > 0.0f)) continue;
-    const int J = group_of(p, I);
+    const int J = range_group(p, I);
     const std::string shown = surge_columns(I) + ": the peak storm tide of range " + std::to_string(I) +
                               " is " + shortest_decimal(S) + " ft";
     const std::string metres = shortest_decimal(S) + " m is " +
@@ -440,6 +432,13 @@ std::vector<std::string> parameter_lines(const StormParameters& p) {
   if (zeros > 0) tides += ", " + std::to_string(zeros) + " of them 0 (ranges without a storm)";
   lines.push_back(tides + " (line 14 on)");
   return lines;
+}
+
+int range_group(const StormParameters& p, std::int32_t IRNG) {
+  for (int J = 1; J <= p.NHYD; ++J) {
+    if (p.ITAB(J) <= IRNG && IRNG < p.ITAB(J + 1)) return J;
+  }
+  return 0;
 }
 
 }  // namespace dune

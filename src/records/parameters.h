@@ -87,4 +87,8 @@ extern const std::string_view kCoefficientNames[7];
 // The check of A is of A with IAFIT: a profile that takes A needs one above 0.
 void check_coefficient(std::string_view name, const StormParameters& p, CoefficientReport& report);
 
+// The range group whose hydrograph range IRNG takes: the first J of 1 to
+// NHYD with ITAB(J) <= IRNG < ITAB(J + 1); 0 for none.
+int range_group(const StormParameters& p, std::int32_t IRNG);
+
 }  // namespace dune
