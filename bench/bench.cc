@@ -271,7 +271,7 @@ class ModelAlone {
     for (const SurveyedProfile& s : county_) {
       clear_grid(*g);
       condition_profile(*g, s, survey_name_);
-      if (par_.IAFIT == 1) A = calca(*g, g->NELM, par_.A);
+      if (par_.IAFIT == 1) A = fit_dean_A(*g, g->NELM, par_.A);
       set_up_storm(par_, s.header, *g, series);
       const EquilibriumShape shape = equilibrium_shape(A, par_.XMD, par_.K, par_.DT, par_.HBW);
       int ITOP = run_storm(*g, series, shape, A, par_.XMD, carried);

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view name(reinterpret_cast<const char*>(data), size < 8 ? size : 8);
-  if (dune::rangec(name) > 999) __builtin_trap();
+  if (dune::range_number_of(name) > 999) __builtin_trap();
 
   dune::fuzzing::MemoryBytes bytes(data, size);
   std::FILE* file = bytes.open();

@@ -118,7 +118,7 @@ void CountySource::look_over_rest(const SurveyedProfile& p) {
     }
   }
 
-  const std::int32_t IRNG = rangec(p.header.RNG);
+  const std::int32_t IRNG = range_number_of(p.header.RNG);
   if (digits_beside_range_number(name)) {
     warn_profile(p, p.first_line, kRangeName,
                  "the range name gives range number " + std::to_string(IRNG) +

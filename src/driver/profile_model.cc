@@ -29,7 +29,7 @@ void model_storm(RunState& s, ProfileRecords& r, const ModelContext& c) {
   // always can: it stops at an error).
   if (c.purpose == Purpose::Check && !c.in.model_inputs_read()) return;
   r.stage = RecordStage::Initial;
-  if (s.par.IAFIT == 1) s.A = calca(g, g.NELM, s.par.A);
+  if (s.par.IAFIT == 1) s.A = fit_dean_A(g, g.NELM, s.par.A);
   set_up_storm(s.par, s.survey.header, g, s.series, c.options.scenario.storm_tide_offset);
   c.clock.lap(c.times.preparation);
 

@@ -69,7 +69,7 @@ void clear_grid(WorkingGrid& g) {
 
 namespace {
 
-// The entries of one face in the order smooth() walks them, from the crest
+// The entries of one face in the order level_face() walks them, from the crest
 // entry outward: walk position w is entry first + w * step. Their
 // elevations HA do not rise along the walk (condition_profile lays them out
 // so), so "above a level" holds on a leading run of positions.
@@ -96,7 +96,7 @@ bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std
 
 }  // namespace
 
-void smooth(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI, int IDIR) {
+void level_face(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI, int IDIR) {
   int step, first, last, NEL2;
   if (IDIR == 2) {
     step = -1;
@@ -203,8 +203,8 @@ void condition_profile(WorkingGrid& g, const SurveyedProfile& p, std::string_vie
     g.XA(I) = 0.0f;
   }
 
-  smooth(g, p, IMAX, 1, 2);
-  smooth(g, p, IMAX, NPA, 1);
+  level_face(g, p, IMAX, 1, 2);
+  level_face(g, p, IMAX, NPA, 1);
 
   // Initial smoothed profile: entry NDUNE holds both faces' widths and is
   // placed at the crest itself.

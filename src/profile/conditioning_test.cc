@@ -49,7 +49,7 @@ TEST(SmoothTest, SegmentWidthsAboveEachContour) {
     g.HA(I) = static_cast<float>(4 + I);
     g.XA(I) = 0.0f;
   }
-  smooth(g, p, 2, 1, 2);
+  level_face(g, p, 2, 1, 2);
   EXPECT_FLOAT_EQ(g.XA(8), 50.0f * 0.5f / 7.5f);  // 12 ft: 3.333
   EXPECT_FLOAT_EQ(g.XA(1), 50.0f);                // 5 ft, at the lower end: the whole length
   EXPECT_FLOAT_EQ(g.XA(4), static_cast<float>(50.0 * (12.5 - 8.0) / 7.5));
@@ -64,7 +64,7 @@ TEST(SmoothTest, LevelSegmentAddsItsLengthOnlyBelowIt) {
   g.HA(1) = 6.0f;
   const float elevations[] = {6, 5, 4, 3, 2};
   for (int I = 2; I <= 6; ++I) g.HA(I) = elevations[I - 2];
-  smooth(g, p, 1, 4, 1);
+  level_face(g, p, 1, 4, 1);
   EXPECT_FLOAT_EQ(g.XA(1), 0.0f);   // the crest contour gains nothing
   EXPECT_FLOAT_EQ(g.XA(3), 5.0f);   // 5 ft: half the first segment
   EXPECT_FLOAT_EQ(g.XA(4), 10.0f);  // 4 ft: at the level stretch, which adds nothing to it
@@ -73,8 +73,8 @@ TEST(SmoothTest, LevelSegmentAddsItsLengthOnlyBelowIt) {
 }
 
 // Each segment of the face added to every entry below its upper end in
-// turn, entry by entry: what smooth() must give, to the bit.
-void smooth_entry_by_entry(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI,
+// turn, entry by entry: what level_face() must give, to the bit.
+void level_face_entry_by_entry(WorkingGrid& g, const SurveyedProfile& p, int NSTART, int NFINI,
                            int IDIR) {
   const int step = IDIR == 2 ? -1 : 1;
   const int first = IDIR == 2 ? NSTART - 1 : NSTART;
@@ -105,7 +105,7 @@ WorkingGrid smoothed(const SurveyedProfile& p, int IMAX, int IBOTL, int IDUNE, i
   for (int I = 1; I <= g.NDUNE; ++I) g.HA(I) = static_cast<float>(IBOTL + I - 1);
   for (int I = g.NDUNE + 1; I <= g.NTOT; ++I) g.HA(I) = static_cast<float>(IDUNE - (I - g.NDUNE - 1));
   for (int I = 1; I <= g.NTOT; ++I) g.XA(I) = start;
-  const auto sweep = entry_by_entry ? smooth_entry_by_entry : smooth;
+  const auto sweep = entry_by_entry ? level_face_entry_by_entry : level_face;
   sweep(g, p, IMAX, 1, 2);
   sweep(g, p, IMAX, p.header.NPA, 1);
   return g;

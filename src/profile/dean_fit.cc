@@ -4,7 +4,7 @@
 
 namespace dune {
 
-float calca(const WorkingGrid& g, int N, float A_file) {
+float fit_dean_A(const WorkingGrid& g, int N, float A_file) {
   constexpr float kTwoThirds = 0.6666667f;
   double sum_depth_logs = 0.0;
   double sum_distance_logs = 0.0;

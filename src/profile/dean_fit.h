@@ -8,9 +8,9 @@
 
 namespace dune {
 
-// Fits A to contours 1..N of the grid. When no contour lies deeper than the
+// fit_dean_A (once named calca): fits A to contours 1..N of the grid. When no contour lies deeper than the
 // shoreline there is nothing to fit, and the result is `A_file`, the A of
 // the parameter file.
-float calca(const WorkingGrid& g, int N, float A_file);
+float fit_dean_A(const WorkingGrid& g, int N, float A_file);
 
 }  // namespace dune

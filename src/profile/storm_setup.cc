@@ -6,7 +6,7 @@ namespace dune {
 
 void set_up_storm(const StormParameters& par, const ProfileHeader& h, WorkingGrid& g,
                   StormSeries& s, float offset) {
-  s.IRNG = rangec(h.RNG);
+  s.IRNG = range_number_of(h.RNG);
   s.NT = 0;
   s.WTL = 0.0;
 

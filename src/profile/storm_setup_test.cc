@@ -119,7 +119,7 @@ TEST(DeanFitTest, ExactDeanProfileGivesItsA) {
   std::vector<float> x = {200, 230, 250};
   for (int d = 1; d <= 20; ++d) x.push_back(static_cast<float>(250.0 + std::pow(d / 0.1, 1.5)));
   const WorkingGrid g = fitted_grid(x, 2);
-  EXPECT_NEAR(calca(g, g.NELM, 0.5f), 0.1f, 1e-6);
+  EXPECT_NEAR(fit_dean_A(g, g.NELM, 0.5f), 0.1f, 1e-6);
 }
 
 TEST(DeanFitTest, DatumAtTheMonumentIsNoShoreline) {
@@ -134,12 +134,12 @@ TEST(DeanFitTest, DatumAtTheMonumentIsNoShoreline) {
   for (int d = 2; d <= 10; ++d) {
     mean += std::log(static_cast<double>(d)) - 0.6666667f * std::log(std::pow((d - 1) / 0.2, 1.5));
   }
-  EXPECT_NEAR(calca(g, g.NELM, 0.5f), std::exp(mean / 9), 1e-5);
+  EXPECT_NEAR(fit_dean_A(g, g.NELM, 0.5f), std::exp(mean / 9), 1e-5);
 }
 
 TEST(DeanFitTest, NothingToFitKeepsTheFilesA) {
   const WorkingGrid g = fitted_grid({50, 80, 100}, 2);  // down to the datum only
-  EXPECT_EQ(calca(g, g.NELM, 0.13f), 0.13f);
+  EXPECT_EQ(fit_dean_A(g, g.NELM, 0.13f), 0.13f);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ void read_erosion_factors(RecordReader& in, ErosionFactorTable& t) {
   }
 }
 
-std::int32_t rangec(std::string_view NAME) {
+std::int32_t range_number_of(std::string_view NAME) {
   std::int32_t IRNG = 0;
   for (std::size_t P = 3; P <= 5 && P <= NAME.size(); ++P) {
     const char C = NAME[P - 1];

@@ -27,9 +27,9 @@ struct ErosionFactorTable {
 // the count exceeds the table's capacity.
 void read_erosion_factors(RecordReader& in, ErosionFactorTable& t);
 
-// The range number of a range name: the run of decimal digits that starts
-// at its third character, at most three digits; 0 when the third character
-// is not a digit.
-std::int32_t rangec(std::string_view NAME);
+// range_number_of (once named rangec): the range number of a range name,
+// the run of decimal digits that starts at its third character, at most
+// three digits; 0 when the third character is not a digit.
+std::int32_t range_number_of(std::string_view NAME);
 
 }  // namespace dune

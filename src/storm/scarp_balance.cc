@@ -74,7 +74,7 @@ SedimentBalance trim_and_balance(WorkingGrid& g, float XMD, int ITOP, bool treat
   // made it.
   if (above_datum) CarriedRecord::set(c.record.IMSL);
   const int NFIRST = above_datum ? CarriedRecord::read(c.record.IMSL, c.IMSL) : 2;
-  smoth2(g.XA, g.HA, NFIRST, g.NELM, NPASS, SLPMAX);
+  relax_slope(g.XA, g.HA, NFIRST, g.NELM, NPASS, SLPMAX);
 
   b.AREA3 = accretion(g);
   return b;

@@ -1,4 +1,4 @@
-// Relaxes the submerged profile: wherever two neighbouring contours stand
+// relax_slope (once named smoth2) relaxes the submerged profile: wherever two neighbouring contours stand
 // closer together than the largest slope allows, they are pushed apart by
 // equal and opposite amounts, overshooting the limit by a tenth of the
 // excess. NPASS passes over the pairs (NFIRST-1, NFIRST) .. (NLAST-1, NLAST),
@@ -12,7 +12,7 @@
 namespace dune {
 
 template <int N>
-void smoth2(OneBased<float, N>& XA, const OneBased<float, N>& HA, int NFIRST, int NLAST,
+void relax_slope(OneBased<float, N>& XA, const OneBased<float, N>& HA, int NFIRST, int NLAST,
             int NPASS, float SLPMAX) {
   constexpr float kOvershoot = 1.1f;
   constexpr float kHalf = 0.5f;

@@ -34,7 +34,7 @@ TEST(SlopeRelaxationTest, StoppingAtAQuietPassChangesNoBit) {
         every_pass(I - 1) = static_cast<float>(every_pass(I - 1) + A);
       }
     }
-    smoth2(XA, HA, 2, kContours, NPASS, SLPMAX);
+    relax_slope(XA, HA, 2, kContours, NPASS, SLPMAX);
     for (int I = 1; I <= kContours; ++I) {
       ASSERT_EQ(std::bit_cast<std::uint32_t>(XA(I)), std::bit_cast<std::uint32_t>(every_pass(I)))
           << "profile " << n << ", contour " << I;

@@ -194,7 +194,7 @@ TEST(SlopeRelaxationTest, SteepPairIsPushedApartPastTheLimit) {
   XA(2) = 105.0f;
   HA(1) = 0.0f;
   HA(2) = 1.0f;
-  smoth2(XA, HA, 2, 2, 1, 0.0625f);
+  relax_slope(XA, HA, 2, 2, 1, 0.0625f);
   EXPECT_FLOAT_EQ(XA(1), 93.95f);
   EXPECT_FLOAT_EQ(XA(2), 111.05f);
 }
@@ -215,7 +215,7 @@ TEST(SlopeRelaxationTest, PairsAtOrBeyondTheLimit) {
     XA(1) = 100.0f;
     XA(2) = c.lower;
     HA(2) = 1.0f;
-    smoth2(XA, HA, 2, 2, 20, 0.0625f);
+    relax_slope(XA, HA, 2, 2, 20, 0.0625f);
     EXPECT_FLOAT_EQ(XA(1), c.expected_upper) << c.lower;
     EXPECT_FLOAT_EQ(XA(2), c.expected_lower) << c.lower;
   }
@@ -228,7 +228,7 @@ TEST(SlopeRelaxationTest, NothingBeyondTheRangeMovesAndSumsAreKept) {
     XA(I) = x[I - 1];
     HA(I) = static_cast<float>(I);
   }
-  smoth2(XA, HA, 3, 5, 20, 0.0625f);
+  relax_slope(XA, HA, 3, 5, 20, 0.0625f);
   EXPECT_EQ(XA(1), 0.0f);
   EXPECT_LT(XA(2), 10.0f);  // contour NFIRST-1 moves landward
   EXPECT_EQ(XA(6), 500.0f);
