@@ -31,7 +31,8 @@ class SlotRing {
  public:
   // A polling side looks again this often, and takes or fills whatever it
   // finds: long enough for a few profiles to wait for it each time, short
-  // against the millisecond and more the model takes for a ring of 64.
+  // against the time the model takes for a ring of them (bench/README.md,
+  // "A county in memory, the rings and the start").
   static constexpr std::chrono::microseconds kPoll{250};
 
   SlotRing(std::size_t slots, std::size_t wake_taker, std::size_t wake_filler,
