@@ -270,10 +270,11 @@ void check_coefficient(std::string_view name, const StormParameters& p, Coeffici
     look_over_slope(p.XMD, name, report);
   } else if (name == "EFACT") {
     if (p.efact > plausible::kLargestErosionFactor) {
-      report.warn(name, "units", "the erosion factor EFACT is " + shortest_decimal(p.efact) +
-                                     ", where factors in use are 1 to 2: typed as a percentage? "
-                                     "write " + two_decimals(p.efact / 100.0f) + " for " +
-                                     shortest_decimal(p.efact) + " %");
+      report.warn(name, "units", "EFACT is " + shortest_decimal(p.efact) +
+                                     ", a percentage for a factor of 1 to 2? write " +
+                                     two_decimals(p.efact / 100.0f) + " for " + shortest_decimal(p.efact) +
+                                     " %; EFACT only selects the note of the report's heading, the "
+                                     "factors that scale the erosion are efact5.dat's");
     }
   } else if (name == "IAFIT") {
     if (p.IAFIT != 0 && p.IAFIT != 1) {
