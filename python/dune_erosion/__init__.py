@@ -743,14 +743,15 @@ def _record(county, placement, storm_tide_offset, settings):
                        "parameters": dict(county.parameters), "source": getattr(county, "source", None)}}
 
 
-def _run(county, placement, storm_tide_offset, settings, tables, files):
+def _run(county, placement, storm_tide_offset, settings, tables, files, out=None):
     outcome = _model.run_county(_values(county), list(county.profiles), _profile_values,
-                                *_options(placement, storm_tide_offset, settings), tables, files)
+                                *_options(placement, storm_tide_offset, settings), tables,
+                                files and out is None, "" if out is None else os.fspath(out))
     return _checked(outcome)
 
 
 def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.0, tables: bool = True,
-        files: bool = True, **settings: float) -> Results:
+        files: bool = True, out: str | os.PathLike | None = None, **settings: float) -> Results:
     """Runs a county in memory, as the program runs its files.
 
     Parameters
@@ -765,6 +766,12 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
         False leaves the tables and the profiles' points out.
     files : bool
         False leaves the eight files out (their records are dropped as made).
+    out : str or path, optional
+        A folder (made when missing) the eight files are written into as
+        the run goes, as ``dune-erosion --out`` writes them, none held in
+        memory: under the folder's lock, as partial files renamed through
+        its journal when the run completes; a run that fails keeps the
+        earlier files and leaves its own as partial files.
     **settings : float
         A (ft^(1/3)), K (per hour), XMD, EFACT, IAFIT, HBW (ft), DT (hours)
         in place of the county's (``--set``), checked as the file's are.
@@ -784,9 +791,12 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
     for a setting that cannot take effect (A with IAFIT = 1).
     """
     _warn_without_effect(county, settings)
-    outcome = _run(county, placement, storm_tide_offset, settings, tables, files)
+    outcome = _run(county, placement, storm_tide_offset, settings, tables, files, out)
     _issue(outcome["warnings"], 2)
-    return Results(outcome, _record(county, placement, storm_tide_offset, settings))
+    record = _record(county, placement, storm_tide_offset, settings)
+    if out is not None:
+        record["out"] = os.path.abspath(os.fspath(out))
+    return Results(outcome, record)
 
 
 def _warn_without_effect(county, settings, where=""):

@@ -767,3 +767,18 @@ def test_values_the_files_cannot_hold_are_rounded_and_said(example, tmp_path):
         county.write(tmp_path)
     back = quietly(de.read_county, tmp_path)
     assert back.parameters["K"] == 0.1235 and back.profiles[0].x[2] == np.float32(1.2)
+
+
+def test_a_run_into_a_folder_writes_the_programs_files_and_keeps_them_on_failure(example, tmp_path):
+    out = tmp_path / "out"
+    results = quietly(de.run, example, out=out, storm_tide_offset=1.5)
+    assert results.files == {} and len(results.profiles) == len(example.profiles)
+    expected = program_files(EXAMPLE, tmp_path / "program", "--storm-tide-offset", "1.5")
+    assert {name: (out / name).read_bytes() for name in de.FILES} == expected
+    county = pickle.loads(pickle.dumps(example))
+    county.profiles[4].x[3] = np.nan  # the run stops at the fifth profile
+    with pytest.raises(de.DuneErosionError, match=r"the earlier results are kept; this run's records are in .*"
+                                                  r"COUNTY\.dn1\.partial"):
+        quietly(de.run, county, out=out)
+    assert {name: (out / name).read_bytes() for name in de.FILES} == expected
+    assert (out / "COUNTY.dn1.partial").exists()

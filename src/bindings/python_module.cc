@@ -416,15 +416,16 @@ py::dict run_values(const CountyOutcome& outcome, const MemoryFiles& files, Resu
   return d;
 }
 
-// run_county(county, profiles, take, placement, offset, settings, tables, files):
-// one run. `county` holds the values of the parameters and erosion factors,
+// run_county(county, profiles, take, placement, offset, settings, tables, files, out):
+// one run, its files into the folder `out` when it is not "". `county` holds the values of the parameters and erosion factors,
 // `profiles` the Profile objects, which `take` makes into values as the run
 // comes to them (PythonProfiles).
 py::dict run_county_values(const py::dict& county, const py::list& profiles, const py::function& take,
                            const std::string& placement, const std::string& offset,
                            const std::vector<std::pair<std::string, std::string>>& settings, bool tables,
-                           bool keep_files) {
+                           bool keep_files, const std::string& out) {
   RunOptions options;
+  options.out = out;  // "": held in memory (or dropped); else written into that folder
   // The records and the tables formatted on a thread of their own, behind
   // the model, where there are cores for it.
   options.pipelined = std::thread::hardware_concurrency() >= 3;
@@ -647,7 +648,8 @@ PYBIND11_MODULE(_dune_erosion, m) {
   m.def("check_county", &dune::check_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
-        py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"));
+        py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"),
+        py::arg("out"));
   m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));
   m.def("county_files", &dune::county_files_values, py::arg("county"), py::arg("profiles"), py::arg("take"));
 }

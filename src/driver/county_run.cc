@@ -437,8 +437,53 @@ CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options
   return run_county(county, profiles, options, &files);
 }
 
+namespace {
+
+// A county in memory run into the folder options.out: its eight files
+// written and put in place there as a run of a folder puts its own (the
+// folder's lock, partial files, the journal), none held in memory.
+CountyOutcome run_into_folder(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
+                              ResultColumns* columns) {
+  CountyOutcome outcome;
+  Diagnostics diagnostics;
+  diagnostics.name_file(kMemoryParameters);
+  diagnostics.name_file(kMemorySurvey);
+  OutputSet outputs;
+  const std::string& out = options.out;
+  std::optional<FolderLock> lock;  // held to the end, past the files' last change
+  bool claimed = false;
+  try {
+    make_folder(out);
+    lock = claim_folder(out, true, diagnostics);
+    claimed = true;
+    stop_if_asked();
+    {
+      CountyFromMemory in(county, profiles, diagnostics);
+      CountyRun run(in, out, options, Purpose::Run, diagnostics, &outputs, memory_extras(options, nullptr, columns));
+      run.execute(outcome);
+    }  // every file of the run closed
+    stop_if_asked();
+    complete_outputs(out, out, options, {}, outputs, diagnostics, outcome.parameters);
+  } catch (const Interrupted& i) {
+    diagnostics.error(out + ": interrupted");
+    outcome.stop_signal = i.signal;
+  } catch (const Reported&) {
+  } catch (const Error& e) {
+    diagnostics.error(e.what());
+  }
+  if (claimed && diagnostics.errors() > 0) {
+    keep_failed_outputs(out, out, options, {}, outputs, diagnostics);
+    diagnostics.end_errors_with(outputs.kept_note());
+  }
+  conclude(diagnostics, outcome);
+  return outcome;
+}
+
+}  // namespace
+
 CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
                          MemoryFiles* files, ResultColumns* columns, Purpose purpose) {
+  if (!options.out.empty() && purpose == Purpose::Run) return run_into_folder(county, profiles, options, columns);
   CountyOutcome outcome;
   Diagnostics diagnostics;
   diagnostics.name_file(kMemoryParameters);

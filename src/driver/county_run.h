@@ -19,13 +19,15 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options = {},
 
 // Runs a county held in memory. Its files, the same bytes a run on its
 // folder writes, are kept in `files` by name (COUNTY.dn1, ..., and with
-// options.csv profiles.csv and contours.csv); options.plot and options.out
-// are not used. options.pipelined takes the threads of a run on files.
+// options.csv profiles.csv and contours.csv); options.plot is not used,
+// options.out as below. options.pipelined takes the threads of a run on files.
 CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files);
 // The same with the profiles taken from `profiles` instead of the county's
 // list, and with `columns`, the tables' values as typed columns. Without
 // `files` the records are dropped as they are made; a check (`purpose`)
 // drops them too, and also advises where the placement responds slowly.
+// With options.out, the files are written into that folder instead, put
+// in place there as a run of a folder puts its own (`files` is not used).
 CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
                          MemoryFiles* files, ResultColumns* columns = nullptr, Purpose purpose = Purpose::Run);
 
