@@ -105,7 +105,8 @@ const Case kCases[] = {
     {"K after its label and a TAB",
      [](Inputs& in) { in.parameters[3] = "K RATE PER HOUR\t0.20"; },
      {"COUNTY.100:4: warning: a TAB character in column 16: a TAB is one column here, not a move "
-      "to the next field, so what follows it is read from other columns than it shows in [tab]",
+      "to the next field, so what follows it is read from other columns than it shows in; the "
+      "columns are fixed: write blanks (see doc/COUNTY.100.md) [tab]",
       "COUNTY.100:4: warning: columns 21-30 are blank and read as 0, but columns 17-20 hold "
       "\"0.20\": a value out of its columns? [out-of-columns]",
       "COUNTY.100:4: warning: columns 21-30: the rate K is 0: no contour moves in the storm [parameter]"},

@@ -92,7 +92,7 @@ TEST(LineChecksTest, RawBytesOfALine) {
   EXPECT_EQ(checked("(20X,F10.4)", "K\t                      0.1000\n", 1),
             "dune-erosion: F:1: warning: a TAB character in column 2: a TAB is one column here, "
             "not a move to the next field, so what follows it is read from other columns than it "
-            "shows in [tab]\n");
+            "shows in; the columns are fixed: write blanks (see doc/F.md) [tab]\n");
   EXPECT_EQ(checked("(I4)", "\xEF\xBB\xBF  21\n", 1),
             "dune-erosion: F:1: warning: the file starts with a UTF-8 byte-order mark; it is "
             "skipped, and the columns counted from the character after it [byte-order-mark]\n");

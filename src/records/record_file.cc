@@ -271,7 +271,9 @@ void RecordReader::check_raw_line() {
     diagnostics_->warning(name_, line_number_, kTabKind,
                           "a TAB character in column " + std::to_string(tab + 1) +
                               ": a TAB is one column here, not a move to the next field, so "
-                              "what follows it is read from other columns than it shows in");
+                              "what follows it is read from other columns than it shows in; the "
+                              "columns are fixed: write blanks (see doc/" +
+                              name_.substr(name_.find_last_of('/') + 1) + ".md)");
   }
 }
 
