@@ -17,7 +17,8 @@ TESTS ?= OFF
 
 all: build
 
-# SHA-256 for the run record comes from libcrypto (Debian's libssl-dev); the
+# A stored run record is read back with nlohmann-json3-dev. SHA-256 for the
+# run record comes from libcrypto (Debian's libssl-dev); the
 # map's coordinate transformations from PROJ (libproj-dev, with its
 # command-line tools and grids). The Python package is built with pybind11
 # for Debian's python3, numpy and pandas; the tests add GoogleTest, pytest,
@@ -26,7 +27,7 @@ all: build
 # package installed by pip into a venv, and built into a wheel), xarray and
 # netCDF4 (the results as a Dataset and a netCDF file);
 # the man page is made by help2man.
-PACKAGES = cmake g++ make libssl-dev libproj-dev proj-bin proj-data
+PACKAGES = cmake g++ make libssl-dev libproj-dev proj-bin proj-data nlohmann-json3-dev
 PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas
 TEST_PACKAGES = libgtest-dev python3-pytest python3-distributed python3-matplotlib python3-geopandas \
   python3-pip python3-venv python3-build python3-xarray python3-netcdf4 $(PYTHON_PACKAGES)

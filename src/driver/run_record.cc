@@ -1,6 +1,8 @@
 #include "driver/run_record.h"
 
-#include <charconv>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <fstream>
 
 #include "storm/placement.h"
@@ -17,17 +19,6 @@ std::string json_list(const std::vector<std::string>& items) {
     s += "    " + json_string(items[i]) + (i + 1 < items.size() ? ",\n" : "\n");
   }
   return s + "  ]";
-}
-
-// Where the value of `key` starts in `text` at or after `from`, past the
-// colon and blanks; npos when the key is not there.
-std::size_t value_of(std::string_view text, std::string_view key, std::size_t from = 0) {
-  const std::string quoted = json_string(key);
-  std::size_t at = text.find(quoted, from);
-  if (at == std::string_view::npos) return at;
-  at = text.find_first_not_of(" \t\r\n", at + quoted.size());
-  if (at == std::string_view::npos || text[at] != ':') return std::string_view::npos;
-  return text.find_first_not_of(" \t\r\n", at + 1);
 }
 
 }  // namespace
@@ -83,23 +74,39 @@ std::string run_record_json(const RunRecord& record) {
   return s + "}\n";
 }
 
+namespace {
+
+// The record's JSON, or a discarded value when the text is none.
+nlohmann::json parsed(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
+
+// A file's name as the record writes it (json_string: Latin-1 bytes as
+// their letters), read back.
+std::string as_recorded(std::string_view file) {
+  const nlohmann::json name = nlohmann::json::parse(json_string(file), nullptr, false);
+  return name.is_string() ? name.get<std::string>() : std::string(file);
+}
+
+}  // namespace
+
 std::string StoredRecord::sha256_of(std::string_view file) const {
-  const std::size_t inputs = value_of(text, "inputs");
-  if (inputs == std::string::npos) return "";
-  const std::size_t entry = value_of(text, file, inputs);
-  if (entry == std::string::npos) return "";
-  const std::size_t sum = value_of(text, "sha256", entry);
-  if (sum == std::string::npos || text.compare(sum, 1, "\"") != 0) return "";
-  const std::size_t end = text.find('"', sum + 1);
-  return end == std::string::npos ? "" : text.substr(sum + 1, end - sum - 1);
+  const nlohmann::json record = parsed(text);
+  if (!record.is_object()) return "";
+  const auto inputs = record.find("inputs");
+  if (inputs == record.end() || !inputs->is_object()) return "";
+  const auto entry = inputs->find(as_recorded(file));
+  if (entry == inputs->end() || !entry->is_object()) return "";
+  const auto sum = entry->find("sha256");
+  return sum != entry->end() && sum->is_string() ? sum->get<std::string>() : "";
 }
 
 bool StoredRecord::lists(std::string_view file) const {
-  const std::size_t files = value_of(text, "files");
-  if (files == std::string::npos || text[files] != '[') return false;
-  const std::size_t end = text.find(']', files);
-  const std::size_t at = text.find(json_string(file), files);
-  return at != std::string::npos && at < end;
+  const nlohmann::json record = parsed(text);
+  if (!record.is_object()) return false;
+  const auto files = record.find("files");
+  if (files == record.end() || !files->is_array()) return false;
+  const std::string name = as_recorded(file);
+  return std::any_of(files->begin(), files->end(),
+                     [&](const nlohmann::json& f) { return f.is_string() && f.get<std::string>() == name; });
 }
 
 }  // namespace dune
