@@ -55,6 +55,8 @@ class ChunkedRun {
     }
     stop();
     for (std::thread& t : threads) t.join();
+    // The reading's messages from now on (the end of the inputs) are the run's.
+    steps_.report_reading_to(diagnostics_);
     if (failed) throw ChunkedRunFailed();
     // Where the run on one thread stops too, with the same records written.
     if (input_failure_) std::rethrow_exception(input_failure_);
@@ -166,7 +168,6 @@ class ChunkedRun {
       if (!take_chunk(c)) return;
       if (c.last) {
         // The survey's end, or the profile that could not be read.
-        steps_.report_reading_to(diagnostics_);
         diagnostics_.merge(c.end_messages);
         input_failure_ = c.read_failure;
         return;

@@ -229,7 +229,6 @@ class CountyRun : public ChunkSteps {
         for (RecordStage stage = RecordStage::Survey; stage <= r.stage; stage = next_stage(stage)) {
           write_stage(*files_, stage, r, s.totals);  // the sums are the run's to take, in order
         }
-        for (std::size_t f = 0; f < FixedFiles::kFiles; ++f) p.ends[f] = texts[f].size();
         block_sums(s.grid, r.ITOP, p.sums);
         p.figures = profile_figures(s.survey, s.grid, s.series, r.VOLE, r.ITOP);
         take_left(s.grid, s.carried, s.efact, p.left);
@@ -240,6 +239,7 @@ class CountyRun : public ChunkSteps {
           p.behind->take(r);
         }
       }
+      for (std::size_t f = 0; f < FixedFiles::kFiles; ++f) p.ends[f] = texts[f].size();
       // Back to the chunk's profile, for the run to model it again if need be.
       std::swap(p.survey.fields_as_written, s.survey.fields_as_written);
     }
