@@ -6,7 +6,7 @@
 Writes (or reuses) the county of make_county.py --profiles N (100,000) --seed 1
 in $TMPDIR/dune-python-bench, then, each in a process of its own so that one
 peak does not hide another: the program's whole run, and read_county then run
-with each of files=False, files=True and tables=False, the peak resident set
+with each of files=False, files=True, out=DIR and tables=False, the peak resident set
 (ru_maxrss) after reading and after the run. The county's own arrays are the
 surveyed points (x and z, single precision) of its profiles.
 """
@@ -54,12 +54,12 @@ def main():
     program = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
     print(f"{args.profiles} profiles; peak resident set, MiB")
     print(f"the program, whole run: {program:.0f}" + ("" if before == 0 else " (an earlier child was larger)"))
-    print(f"{'run(county, ...)':28s} {'import':>7s} {'arrays':>7s} {'read':>7s} {'run':>7s} {'run/arrays':>10s}")
-    for options in ("dict(files=False)", "dict(files=True)", "dict(tables=False, files=False)"):
+    print(f"{'run(county, ...)':34s} {'import':>7s} {'arrays':>7s} {'read':>7s} {'run':>7s} {'run/arrays':>10s}")
+    for options in ("dict(files=False)", "dict(files=True)", f"dict(out={out!r})", "dict(tables=False, files=False)"):
         done = subprocess.run([sys.executable, "-c", CHILD, folder, options], env=env, check=True,
                               capture_output=True, text=True).stdout.split()
         start, arrays, read, peak = (float(v) for v in done)
-        print(f"{options:28s} {start:7.0f} {arrays:7.1f} {read:7.0f} {peak:7.0f} {peak / arrays:10.1f}")
+        print(f"{options[5:-1] if 'out=' in options else options:34s} {start:7.0f} {arrays:7.1f} {read:7.0f} {peak:7.0f} {peak / arrays:10.1f}")
 
 
 if __name__ == "__main__":
