@@ -345,6 +345,8 @@ std::map<std::string, std::string> contents(const ScratchCounty& c) {
 
 // The record's digests are of the bytes the run read, as it read them: an
 // input replaced while the run goes on leaves the digest of the one it read.
+// So are the digests a plot's footer is given before the survey is read to
+// its end: of the files the run holds open, not of those now at their names.
 TEST(EarlierResultsTest, RecordNamesTheInputsTheRunRead) {
   ScratchCounty c;
   const std::string survey = "ABC\n" + profile_record("R-1", plain_beach()) + profile_record("R-2", plain_beach());
@@ -373,6 +375,9 @@ TEST(EarlierResultsTest, RecordNamesTheInputsTheRunRead) {
       c.write(std::string(f) + ".new", "replaced\n");
       fs::rename(c.name(std::string(f) + ".new"), c.name(f));
     }
+    const std::vector<std::pair<std::string, std::string>> footer = {
+        {"COUNTY.IN", sha(survey)}, {"COUNTY.100", sha(parameter_file())}, {"efact5.dat", sha(factor_file())}};
+    EXPECT_EQ(in.current_digests(), footer);
     ASSERT_TRUE(in.next_profile(p));
     EXPECT_FALSE(in.next_profile(p));
     in.close();

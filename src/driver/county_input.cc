@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "driver/run_options.h"
+#include "driver/run_record.h"
 #include "records/text.h"
 
 namespace dune {
@@ -147,6 +148,30 @@ void CountyInput::done_with(std::unique_ptr<RecordReader>& in, const char* file)
     }
   }
   in.reset();
+}
+
+std::vector<std::pair<std::string, std::string>> CountyInput::current_digests() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::pair<const char*, const RecordReader*> inputs[] = {
+      {kInputFiles[0], files_->survey.get()},
+      {kInputFiles[1], files_->parameters.get()},
+      {kInputFiles[2], files_->factors.get()},
+  };
+  for (const auto& [file, reader] : inputs) {
+    if (reader != nullptr) {
+      try {
+        out.emplace_back(file, reader->whole_file_sha256());
+      } catch (const Error&) {
+        // Its reading will say why it cannot be read.
+      }
+      continue;
+    }
+    if (digests_ == nullptr) continue;
+    for (const InputDigest& d : *digests_) {
+      if (d.file == file) out.emplace_back(file, d.sha256);
+    }
+  }
+  return out;
 }
 
 const std::string* CountyInput::folder() const { return &files_->dir; }

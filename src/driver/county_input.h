@@ -46,6 +46,14 @@ class CountyInput : public CountySource {
   // whose reading stops at an error has none. Before the first read.
   void keep_digests(std::vector<InputDigest>* digests);
 
+  // The SHA-256 of each input as it stands now, in the order COUNTY.IN,
+  // COUNTY.100, efact5.dat: of the bytes read for a file whose reading is
+  // over, of the whole file through its open descriptor otherwise (never
+  // by opening it again). For a plot's footer, which is written before the
+  // run has read its inputs to their ends. A file that cannot be read, or
+  // was not digested, is left out.
+  std::vector<std::pair<std::string, std::string>> current_digests() const;
+
   const std::string* folder() const override;
   const std::vector<InputDigest>* digests() const override { return digests_; }
   const std::string& survey_name() const override;

@@ -27,7 +27,7 @@ ResultWriters folder_extras(const std::string& dir, const std::string& out, cons
   if (staged != nullptr && options.plot) {
     auto plots = std::make_unique<PlotWriter>(county_file(out, kPlotsFolder), options.exaggeration, staged);
     if (options.map.on) plots->show_plan_view(sites);
-    plots->show_provenance(input_file_digests(dir), model_option_words(options));
+    plots->show_provenance(in.current_digests(), model_option_words(options));
     extra.push_back(std::move(plots));
   }
   return extra;

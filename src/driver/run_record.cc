@@ -3,7 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 
 #include "storm/placement.h"
 #include "records/program.h"
@@ -22,22 +21,6 @@ std::string json_list(const std::vector<std::string>& items) {
 }
 
 }  // namespace
-
-std::vector<std::pair<std::string, std::string>> input_file_digests(const std::string& dir) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const char* file : kInputFiles) {
-    std::ifstream in(county_file(dir, file), std::ios::binary);
-    if (!in) continue;
-    Sha256 digest;
-    char buf[1 << 16];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-      digest.add(buf, static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) continue;
-    out.emplace_back(file, digest.hex());
-  }
-  return out;
-}
 
 std::string run_record_json(const RunRecord& record) {
   std::string s = "{\n";

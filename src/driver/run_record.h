@@ -33,10 +33,6 @@ struct RunRecord {
   std::vector<std::string> parameters{};
 };
 
-// Each input file of the folder `dir` that can be read, with its SHA-256,
-// in the order of kInputFiles: for a plot's footer, which is written
-// before the run has read its inputs to their ends.
-std::vector<std::pair<std::string, std::string>> input_file_digests(const std::string& dir);
 
 // The record as JSON: an object of program, version, options, inputs,
 // files, warnings and status ("complete", or "failed" with the errors),

@@ -154,6 +154,20 @@ InputDigest RecordReader::finish_digest(std::string file) {
   return d;
 }
 
+std::string RecordReader::whole_file_sha256() const {
+  if (file_ == nullptr) throw std::logic_error("whole_file_sha256 after close");
+  Sha256 digest;
+  const auto buf = std::make_unique<char[]>(kReadBlock);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fileno(file_), buf.get(), kReadBlock, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Error(name_ + ": cannot read: " + std::strerror(errno));
+    if (n == 0) return digest.hex();
+    digest.add(buf.get(), static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
 void RecordReader::seek(long long offset) {
   if (offset >= block_start_ && offset <= block_start_ + static_cast<long long>(block_size_)) {
     block_pos_ = static_cast<std::size_t>(offset - block_start_);

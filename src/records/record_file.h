@@ -138,6 +138,10 @@ class RecordReader {
   // and SHA-256 as read, under the name `file`; reading is over. After
   // keep_digest(). Throws Error("NAME: cannot read: reason").
   InputDigest finish_digest(std::string file);
+  // The SHA-256 of the whole file as it stands now, read through the
+  // descriptor this reader holds (never by opening the file again), without
+  // moving the reading. Throws Error("NAME: cannot read: reason").
+  std::string whole_file_sha256() const;
 
   // From now on a field that cannot be read does not end the statement: its
   // message goes to `problems` and the field reads as 0. For checking a
