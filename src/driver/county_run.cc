@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/county_in_memory.h"
+#include "driver/apart_run.h"
 #include "driver/chunked_run.h"
 #include "driver/county_input.h"
 #include "driver/fixed_files.h"
@@ -201,61 +202,9 @@ class CountyRun : public ChunkSteps {
     return plan;
   }
 
-  // The model of chunks of profiles on a core of its own: a state of its
-  // own, started from the run's as it stands before the first profile.
-  class ApartRun : public ApartModel {
-   public:
-    ApartRun(CountyRun& run, const RunState& start)
-        : run_(run), start_(start), s_(std::make_unique<RunState>(start)), with_extras_(!run.extra_.empty()) {}
-
-    void start_chunk() override { *s_ = start_; }
-
-    void model(ApartProfile& p, FixedFiles::Texts& texts) override {
-      RunState& s = *s_;
-      take_profile_read(p.survey, s.survey);
-      ProfileRecords r = records_before_model(s, p.notes, p.NPROF);
-      p.failed = false;
-      try {
-        model_storm(s, r, run_.context());
-      } catch (...) {
-        p.failed = true;
-      }
-      p.stage = r.stage;
-      if (!p.failed) {
-        if (files_ == nullptr || bound_ != &texts) {
-          files_ = std::make_unique<FixedFiles>(texts);
-          bound_ = &texts;
-        }
-        for (RecordStage stage = RecordStage::Survey; stage <= r.stage; stage = next_stage(stage)) {
-          write_stage(*files_, stage, r, s.totals);  // the sums are the run's to take, in order
-        }
-        block_sums(s.grid, r.ITOP, p.sums);
-        p.figures = profile_figures(s.survey, s.grid, s.series, r.VOLE, r.ITOP);
-        take_left(s.grid, s.carried, s.efact, p.left);
-        p.A = r.A;
-        p.VOLE = r.VOLE;
-        if (with_extras_) {
-          if (!p.behind) p.behind = std::make_unique<ProfileCopy>();
-          p.behind->take(r);
-        }
-      }
-      for (std::size_t f = 0; f < FixedFiles::kFiles; ++f) p.ends[f] = texts[f].size();
-      // Back to the chunk's profile, for the run to model it again if need be.
-      std::swap(p.survey.fields_as_written, s.survey.fields_as_written);
-    }
-
-   private:
-    CountyRun& run_;  // its model, which reads only what does not change while the run goes on
-    const RunState& start_;
-    std::unique_ptr<RunState> s_;
-    bool with_extras_;
-    std::unique_ptr<FixedFiles> files_;  // editing into bound_
-    const FixedFiles::Texts* bound_ = nullptr;
-  };
-
   std::unique_ptr<ApartModel> apart_model() override {
     if (!start_) start_ = std::make_unique<RunState>(*s_);
-    return std::make_unique<ApartRun>(*this, *start_);
+    return std::make_unique<ApartRun>(context(), *start_, !extra_.empty());
   }
 
   bool stands(const ApartProfile& p) override {

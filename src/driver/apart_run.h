@@ -1,0 +1,35 @@
+// The model of chunks of a county's profiles on a core of its own, for a
+// run in chunks (chunked_run.h): a state of its own, started from the
+// run's as it stands before the first profile, each profile's records
+// edited into texts of the chunk.
+#pragma once
+
+#include <memory>
+
+#include "driver/chunked_run.h"
+#include "driver/fixed_files.h"
+#include "driver/profile_model.h"
+
+namespace dune {
+
+class ApartRun : public ApartModel {
+ public:
+  // `context`: the run's, whose model reads only what does not change while
+  // the run goes on. `with_extras`: each profile's records copied too, for
+  // the extras the run writes.
+  ApartRun(const ModelContext& context, const RunState& start, bool with_extras)
+      : context_(context), start_(start), s_(std::make_unique<RunState>(start)), with_extras_(with_extras) {}
+
+  void start_chunk() override { *s_ = start_; }
+  void model(ApartProfile& p, FixedFiles::Texts& texts) override;
+
+ private:
+  ModelContext context_;
+  const RunState& start_;
+  std::unique_ptr<RunState> s_;
+  bool with_extras_;
+  std::unique_ptr<FixedFiles> files_;  // editing into bound_
+  const FixedFiles::Texts* bound_ = nullptr;
+};
+
+}  // namespace dune
