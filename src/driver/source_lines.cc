@@ -40,7 +40,10 @@ std::string source_and_caret(long number, const std::string& line, std::size_t f
   for (char c : part) text += shown(c);
   const std::string gutter = std::to_string(number);
   std::string out = " " + gutter + " | " + (from > 0 ? "..." : "") + text + "\n";
-  out += " " + std::string(gutter.size(), ' ') + " | " + (from > 0 ? "   " : "");
+  out += ' ';
+  out.append(gutter.size(), ' ');
+  out += " | ";
+  if (from > 0) out += "   ";
   const std::size_t begin = first - 1 - from;
   const std::size_t end = std::min(last - from, begin + kShownColumns);
   out += std::string(begin, ' ') + std::string(end > begin ? end - begin : 1, '^') + "\n";
