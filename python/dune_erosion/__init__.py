@@ -608,7 +608,8 @@ class Results:
     def plot(self, range: str | int, ax: Any = None) -> "matplotlib.figure.Figure":
         """Draws a profile as the SVG plots do: the zone of change above, the
         whole profile below, the initial and eroded profiles, the sand taken
-        away (orange) and laid down (sky blue), the storm tide, the datum and
+        away (orange) and laid down (sky blue), the dune cut through (all of
+        it above the eroded profile, orange), the storm tide, the datum and
         the landward limit of erosion. Needs matplotlib.
 
         Parameters
@@ -640,6 +641,12 @@ class Results:
             z, pre, post = c["elevation_ft"], c["pre_storm_ft"], c["post_storm_ft"]
             panel.fill_betweenx(z, pre, post, where=post < pre, color="orange", alpha=0.6, lw=0, label="sand taken away")
             panel.fill_betweenx(z, pre, post, where=post > pre, color="skyblue", alpha=0.8, lw=0, label="sand laid down")
+            if p["cut_through"] and not np.isnan(p["top_elevation_ft"]):
+                # The dune cut through: all of it above the eroded profile's highest contour.
+                points = self.initial.xs(number, level="profile")
+                panel.fill_between(points["x_ft"], points["z_ft"], p["top_elevation_ft"],
+                                   where=points["z_ft"] >= p["top_elevation_ft"], color="orange", alpha=0.6, lw=0,
+                                   label="dune cut through")
             panel.plot(pre, z, color="black", lw=1.2, label="initial profile")
             panel.plot(post, z, color="tab:red", lw=1.2, label="eroded profile")
             panel.axhline(p["storm_tide_ft"], color="tab:blue", ls="--", lw=0.8)

@@ -673,6 +673,8 @@ def test_plot_draws_the_two_panels_of_a_profile(example):
     pre = results.contours.loc[2]["pre_storm_ft"].to_numpy()
     np.testing.assert_array_equal(lines["initial profile"].get_xdata(), pre)
     assert top.get_xlim()[1] - top.get_xlim()[0] < whole.get_xlim()[1] - whole.get_xlim()[0]
+    shaded = [c.get_label() for c in top.collections]
+    assert "dune cut through" in shaded and "sand taken away" in shaded  # R-4 is cut through
     assert results.plot(2).axes[0].get_title() == top.get_title()
     with pytest.raises(ValueError, match=r"no profile of the range 'R-999'"):
         results.plot("R-999")
