@@ -1,9 +1,7 @@
-#include "driver/county_run.h"
+#include "driver/the_run.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,18 +31,6 @@
 
 namespace dune {
 namespace {
-
-// A signal asked the run to stop (stop_signals.h).
-struct Interrupted {
-  int signal;
-};
-
-// Ends the run when a signal asked it to stop: between two profiles, or
-// before the replacement of the earlier files (which, once begun, is
-// finished).
-void stop_if_asked() {
-  if (const int signal = stop_signal()) throw Interrupted{signal};
-}
 
 class CountyRun : public ChunkSteps {
  public:
@@ -307,149 +293,16 @@ class CountyRun : public ChunkSteps {
   FlagCounts flag_counts_;  // on the thread that writes the records, read once it has ended
 };
 
-// Where a run writes: --out, or the county's own folder.
-const std::string& output_folder(const std::string& dir, const RunOptions& options) {
-  return options.out.empty() ? dir : options.out;
-}
-
-// The folder of --out, made when it is not there yet.
-void make_folder(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw Error(dir + ": cannot create the folder: " + ec.message());
-}
-
-// The end of every run: the messages and the status.
-void conclude(const Diagnostics& diagnostics, CountyOutcome& outcome) {
-  outcome.status = diagnostics.errors() > 0 ? 1 : 0;
-  outcome.warnings = diagnostics.warnings();
-  outcome.warning_lines = diagnostics.warning_lines();
-  outcome.warnings_by_name = diagnostics.warnings_by_name();
-  outcome.messages = diagnostics.render();
-}
-
 }  // namespace
 
-CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purpose purpose) {
-  CountyOutcome outcome;
-  Diagnostics diagnostics;
-  OutputSet outputs;
-  OutputSet* const staged = purpose == Purpose::Run ? &outputs : nullptr;
-  const std::string& out = output_folder(dir, options);
-  std::vector<InputDigest> inputs;  // as the run read them
-  std::optional<FolderLock> lock;  // held to the end, past the files' last change
-  bool claimed = false;            // the folder is this run's: its earlier partial files may go
-  try {
-    if (staged != nullptr && !options.out.empty()) make_folder(out);
-    lock = claim_folder(out, purpose == Purpose::Run, diagnostics);
-    claimed = true;
-    stop_if_asked();
-    {
-      CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
-      if (needs_input_digests(out, options)) in.keep_digests(&inputs);
-      ResultWriters extra = folder_extras(dir, out, options, staged, in, inputs, diagnostics);
-      CountyRun run(in, out, options, purpose, diagnostics, staged, std::move(extra));
-      run.execute(outcome);
-    }  // every file of the run closed
-    stop_if_asked();
-    if (staged != nullptr) {
-      complete_outputs(dir, out, options, inputs, outputs, diagnostics, outcome.parameters);
-    } else if (diagnostics.errors() == 0) {
-      warn_about_earlier_extras(out, options, inputs, diagnostics);  // as the run would
-    }
-  } catch (const Interrupted& i) {
-    diagnostics.error((out.empty() ? std::string(".") : out) + ": interrupted");
-    outcome.stop_signal = i.signal;
-  } catch (const ChunkedRunFailed&) {
-    // The run on one thread, from the start, stops where this one did and
-    // says why: its files, in place of those written so far, and its messages.
-    for (const std::string& path : outputs.paths()) std::remove(OutputSet::partial(path).c_str());
-    lock.reset();
-    RunOptions alone = options;
-    alone.cores = 1;
-    alone.chunk = 0;
-    return run_county(dir, alone, purpose);
-  } catch (const Reported&) {
-  } catch (const Error& e) {
-    diagnostics.error(e.what());
-  }
-  if (staged != nullptr && claimed && diagnostics.errors() > 0) {
-    keep_failed_outputs(dir, out, options, inputs, outputs, diagnostics);
-    diagnostics.end_errors_with(outputs.kept_note());
-  }
-  conclude(diagnostics, outcome);
-  return outcome;
+void stop_if_asked() {
+  if (const int signal = stop_signal()) throw Interrupted{signal};
 }
 
-CountyOutcome run_county(const CountyInMemory& county, const RunOptions& options, MemoryFiles& files) {
-  ListedProfiles profiles(county.profiles);
-  return run_county(county, profiles, options, &files);
-}
-
-namespace {
-
-// A county in memory run into the folder options.out: its eight files
-// written and put in place there as a run of a folder puts its own (the
-// folder's lock, partial files, the journal), none held in memory.
-CountyOutcome run_into_folder(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
-                              ResultColumns* columns) {
-  CountyOutcome outcome;
-  Diagnostics diagnostics;
-  diagnostics.name_file(kMemoryParameters);
-  diagnostics.name_file(kMemorySurvey);
-  OutputSet outputs;
-  const std::string& out = options.out;
-  std::optional<FolderLock> lock;  // held to the end, past the files' last change
-  bool claimed = false;
-  try {
-    make_folder(out);
-    lock = claim_folder(out, true, diagnostics);
-    claimed = true;
-    stop_if_asked();
-    {
-      CountyFromMemory in(county, profiles, diagnostics);
-      CountyRun run(in, out, options, Purpose::Run, diagnostics, &outputs, memory_extras(options, nullptr, columns));
-      run.execute(outcome);
-    }  // every file of the run closed
-    stop_if_asked();
-    complete_outputs(out, out, options, {}, outputs, diagnostics, outcome.parameters);
-  } catch (const Interrupted& i) {
-    diagnostics.error(out + ": interrupted");
-    outcome.stop_signal = i.signal;
-  } catch (const Reported&) {
-  } catch (const Error& e) {
-    diagnostics.error(e.what());
-  }
-  if (claimed && diagnostics.errors() > 0) {
-    keep_failed_outputs(out, out, options, {}, outputs, diagnostics);
-    diagnostics.end_errors_with(outputs.kept_note());
-  }
-  conclude(diagnostics, outcome);
-  return outcome;
-}
-
-}  // namespace
-
-CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, const RunOptions& options,
-                         MemoryFiles* files, ResultColumns* columns, Purpose purpose) {
-  if (!options.out.empty() && purpose == Purpose::Run) return run_into_folder(county, profiles, options, columns);
-  CountyOutcome outcome;
-  Diagnostics diagnostics;
-  diagnostics.name_file(kMemoryParameters);
-  diagnostics.name_file(kMemorySurvey);
-  MemoryFiles none;
-  OutputSet held(files != nullptr ? *files : none);
-  OutputSet* const staged = files != nullptr && purpose == Purpose::Run ? &held : nullptr;
-  try {
-    ResultWriters extra = memory_extras(options, staged, columns);
-    CountyFromMemory in(county, profiles, diagnostics);
-    CountyRun run(in, "", options, purpose, diagnostics, staged, std::move(extra));
-    run.execute(outcome);
-  } catch (const Error& e) {
-    diagnostics.error(e.what());
-  }
-  conclude(diagnostics, outcome);
-  return outcome;
+void run_the_county(CountySource& in, const std::string& out_dir, const RunOptions& options, Purpose purpose,
+                    Diagnostics& diagnostics, OutputSet* staged, ResultWriters extra, CountyOutcome& outcome) {
+  CountyRun run(in, out_dir, options, purpose, diagnostics, staged, std::move(extra));
+  run.execute(outcome);
 }
 
 }  // namespace dune
