@@ -126,6 +126,31 @@ TEST(CountyInMemoryTest, WarnsAsTheFilesDoNamingEachProfileByItsPlace) {
   EXPECT_NE(memory.messages.find("also names the profile at profile 1"), std::string::npos) << memory.messages;
 }
 
+// A county given in memory is looked over for units and magnitudes as its
+// files are, each warning under the value's name.
+TEST(CountyInMemoryTest, ValuesNoStormHasAreWarnedAboutUnderTheirNames) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()));
+  CountyInMemory county = read_or_fail(c.dir());
+  county.parameters.DT = 60.0f;
+  county.parameters.SURGE(3) = 0.5f;
+  county.parameters.efact = 150.0f;
+  MemoryFiles kept;
+  const CountyOutcome o = run_county(county, RunOptions{}, kept);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.messages.find("dune-erosion: parameters: warning: DT: the storm of hydrograph 1 lasts 12 steps of "
+                            "DT = 60.0 h, 720.0 h, longer than a storm's high water lasts"),
+            std::string::npos)
+      << o.messages;
+  EXPECT_NE(o.messages.find("dune-erosion: parameters: warning: SURGE(3): the peak storm tide of range 3 is "
+                            "0.5 ft, well below the 6.0 ft peak of hydrograph 1"),
+            std::string::npos)
+      << o.messages;
+  EXPECT_NE(o.messages.find("dune-erosion: parameters: warning: EFACT: EFACT is 150.0, a percentage"),
+            std::string::npos)
+      << o.messages;
+}
+
 TEST(CountyInMemoryTest, RefusesWhatNoSurveyOrParameterFileCouldHold) {
   ScratchCounty c;
   c.write_inputs("ABC\n" + profile_record("R-3", plain_beach()) + profile_record("R-4", plain_beach()));

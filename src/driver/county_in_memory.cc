@@ -28,6 +28,19 @@ class MemoryReport : public CoefficientReport {
   Diagnostics& d_;
 };
 
+// The storm tables' warnings, under the value's name.
+class MemoryTableReport : public StormTableReport {
+ public:
+  explicit MemoryTableReport(Diagnostics& d) : d_(d) {}
+  void surge(int I, const RepeatedKind& kind, const std::string& text) override {
+    d_.warning(kMemoryParameters, 0, kind, "SURGE(" + std::to_string(I) + "): " + text);
+  }
+  void storm_length(const std::string& text) override { d_.warning(kMemoryParameters, 0, "units", "DT: " + text); }
+
+ private:
+  Diagnostics& d_;
+};
+
 // A value the model cannot take: not a number, or infinite.
 void check_finite(std::string_view what, double v) {
   if (!std::isfinite(v)) {
@@ -80,7 +93,7 @@ void CountyFromMemory::read_coefficients(StormParameters& p) {
   p.IAFIT = from.IAFIT;
   p.HBW = from.HBW;
   MemoryReport report(*diagnostics_);
-  for (const char* name : {"K", "XMD", "IAFIT", "A", "HBW"}) check_coefficient(name, p, report);
+  for (const char* name : {"K", "XMD", "EFACT", "IAFIT", "A", "HBW"}) check_coefficient(name, p, report);
 }
 
 void CountyFromMemory::read_tables(StormParameters& p) {
@@ -104,6 +117,8 @@ void CountyFromMemory::read_tables(StormParameters& p) {
   for (int J = 1; J <= p.NHYD; ++J) p.SMAX(J) = hydrograph_peak(p, J);
   MemoryReport report(*diagnostics_);
   check_coefficient("DT", p, report);
+  MemoryTableReport tables(*diagnostics_);
+  look_over_storm_tables(p, tables);
   tables_ = &p;
 }
 

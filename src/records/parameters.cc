@@ -111,13 +111,12 @@ std::string surge_columns(int I) {
 // Peak storm tides too low for a 100-year storm: below mean high water, or
 // a third of a hydrograph given in feet, as metres are of feet. A value of
 // 0 is a range without a storm, warned about where a profile takes it.
-void look_over_storm_tides(RecordReader& in, const StormParameters& p) {
+void look_over_storm_tides(const StormParameters& p, StormTableReport& report) {
   for (int I = 1; I <= p.NSURGE; ++I) {
     const float S = p.SURGE(I);
     if (!(S > 0.0f)) continue;
     const int J = range_group(p, I);
-    const std::string shown = surge_columns(I) + ": the peak storm tide of range " + std::to_string(I) +
-                              " is " + shortest_decimal(S) + " ft";
+    const std::string shown = "the peak storm tide of range " + std::to_string(I) + " is " + shortest_decimal(S) + " ft";
     const std::string metres = shortest_decimal(S) + " m is " +
                                two_decimals(S * plausible::kFeetPerMetre) + " ft";
     const bool below_its_hydrograph = J > 0 && p.SMAX(J) >= 3.0f && S < p.SMAX(J) / 2.5f;
@@ -127,11 +126,11 @@ void look_over_storm_tides(RecordReader& in, const StormParameters& p) {
                                                             " ft peak of hydrograph " + std::to_string(J) +
                                                             ", whose shape it scales";
     if (below_its_hydrograph && S * plausible::kFeetPerMetre >= p.SMAX(J) / 2.0f) {
-      in.warn(surge_line(I), kMetricTide, shown + against + ": typed in metres? " + metres + "; SURGE is in feet");
+      report.surge(I, kMetricTide, shown + against + ": typed in metres? " + metres + "; SURGE is in feet");
     } else if (below_its_hydrograph) {
-      in.warn(surge_line(I), kLowTide, shown + against + ": a digit out of place?");
+      report.surge(I, kLowTide, shown + against + ": a digit out of place?");
     } else if (S < plausible::kLowestStormTide) {
-      in.warn(surge_line(I), kLowTide,
+      report.surge(I, kLowTide,
               shown + ", below mean high water, too low for a 100-year storm tide (1 to 30 ft above "
                       "mean sea level): typed in metres? " + metres);
     }
@@ -139,7 +138,7 @@ void look_over_storm_tides(RecordReader& in, const StormParameters& p) {
 }
 
 // A storm of more hours than a storm lasts: NH(J) steps of DT hours each.
-void look_over_storm_length(RecordReader& in, const StormParameters& p) {
+void look_over_storm_length(const StormParameters& p, StormTableReport& report) {
   int longest = 0;
   for (int J = 1; J <= p.NHYD; ++J) {
     if (longest == 0 || p.NH(J) > p.NH(longest)) longest = J;
@@ -147,13 +146,26 @@ void look_over_storm_length(RecordReader& in, const StormParameters& p) {
   if (longest == 0) return;
   const float hours = static_cast<float>(p.NH(longest)) * p.DT;
   if (!(hours > plausible::kLongestStorm)) return;
-  std::string text = "columns 21-30: the storm of hydrograph " + std::to_string(longest) + " lasts " +
+  std::string text = "the storm of hydrograph " + std::to_string(longest) + " lasts " +
                      std::to_string(p.NH(longest)) + " steps of DT = " + shortest_decimal(p.DT) +
                      " h, " + shortest_decimal(hours) +
                      " h, longer than a storm's high water lasts (at most about 120 h): DT is in hours";
   if (p.DT >= 10.0f) text += "; typed in minutes? write " + two_decimals(p.DT / 60.0f) + " for " + shortest_decimal(p.DT) + " minutes";
-  in.warn(9, "units", text);
+  report.storm_length(text);
 }
+
+// The file's storm tables: each warning at the line and columns of its value.
+class FileTableReport : public StormTableReport {
+ public:
+  explicit FileTableReport(RecordReader& in) : in_(in) {}
+  void surge(int I, const RepeatedKind& kind, const std::string& text) override {
+    in_.warn(surge_line(I), kind, surge_columns(I) + ": " + text);
+  }
+  void storm_length(const std::string& text) override { in_.warn(9, "units", "columns 21-30: " + text); }
+
+ private:
+  RecordReader& in_;
+};
 
 std::string counted_hydrographs(int n) { return counted(n, "hydrograph", "hydrographs"); }
 
@@ -389,8 +401,8 @@ void read_tables(RecordReader& in, StormParameters& p) {
   }
   if (in.bad_fields() == 0) look_over_hydrograph_count(in, p, line_of_NHYD);
   if (in.bad_fields() == 0) {
-    look_over_storm_tides(in, p);
-    look_over_storm_length(in, p);
+    FileTableReport tables(in);
+    look_over_storm_tables(p, tables);
   }
 }
 
@@ -440,6 +452,11 @@ int range_group(const StormParameters& p, std::int32_t IRNG) {
     if (p.ITAB(J) <= IRNG && IRNG < p.ITAB(J + 1)) return J;
   }
   return 0;
+}
+
+void look_over_storm_tables(const StormParameters& p, StormTableReport& report) {
+  look_over_storm_tides(p, report);
+  look_over_storm_length(p, report);
 }
 
 }  // namespace dune

@@ -57,6 +57,21 @@ void read_titles(RecordReader& in, StormParameters& p);        // lines 1-2
 void read_coefficients(RecordReader& in, StormParameters& p);  // lines 3-8, up to HBW
 void read_tables(RecordReader& in, StormParameters& p);        // line 9 to the end
 
+// Where the look-over of the storm tables reports: a file at the line and
+// columns of each value, a county in memory under the value's name.
+class StormTableReport {
+ public:
+  virtual ~StormTableReport() = default;
+  // A warning about SURGE(I).
+  virtual void surge(int I, const RepeatedKind& kind, const std::string& text) = 0;
+  // A warning about DT against the hydrographs' ordinates: the storm's length.
+  virtual void storm_length(const std::string& text) = 0;
+};
+
+// The peak storm tides and the storm's length against what 100-year storms
+// have (records/plausible.h), once the tables are read whole.
+void look_over_storm_tables(const StormParameters& p, StormTableReport& report);
+
 // Every value of the file as read, one line each with its unit and line:
 // "K = 0.1 per hour, the rate of response (line 4)", the range groups with
 // their hydrographs' storm lengths, and the range of the peak storm tides.
