@@ -15,6 +15,7 @@ second implementation of the model.
 
 from __future__ import annotations
 
+import codecs
 import concurrent.futures
 import itertools
 import math
@@ -277,16 +278,48 @@ class County:
         return _html_table("County", rows)
 
 
-def _bytes(text, what="a text"):
-    """A text field of the records: one byte a character (Latin-1)."""
-    try:
-        return str(text).encode("latin-1")
-    except UnicodeEncodeError:
-        raise ValueError(f"{what} {text!r} holds a character the records cannot hold (one byte a character)") from None
+class _RecordText(str):
+    """A text read from the records (a range name, a date, a title), shown as
+    the tables show it, and written back as the bytes it was read from."""
+
+    __slots__ = ("raw",)
+
+    def __reduce__(self):
+        return _text, (self.raw,)
+
+
+def _latin1_byte(error):
+    # The byte that is not part of a UTF-8 character, read as Latin-1.
+    return chr(error.object[error.start]), error.start + 1
+
+
+codecs.register_error("dune_erosion.latin-1", _latin1_byte)
 
 
 def _text(b):
-    return b.decode("latin-1")
+    """A text field's bytes as the program's tables, plots and map show them:
+    UTF-8 where the bytes are UTF-8, each other byte read as Latin-1 (an old
+    file's 0xE9 and a new one's C3 A9 are both "é")."""
+    if b.isascii():
+        return b.decode("ascii")
+    t = _RecordText(b.decode("utf-8", "dune_erosion.latin-1"))
+    t.raw = b
+    return t
+
+
+def _bytes(text, what="a text"):
+    """A text field of the records: the bytes it was read from when it was
+    read and left as it was; else one byte a character (Latin-1), or, where
+    those bytes would read back as other letters (they are UTF-8: "Ã©"), its
+    UTF-8."""
+    if isinstance(text, _RecordText):
+        return text.raw
+    text = str(text)
+    try:
+        b = text.encode("latin-1")
+    except UnicodeEncodeError:
+        raise ValueError(f"{what} {text!r} holds a character the records cannot hold (one byte a character)") from None
+    return b if b.isascii() or _text(b) == text else text.encode("utf-8")
 
 
 def _number(value, what):
@@ -410,9 +443,9 @@ def _county_of(values):
     profiles = []
     for name, x, z, date, code, easting, northing, azimuth, text3, text4, text5 in values["profiles"]:
         p = Profile.__new__(Profile)  # as read: a survey may hold a profile without points
-        p.name, p.x, p.z, p.date, p.code = name, x, z, date, code
+        p.name, p.x, p.z, p.date, p.code = _text(name), x, z, _text(date), code
         p.easting, p.northing, p.azimuth = _plain(easting), _plain(northing), _plain(azimuth)
-        p.line2 = (text3, text4, text5)
+        p.line2 = (_text(text3), _text(text4), _text(text5))
         profiles.append(p)
     return County(profiles, titles=tuple(_text(t) for t in values["titles"]), surge=values["surge"],
                   bounds=values["bounds"], hydrographs=values["hydrographs"],
@@ -449,7 +482,7 @@ def read_county(dir: str | os.PathLike) -> County:
         An error that would stop a run, with the program's message
         (``FILE:LINE: ...``). Its warnings are issued as DuneErosionWarning.
     """
-    values, messages = _model.read_county(os.fspath(dir))
+    values, messages = _model.read_county(os.fsencode(dir))
     if values is None:
         raise DuneErosionError(_errors(messages))
     _issue([m for m in messages if ": warning: " in m], 2)
@@ -586,7 +619,7 @@ class Results:
         if not self.files:
             raise ValueError("this run kept no files: run(county, files=True) keeps them to write")
         os.makedirs(dir, exist_ok=True)
-        finished = _model.write_files(os.fspath(dir), self.files)
+        finished = _model.write_files(os.fsencode(dir), self.files)
         if finished:
             warnings.warn(DuneErosionWarning(finished), stacklevel=2)
 

@@ -537,11 +537,17 @@ def test_titles_must_be_two_texts(example):
         de.run(county)
 
 
-@pytest.mark.parametrize("name, shown", [(b"R-1\xe9    ", "R-1\u00e9"), (b"=1+1    ", "'=1+1")])
-def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, name, shown):
-    """An old file's Latin-1 range name, or one a spreadsheet would run: the
-    package reads and runs the county without UnicodeDecodeError, each warning
-    is text, and pandas reads the program's tables as UTF-8."""
+@pytest.mark.parametrize("name, text, shown, warned", [
+    (b"R-1\xe9    ", "R-1\u00e9", "R-1\u00e9", "[latin-1]"),
+    (b"R-1\xc3\xa9   ", "R-1\u00e9", "R-1\u00e9", None),
+    (b"R\xc3\xa9\xe9\x85   ", "R\u00e9\u00e9\x85", "R\u00e9\u00e9\x85", "[latin-1]"),
+    (b"=1+1    ", "=1+1", "'=1+1", "[formula-name]")])
+def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, name, text, shown, warned):
+    """An old file's Latin-1 range name, a UTF-8 one, a mix, or one a
+    spreadsheet would run: the package reads and runs the county without
+    UnicodeDecodeError, shows the name as the program's tables do (UTF-8 as
+    it stands, another byte as Latin-1), writes it back as its own bytes, and
+    pandas reads the program's tables as UTF-8."""
     county = copy_county(EXAMPLE, tmp_path / "county")
     survey = (county / "COUNTY.IN").read_bytes()
     at = survey.index(b"\nR-1     ") + 1
@@ -549,13 +555,41 @@ def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, nam
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always", de.DuneErosionWarning)
         read = de.read_county(county)
-    assert any("[latin-1]" in str(w.message) or "[formula-name]" in str(w.message) for w in caught)
-    results = quietly(de.run, read)
-    assert results.profiles.index.get_level_values("range")[0] == name.decode("latin-1").rstrip()
+    assert warned is None or any(warned in str(w.message) for w in caught)
+    assert read.profiles[0].name == text
+    results = quietly(de.run, pickle.loads(pickle.dumps(read)), files=True)
+    assert results.profiles.index.get_level_values("range")[0] == text
+    assert b"\n" + name + b"06/2024" in results.files["SURVEY.DAT"]
     status, err = program("--csv", "--out", str(tmp_path / "out"), str(county))
     assert status == 0, err
+    assert (tmp_path / "out" / "SURVEY.DAT").read_bytes() == results.files["SURVEY.DAT"]
     profiles = pd.read_csv(tmp_path / "out" / "profiles.csv", encoding="utf-8")
     assert profiles["range"][0] == shown
+
+
+def test_a_text_given_in_python_reads_back_as_given(example):
+    """A name typed in Python is written one byte a character, except where
+    those bytes would read back as other letters: then in UTF-8."""
+    county = pickle.loads(pickle.dumps(example))
+    names = ["R-1\u00e9", "R-9\u00c3\u00a9"]
+    for profile, name in zip(county.profiles, names):
+        profile.name = name
+    results = quietly(de.run, county, files=True)
+    assert list(results.profiles.index.get_level_values("range")[:2]) == names
+    survey = results.files["SURVEY.DAT"]
+    assert b"\nR-1\xe9    06" in survey and b"\nR-9\xc3\x83\xc2\xa9 06" in survey
+
+
+def test_a_folder_whose_name_is_not_utf8(tmp_path):
+    """A folder named in bytes that are not UTF-8, as os.listdir gives it (a
+    str with escaped bytes) or as bytes: read and written as any other."""
+    raw = os.fsencode(tmp_path) + b"/county\xff"
+    copy_county(EXAMPLE, tmp_path / os.fsdecode(b"county\xff"))
+    for folder in (os.fsdecode(raw), raw):
+        county = quietly(de.read_county, folder)
+        results = quietly(de.run, county, files=True)
+        results.write(folder)
+        assert open(raw + b"/COUNTY.dn1", "rb").read() == results.files["COUNTY.dn1"]
 
 
 class InterruptingProfile(de.Profile):

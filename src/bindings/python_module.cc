@@ -80,11 +80,9 @@ py::array owned(std::vector<T>&& v, py::dtype dtype = py::dtype::of<T>()) {
                    held->data(), free);
 }
 
-py::str latin1(const std::string& s) {
-  PyObject* text = PyUnicode_DecodeLatin1(s.data(), static_cast<py::ssize_t>(s.size()), nullptr);
-  if (text == nullptr) throw py::error_already_set();
-  return py::reinterpret_steal<py::str>(text);
-}
+// A text of the results as the tables write it (records/text.h): its UTF-8
+// as it stands, each other byte read as Latin-1.
+py::str shown_text(const std::string& s) { return py::str(utf8_from_latin1(s)); }
 
 py::dict county_values(CountyInMemory& c) {
   const StormParameters& p = c.parameters;
@@ -113,12 +111,11 @@ py::dict county_values(CountyInMemory& c) {
   py::list profiles;
   for (ProfileInMemory& m : c.profiles) {
     const ProfileHeader& h = m.header;
-    profiles.append(py::make_tuple(latin1(std::string(without_trailing_blanks(h.RNG))), owned(std::move(m.x)),
-                                   owned(std::move(m.z)), latin1(std::string(without_trailing_blanks(h.text2))),
-                                   h.number, h.real1, h.real2, h.real3,
-                                   latin1(std::string(without_trailing_blanks(h.text3))),
-                                   latin1(std::string(without_trailing_blanks(h.text4))),
-                                   latin1(std::string(without_trailing_blanks(h.text5)))));
+    // The texts as bytes: the package reads them as the tables do and
+    // writes them back as they were.
+    profiles.append(py::make_tuple(text(h.RNG), owned(std::move(m.x)), owned(std::move(m.z)), text(h.text2),
+                                   h.number, h.real1, h.real2, h.real3, text(h.text3), text(h.text4),
+                                   text(h.text5)));
   }
   d["profiles"] = profiles;
   return d;
@@ -287,7 +284,7 @@ py::list table_values(ColumnTable& table) {
     switch (c.spec->kind) {
       case ColumnKind::Text: {
         py::list distinct;
-        for (const std::string& t : c.texts) distinct.append(latin1(t));
+        for (const std::string& t : c.texts) distinct.append(shown_text(t));
         texts = distinct;
         values = owned(std::move(c.integers));
         break;
