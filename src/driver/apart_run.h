@@ -20,7 +20,14 @@ class ApartRun : public ApartModel {
   ApartRun(const ModelContext& context, const RunState& start, bool with_extras)
       : context_(context), start_(start), s_(std::make_unique<RunState>(start)), with_extras_(with_extras) {}
 
-  void start_chunk() override { *s_ = start_; }
+  // What a profile may read of the state before it writes it, as the run
+  // starts; the tables never change.
+  void start_chunk() override {
+    s_->grid = start_.grid;
+    s_->carried = start_.carried;
+    s_->A = start_.A;
+    s_->efact = start_.efact;
+  }
   void model(ApartProfile& p, FixedFiles::Texts& texts) override;
 
  private:

@@ -178,7 +178,7 @@ class CountyRun : public ChunkSteps {
   // at least two with a chunk size given (for testing).
   static constexpr int kChunkedCores = 4;
   ChunkPlan chunk_plan() const {
-    constexpr int kProfiles = 32;
+    constexpr int kProfiles = 16;
     ChunkPlan plan;
     plan.models = std::max(options_.cores - 2, options_.chunk > 0 ? 2 : 1);
     plan.profiles = options_.chunk > 0 ? options_.chunk : kProfiles;
