@@ -173,7 +173,7 @@ TEST(CountyRunTest, UnreadableFactorTableLeavesEmptyOutputsAndFails) {
   };
   const Case cases[] = {
       {"", ":1: unexpected end of file: the row count of the erosion-factor table"},
-      {"   2\n       5.0      1.50\n", ":3: unexpected end of file: the rows of the erosion-factor table"},
+      {"   2\n       5.0      1.50\n", ":1: columns 1-4: the count of 2 rows, but 1 row follows it and the file ends: write 1"},
       {"   1\n       5.x      1.50\n", ":2: columns 1-10: \"5.x\" is not a number (F10.0: a number in its 10 columns, e.g. 10.0)"},
       {"   0\n", ":2: unexpected end of file: the rows of the erosion-factor table"},
       {"1000\n", ":1: columns 1-4: the row count must be at most 999, found 1000"},

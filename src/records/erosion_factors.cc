@@ -68,12 +68,22 @@ void read_erosion_factors(RecordReader& in, ErosionFactorTable& t) {
   // One pair a line; a count of zero or less still consumes a line.
   const long bad = in.bad_fields();
   const long first_row = in.line_number() + 1;
-  ReadStatement s = in.begin(kRow, "the rows of the erosion-factor table");
-  for (int J = 1; J <= std::max(t.NEFACT, 0); ++J) {
-    s.get(t.EFKEY(J));
-    s.get(t.EFVAL(J));
+  try {
+    ReadStatement s = in.begin(kRow, "the rows of the erosion-factor table");
+    for (int J = 1; J <= std::max(t.NEFACT, 0); ++J) {
+      s.get(t.EFKEY(J));
+      s.get(t.EFVAL(J));
+    }
+    s.finish();
+  } catch (const EndOfFile& e) {
+    // The file ends before the count's rows, every line a row: the count
+    // is likely wrong, and is said where it stands.
+    if (rows == 0 || rows != e.line() - first_row) throw;
+    throw Error(at_line(in.name(), first_row - 1,
+                        "columns 1-4: the count of " + std::to_string(t.NEFACT) + " rows, but " +
+                            std::to_string(rows) + (rows == 1 ? " row follows" : " rows follow") +
+                            " it and the file ends: write " + std::to_string(rows)));
   }
-  s.finish();
   if (in.bad_fields() != bad) return;
   look_over_row_count(in, t, rows);
   // Contours stand on whole feet: a key between them matches none.
