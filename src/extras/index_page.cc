@@ -8,6 +8,7 @@
 #include "extras/alongshore.h"
 #include "extras/axis.h"
 #include "extras/markup.h"
+#include "extras/page_assets.h"
 #include "results/flags.h"
 #include "results/profile_columns.h"
 #include "records/format.h"
@@ -26,165 +27,17 @@ std::string shortest(double v) {
   return std::string(buf, end);
 }
 
-const char kStyle[] = R"(
-body { font-family: "DejaVu Sans", "Liberation Sans", Arial, Helvetica, sans-serif; font-size: 15px;
-       color: #1a1a1a; margin: 24px 32px; }
-h1 { font-size: 24px; margin: 0 0 4px 0; }
-p.sub { font-size: 17px; margin: 0 0 4px 0; color: #333; }
-p.what { margin: 0 0 18px 0; color: #444; }
-.facts { display: flex; flex-wrap: wrap; align-items: flex-start; gap: 16px 48px; margin-bottom: 22px; }
-.facts table { border-collapse: collapse; }
-.facts caption { text-align: left; font-weight: bold; padding-bottom: 4px; }
-.facts th { text-align: left; font-weight: normal; color: #444; padding: 2px 16px 2px 0; }
-.facts td { font-variant-numeric: tabular-nums; padding: 2px 0; }
-.provenance { max-width: 34em; font-size: 13px; color: #333; }
-.provenance h3 { font-size: 15px; margin: 0 0 4px 0; color: #1a1a1a; }
-.provenance p { margin: 2px 0; }
-.provenance code { font-size: 12px; word-break: break-all; }
-.provenance ul.warnings { margin: 2px 0; padding-left: 20px; }
-p.print-only { display: none; }
-.facts td.note { font-size: 13px; color: #444; max-width: 26em; white-space: normal; }
-table#profiles { border-collapse: collapse; }
-#profiles caption { text-align: left; padding-bottom: 6px; color: #444; }
-#profiles th { background: #eef1f4; border-bottom: 2px solid #8a96a3; padding: 6px 6px;
-               font-size: 13px;
-               cursor: pointer; user-select: none; vertical-align: bottom; }
-#profiles th.num { text-align: right; }
-#profiles th.text { text-align: left; }
-#profiles th::after { content: " \2195"; color: #9aa4ae; }
-#profiles th[aria-sort="ascending"]::after { content: " \25B2"; color: #1a1a1a; }
-#profiles th[aria-sort="descending"]::after { content: " \25BC"; color: #1a1a1a; }
-#profiles td { padding: 4px 6px; border-bottom: 1px solid #dde2e7; white-space: nowrap; }
-#profiles td.num { text-align: right; font-variant-numeric: tabular-nums; }
-#profiles tbody tr { cursor: pointer; }
-#profiles tbody tr:nth-child(even) { background: #f7f8fa; }
-#profiles tbody tr:hover { background: #fff3d6; }
-#profiles a { color: #0b5cad; font-weight: bold; }
-p.notes { color: #444; max-width: 60em; margin-top: 16px; }
-#profiles td.flags-col { white-space: normal; min-width: 16em; }
-.badge { display: inline-block; border-radius: 3px; padding: 1px 6px; margin: 1px 4px 1px 0;
-         font-size: 13px; font-weight: bold; color: #ffffff; }
-)";
-// The badges' colours (badge_style()) stand here.
-const char kStyleAfterBadges[] = R"(.filter { margin: 8px 0 10px 0; }
-.filter select { font-size: 15px; padding: 2px 4px; }
-h2 { font-size: 19px; margin: 24px 0 8px 0; }
-#alongshore { display: block; max-width: 100%; height: auto; }
-#erosion-factors { border-collapse: collapse; margin: 0 0 8px 0; }
-#erosion-factors caption { text-align: left; font-weight: bold; padding-bottom: 4px; }
-#erosion-factors th { text-align: left; font-weight: normal; color: #444; padding: 1px 14px 1px 0; }
-#erosion-factors td { padding: 1px 0 1px 14px; text-align: right; font-variant-numeric: tabular-nums; }
-#erosion-factors td.unused { color: #888888; }
-.print-plots { display: none; }
-@page { size: letter; margin: 0.5in; }
-@media print {
-  body { margin: 0; font-size: 11pt; }
-  .filter, p.hint { display: none; }
-  #profiles th::after { content: ""; }
-  #profiles tbody tr:hover { background: none; }
-  .badge { border: 1px solid #000000; }
-  section.chart, .facts table, .provenance, #erosion-factors { break-inside: avoid; }
-  /* A heading stays with what it heads. */
-  h1, h2, h3, caption { break-after: avoid; }
-  /* At county scale the plan view's lines lie a pixel apart: left out of print. */
-  section#plan { display: none; }
-  p.print-only { display: block; }
-  .facts { gap: 10px 28px; }
-  /* The table of profiles fits the page's width, every column on it. */
-  #profiles { font-size: 8pt; }
-  #profiles th { font-size: 7.5pt; padding: 3px 3px; }
-  #profiles td { padding: 2px 3px; white-space: normal; }
-  #profiles td.flags-col { min-width: 14em; }
-  .badge { font-size: 7pt; padding: 0 3px; }
-  p.notes { font-size: 8.5pt; break-before: avoid; }
-  .print-plots { display: block; }
-  .print-plots figure { break-before: page; margin: 0; }
-  .print-plots img { width: 100%; height: auto; }
-}
-)";
 
-// Sorting: a click on a heading sorts by its column, a second click turns
-// the order round. Filtering: the choice of flag shows only the profiles
-// that carry it. The address keeps both: #sort=KEY[-desc]&flag=KEY opens
-// the page sorted and filtered. Empty cells stay last either way; ties keep
-// the survey's order.
-const char kScript[] = R"(
-(function () {
-  var table = document.getElementById("profiles");
-  var body = table.tBodies[0];
-  var heads = table.tHead.rows[0].cells;
-  var filter = document.getElementById("flag-filter");
-  var shown = document.getElementById("shown");
-  var state = {sort: "", flag: ""};
-  function value(row, i, numeric) {
-    var cell = row.cells[i];
-    if (!numeric) return cell.textContent;
-    var v = cell.getAttribute("data-v");
-    return v === null || v === "" ? null : parseFloat(v);
-  }
-  function order(row) { return parseInt(row.cells[0].getAttribute("data-v"), 10); }
-  function remember() {
-    var parts = [];
-    if (state.sort) parts.push("sort=" + state.sort);
-    if (state.flag) parts.push("flag=" + state.flag);
-    if (history.replaceState) history.replaceState(null, "", parts.length ? "#" + parts.join("&") : "#");
-  }
-  function sortBy(i, descending) {
-    var numeric = heads[i].className === "num";
-    var rows = Array.prototype.slice.call(body.rows);
-    rows.sort(function (a, b) {
-      var x = value(a, i, numeric), y = value(b, i, numeric);
-      if (x === null || y === null) {
-        if (x === y) return order(a) - order(b);
-        return x === null ? 1 : -1;
-      }
-      var c = numeric ? (x < y ? -1 : x > y ? 1 : 0)
-                      : x.localeCompare(y, undefined, {numeric: true});
-      if (c === 0) return order(a) - order(b);
-      return descending ? -c : c;
-    });
-    rows.forEach(function (r) { body.appendChild(r); });
-    for (var k = 0; k < heads.length; ++k) {
-      heads[k].setAttribute("aria-sort", k === i ? (descending ? "descending" : "ascending") : "none");
-    }
-    state.sort = heads[i].getAttribute("data-key") + (descending ? "-desc" : "");
-  }
-  function filterBy(flag) {
-    var n = 0;
-    Array.prototype.forEach.call(body.rows, function (tr) {
-      var flags = (tr.getAttribute("data-flags") || "").split(" ").filter(Boolean);
-      var keep = flag === "" || (flag === "any" ? flags.length > 0 : flags.indexOf(flag) >= 0);
-      tr.hidden = !keep;
-      if (keep) ++n;
-    });
-    shown.textContent = n + " of " + body.rows.length;
-    filter.value = flag;
-    state.flag = flag;
-  }
-  function column(key) {
-    for (var k = 0; k < heads.length; ++k) if (heads[k].getAttribute("data-key") === key) return k;
-    return -1;
-  }
-  Array.prototype.forEach.call(heads, function (th, i) {
-    th.addEventListener("click", function () {
-      sortBy(i, th.getAttribute("aria-sort") === "ascending");
-      remember();
-    });
-  });
-  filter.addEventListener("change", function () { filterBy(filter.value); remember(); });
-  Array.prototype.forEach.call(body.rows, function (tr) {
-    tr.addEventListener("click", function (e) {
-      if (e.target.tagName !== "A") window.location.href = tr.querySelector("a").href;
-    });
-  });
-  window.location.hash.replace(/^#/, "").split("&").forEach(function (part) {
-    var m = /^sort=([a-z0-9]+)(-desc)?$/.exec(part);
-    if (m && column(m[1]) >= 0) sortBy(column(m[1]), !!m[2]);
-    var f = /^flag=([a-z-]+)$/.exec(part);
-    if (f && filter.querySelector("option[value='" + f[1] + "']")) filterBy(f[1]);
-  });
-})();
-)";
+// The page's style (page.css) with each flag's badge colour in the place
+// its marker line keeps for them.
+std::string page_style(const std::string& badges) {
+  constexpr std::string_view kMarker = "/* @badges:";
+  const std::string_view style = k_page_css;
+  const std::size_t at = style.find(kMarker);
+  const std::size_t end = style.find('\n', at) + 1;
+  return std::string(style.substr(0, at)) + badges + std::string(style.substr(end));
+}
+
 
 // The flags with a badge, in the order the page shows them.
 std::vector<const FlagKind*> badged_flags() {
@@ -633,7 +486,7 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
   s += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   s += "<title>" + (title.empty() ? std::string("Dune erosion") : title) +
        ": dune erosion by the 100-year storm tide</title>\n";
-  s += "<style>" + std::string(kStyle) + badge_style() + kStyleAfterBadges + "</style>\n</head>\n<body>\n";
+  s += "<style>\n" + page_style(badge_style()) + "</style>\n</head>\n<body>\n";
   s += "<h1>" + (title.empty() ? std::string("Dune erosion") : title) + "</h1>\n";
   if (!subtitle.empty()) s += "<p class=\"sub\">" + subtitle + "</p>\n";
   s += "<p class=\"what\">Simulated erosion of every surveyed profile by the 100-year storm tide, "
@@ -734,7 +587,12 @@ std::string index_page(const RunResult& run, const std::vector<IndexRow>& rows,
          "\"></figure>\n";
   }
   s += "</section>\n";
-  s += "<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
+  // Sorting: a click on a heading sorts by its column, a second click turns
+  // the order round. Filtering: the choice of flag shows only the profiles
+  // that carry it. The address keeps both: #sort=KEY[-desc]&flag=KEY opens
+  // the page sorted and filtered. Empty cells stay last either way; ties
+  // keep the survey's order (page.js).
+  s += "<script>\n" + std::string(k_page_js) + "</script>\n</body>\n</html>\n";
   return s;
 }
 
