@@ -208,6 +208,52 @@ TEST(FolderSafetyTest, SecondRunOfAFolderStopsAtOnce) {
   EXPECT_FALSE(c.exists("dune-erosion.lock"));
 }
 
+// With --out, the folders a run made for it are taken away again when it
+// fails before it writes a file there (a missing input, a folder another run
+// holds), down to the part of the name that was there; a run that failed
+// after it wrote keeps its partial files there, and a folder that was there
+// stays.
+TEST(FolderSafetyTest, OutFolderMadeByARunThatFailsBeforeWritingGoesAgain) {
+  struct Case {
+    const char* what;
+    std::string out;          // from the scratch folder
+    const char* there;        // a part of it there before, or ""
+    const char* left;         // the outermost part that the run leaves, or ""
+    bool partials;            // the run wrote its partial files there
+  };
+  const Case cases[] = {
+      {"efact5.dat missing", "made/deeper", "", "", false},
+      {"efact5.dat missing, the outer folder there", "there/made/", "there", "there", false},
+      {"efact5.dat missing, the whole folder there", "there", "there", "there", false},
+      {"a surge value that is no number", "made/deeper", "", "made/deeper", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    if (k.partials) {
+      std::string parameters = parameter_file();
+      parameters[parameters.find("   10.0") + 4] = 'x';
+      c.write("COUNTY.100", parameters);
+    } else {
+      fs::remove(fs::path(c.dir()) / "efact5.dat");
+    }
+    const fs::path scratch = fs::path(c.dir()).parent_path() / ("out_" + std::to_string(getpid()));
+    fs::remove_all(scratch);
+    fs::create_directories(scratch / k.there);
+    RunOptions options;
+    options.out = (scratch / k.out).string();
+    EXPECT_EQ(run_county(c.dir(), options).status, 1);
+    EXPECT_EQ(fs::exists(scratch / "made"), k.partials);
+    if (*k.left != '\0') {
+      const std::map<std::string, std::string> left = contents(scratch / k.left);
+      EXPECT_EQ(names_ending(left, ".partial").size(), k.partials ? 8u : 0u);
+      EXPECT_EQ(left.size(), k.partials ? 8u : 0u);
+    }
+    fs::remove_all(scratch);
+  }
+}
+
 // Two programs started on one folder at once, as a script started twice:
 // one runs, the other stops at once saying so; the files are those of
 // the run that ran, never a mix.

@@ -1,6 +1,10 @@
 #include "driver/county_run.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -21,12 +25,44 @@ const std::string& output_folder(const std::string& dir, const RunOptions& optio
   return options.out.empty() ? dir : options.out;
 }
 
-// The folder of --out, made when it is not there yet.
-void make_folder(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw Error(dir + ": cannot create the folder: " + ec.message());
-}
+// The folders made for --out, from the outermost: each part of its name
+// that was not there. A run that fails before it creates a file there
+// takes them away again, so that a missing input leaves no empty folder
+// behind; rmdir takes away only an empty folder (never a link, nor one
+// another process has put a file in since).
+class MadeFolders {
+ public:
+  MadeFolders() = default;
+  MadeFolders(const MadeFolders&) = delete;
+  MadeFolders& operator=(const MadeFolders&) = delete;
+
+  // Throws Error("DIR: cannot create the folder: reason").
+  void make(const std::string& dir) {
+    std::filesystem::path so_far;
+    for (const std::filesystem::path& part : std::filesystem::path(dir)) {
+      so_far /= part;
+      if (part.empty()) continue;  // a name that ends in a slash
+      if (::mkdir(so_far.c_str(), 0777) == 0) {
+        made_.push_back(so_far.string());
+        continue;
+      }
+      const int error = errno;
+      struct stat st;
+      if (error == EEXIST && ::stat(so_far.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+      throw Error(dir + ": cannot create the folder: " + std::strerror(error == EEXIST ? ENOTDIR : error));
+    }
+  }
+
+  // The folders made, innermost first, as far as each is empty.
+  void take_away() {
+    for (auto at = made_.rbegin(); at != made_.rend() && ::rmdir(at->c_str()) == 0; ++at) {
+    }
+    made_.clear();
+  }
+
+ private:
+  std::vector<std::string> made_;
+};
 
 // The end of every run: the messages and the status.
 void conclude(const Diagnostics& diagnostics, CountyOutcome& outcome) {
@@ -46,10 +82,11 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
   OutputSet* const staged = purpose == Purpose::Run ? &outputs : nullptr;
   const std::string& out = output_folder(dir, options);
   std::vector<InputDigest> inputs;  // as the run read them
+  MadeFolders made;
   std::optional<FolderLock> lock;  // held to the end, past the files' last change
   bool claimed = false;            // the folder is this run's: its earlier partial files may go
   try {
-    if (staged != nullptr && !options.out.empty()) make_folder(out);
+    if (staged != nullptr && !options.out.empty()) made.make(out);
     lock = claim_folder(out, purpose == Purpose::Run, diagnostics);
     claimed = true;
     stop_if_asked();
@@ -85,6 +122,10 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
     keep_failed_outputs(dir, out, options, inputs, outputs, diagnostics);
     diagnostics.end_errors_with(outputs.kept_note());
   }
+  if (diagnostics.errors() > 0 && outputs.paths().empty()) {
+    lock.reset();  // its file goes with it
+    made.take_away();
+  }
   conclude(diagnostics, outcome);
   return outcome;
 }
@@ -107,10 +148,11 @@ CountyOutcome run_into_folder(const CountyInMemory& county, ProfileSupply& profi
   diagnostics.name_file(kMemorySurvey);
   OutputSet outputs;
   const std::string& out = options.out;
+  MadeFolders made;
   std::optional<FolderLock> lock;  // held to the end, past the files' last change
   bool claimed = false;
   try {
-    make_folder(out);
+    made.make(out);
     lock = claim_folder(out, true, diagnostics);
     claimed = true;
     stop_if_asked();
@@ -131,6 +173,10 @@ CountyOutcome run_into_folder(const CountyInMemory& county, ProfileSupply& profi
   if (claimed && diagnostics.errors() > 0) {
     keep_failed_outputs(out, out, options, {}, outputs, diagnostics);
     diagnostics.end_errors_with(outputs.kept_note());
+  }
+  if (diagnostics.errors() > 0 && outputs.paths().empty()) {
+    lock.reset();  // its file goes with it
+    made.take_away();
   }
   conclude(diagnostics, outcome);
   return outcome;
