@@ -25,12 +25,13 @@ all: build
 # Dask's distributed (the ensemble's cluster), matplotlib (the sea-level-rise
 # example's plot), geopandas (the map's check), and pip, venv and build (the
 # package installed by pip into a venv, and built into a wheel), xarray and
-# netCDF4 (the results as a Dataset and a netCDF file);
+# netCDF4 (the results as a Dataset and a netCDF file), tqdm (an ensemble's
+# progress bar);
 # the man page is made by help2man.
 PACKAGES = cmake g++ make libssl-dev libproj-dev proj-bin proj-data nlohmann-json3-dev
 PYTHON_PACKAGES = python3-dev pybind11-dev python3-pybind11 python3-numpy python3-pandas
 TEST_PACKAGES = libgtest-dev python3-pytest python3-distributed python3-matplotlib python3-geopandas \
-  python3-pip python3-venv python3-build python3-xarray python3-netcdf4 $(PYTHON_PACKAGES)
+  python3-pip python3-venv python3-build python3-xarray python3-netcdf4 python3-tqdm $(PYTHON_PACKAGES)
 deps:
 	@.ci/packages $(PACKAGES) $(if $(filter ON,$(TESTS)),$(TEST_PACKAGES)) $(EXTRA_PACKAGES)
 

@@ -818,3 +818,9 @@ def test_a_run_into_a_folder_writes_the_programs_files_and_keeps_them_on_failure
         quietly(de.run, county, out=out)
     assert {name: (out / name).read_bytes() for name in de.FILES} == expected
     assert (out / "COUNTY.dn1.partial").exists()
+
+
+def test_progress_true_shows_a_tqdm_bar(example, capsys):
+    pytest.importorskip("tqdm")
+    quietly(de.ensemble, example, [{"storm_tide_offset": k / 10} for k in range(30)], threads=2, progress=True)
+    assert "30/30" in capsys.readouterr().err
