@@ -445,21 +445,32 @@ ProfilePoints eroded_points(const WorkingGrid& g, int ITOP) {
   return pts;
 }
 
-std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration,
-                        std::string_view digest) {
+namespace {
+
+// What a plot shows of a profile, and where: its point sets, its crest and
+// the two panels fitted to the zone of change and to the whole profile.
+struct PlotLayout {
+  ProfilePoints surveyed, initial, eroded;
+  Crest crest;
+  bool valid = true;   // the eroded profile is a valid one
+  bool moved = false;  // a contour moved: the zone of change is a part of the profile
+  Frame main, whole;
+  ShadedAreas areas;
+};
+
+PlotLayout plot_layout(const ProfileResult& r, const Exaggeration& exaggeration) {
   const WorkingGrid& g = r.grid;
-  const ProfileFigures& fig = r.figures;
-  const ProfilePoints surveyed = surveyed_points(r.survey);
-  const ProfilePoints initial = initial_points(g);
-  const ProfilePoints eroded = eroded_points(g, r.ITOP);
-  const Crest crest = crest_of(initial);
+  PlotLayout p;
+  p.surveyed = surveyed_points(r.survey);
+  p.initial = initial_points(g);
+  p.eroded = eroded_points(g, r.ITOP);
+  p.crest = crest_of(p.initial);
+  p.valid = !r.figures.flags.volume_invalid;
   const double WTL = r.series.WTL;
-  const std::string name = escaped(without_trailing_blanks(r.survey.header.RNG));
-  const bool valid = !fig.flags.volume_invalid;
 
   // The whole profile, and the zone of change within it.
   Range whole_x, whole_z;
-  for (const ProfilePoints* pts : {&surveyed, &initial, &eroded}) {
+  for (const ProfilePoints* pts : {&p.surveyed, &p.initial, &p.eroded}) {
     for (const auto& [x, z] : *pts) {
       if (finite(x) && finite(z)) {
         whole_x.add(x);
@@ -469,24 +480,25 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
   }
   whole_z.add(WTL);
   whole_z.add(0.0);
-  bool moved = false;
-  const double x_end = zone_end(g, whole_x, moved);
+  const double x_end = zone_end(g, whole_x, p.moved);
   Range zone_x{whole_x.lo, x_end}, zone_z;
-  for (const ProfilePoints* pts : {&surveyed, &initial, &eroded}) {
+  for (const ProfilePoints* pts : {&p.surveyed, &p.initial, &p.eroded}) {
     add_elevations(zone_z, *pts, zone_x.lo, zone_x.hi);
   }
   zone_z.add(WTL);
   zone_z.add(0.0);
-  if (crest.found) zone_z.add(crest.z);
+  if (p.crest.found) zone_z.add(p.crest.z);
 
-  const Frame main = fit_frame(kLeft, kMainTop, kPanelWidth, kMainHeight, zone_x, zone_z,
-                               exaggeration.zone, kLabelStrip);
-  const Frame whole = fit_frame(kLeft, kWholeTop, kPanelWidth, kWholeHeight, whole_x, whole_z,
-                                exaggeration.whole, 0);
-  const double start = initial.empty() ? whole_x.lo : initial.front().first;
-  const ShadedAreas areas = shaded_areas(g, r.ITOP, start);
+  p.main = fit_frame(kLeft, kMainTop, kPanelWidth, kMainHeight, zone_x, zone_z, exaggeration.zone, kLabelStrip);
+  p.whole = fit_frame(kLeft, kWholeTop, kPanelWidth, kWholeHeight, whole_x, whole_z, exaggeration.whole, 0);
+  const double start = p.initial.empty() ? whole_x.lo : p.initial.front().first;
+  p.areas = shaded_areas(g, r.ITOP, start);
+  return p;
+}
 
-  Svg svg;
+// The document's start: its size, title, markers and clip paths, and the
+// white ground.
+void document_start(Svg& svg, const PlotLayout& p, const std::string& name) {
   std::string& s = svg.out();
   s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + px(kWidth) + "\" height=\"" +
@@ -497,12 +509,17 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
   s += "<marker id=\"point\" viewBox=\"-4 -4 8 8\" refX=\"0\" refY=\"0\" markerWidth=\"8\" "
        "markerHeight=\"8\" markerUnits=\"userSpaceOnUse\"><circle" + std::string(kPointCircle) +
        "/></marker>\n";
-  clip(svg, main, "clip-zone");
-  clip(svg, whole, "clip-whole");
+  clip(svg, p.main, "clip-zone");
+  clip(svg, p.whole, "clip-whole");
   s += "</defs>\n";
   s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+}
 
-  // Heading: the study, the profile, its figures and its flags.
+// Heading: the study, the profile, its figures and its flags.
+void heading(Svg& svg, const ProfileResult& r, const std::string& name) {
+  const WorkingGrid& g = r.grid;
+  const ProfileFigures& fig = r.figures;
+  const double WTL = r.series.WTL;
   const std::string title1 = escaped(without_trailing_blanks(r.parameters.TITLE1));
   const std::string title2 = escaped(without_trailing_blanks(r.parameters.TITLE2));
   std::string study = title1;
@@ -536,11 +553,22 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
            std::string("id=\"flags\" font-weight=\"bold\" fill=\"") +
                (flags.empty() ? "#444444" : kFlagColour) + "\"");
   legend(svg, 190);
+}
 
+// The upper panel, the zone of change: its title, axes, areas, lines and
+// the retreats dimensioned, whose labels it returns.
+std::vector<StripLabel> zone_drawing(Svg& svg, const ProfileResult& r, const PlotLayout& p) {
+  const WorkingGrid& g = r.grid;
+  const ProfileFigures& fig = r.figures;
+  const double WTL = r.series.WTL;
+  const Frame& main = p.main;
+  const bool valid = p.valid, moved = p.moved;
+  const ProfilePoints &surveyed = p.surveyed, &initial = p.initial, &eroded = p.eroded;
+  const ShadedAreas& areas = p.areas;
+  std::string& s = svg.out();
   const std::string points_marker =
       "marker-start=\"url(#point)\" marker-mid=\"url(#point)\" marker-end=\"url(#point)\"";
 
-  // Upper panel: the zone of change.
   std::string zone_title = "Zone of change";
   if (!valid) {
     zone_title = "No valid eroded profile (volume NaN or negative): the whole profile";
@@ -578,6 +606,19 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
     dimension_of(fig.msl, 0.0f, "retreat-msl", "datum");
   }
   s += "</g>\n";
+  return labels;
+}
+
+// The labels of the upper panel, `labels` among them: in the strip above
+// the data and in the right margin, never on a line.
+void zone_labels(Svg& svg, const ProfileResult& r, const PlotLayout& p, std::vector<StripLabel> labels) {
+  const WorkingGrid& g = r.grid;
+  const ProfileFigures& fig = r.figures;
+  const double WTL = r.series.WTL;
+  const Frame& main = p.main;
+  const bool valid = p.valid;
+  const Crest& crest = p.crest;
+  std::string& s = svg.out();
 
   // The labels stand in the strip above the data and in the right margin,
   // never on a line.
@@ -612,6 +653,12 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
   svg.text(label_x, datum_label_y, "datum", "");
   svg.text(label_x, datum_label_y + 16, "(MSL) 0 ft", "");
   frame_border(svg, main);
+}
+
+// Under the upper panel: the figures it marks, in words.
+void zone_key(Svg& svg, const ProfileResult& r, const PlotLayout& p) {
+  const ProfileFigures& fig = r.figures;
+  const bool valid = p.valid;
 
   // Under the panel: the figures the panel marks.
   svg.text(kLeft, kKeyTop,
@@ -624,8 +671,17 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
                      " ft from the monument, at " + signed_fixed(fig.limit.z_ft, 0) + " ft"
                : std::string("no landward limit of erosion: nothing eroded"),
            "fill=\"#6a3d9a\"");
+}
 
-  // Lower panel: the whole profile, the zone above shaded.
+// Lower panel: the whole profile, the zone above shaded.
+void whole_panel(Svg& svg, const ProfileResult& r, const PlotLayout& p) {
+  const double WTL = r.series.WTL;
+  const Frame& whole = p.whole;
+  const Frame& main = p.main;
+  const bool moved = p.moved;
+  const ProfilePoints &surveyed = p.surveyed, &initial = p.initial, &eroded = p.eroded;
+  const ShadedAreas& areas = p.areas;
+  std::string& s = svg.out();
   svg.text(kLeft, kWholeTop - 10,
            "Whole profile \u2014 vertical exaggeration " + exaggeration_text(whole.ve) +
                (moved ? "; grey: the zone of change" : ""),
@@ -648,7 +704,10 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
   polyline(svg, whole, eroded, "eroded-whole", LineStyle{kEroded.colour, 2.0, nullptr}, "");
   s += "</g>\n";
   frame_border(svg, whole);
+}
 
+// The foot: the program, the placement, the units, and the inputs' digest.
+void foot(Svg& svg, const ProfileResult& r, std::string_view digest) {
   svg.text(kLeft, kFootY,
            std::string(kProgramName) + " " + DUNE_EROSION_VERSION + "  \u00b7  " +
                std::string(placement_name(r.placement)) + " placement  \u00b7  elevations in ft above the "
@@ -658,9 +717,23 @@ std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration
     svg.text(kLeft, kFootY + 20, escaped(digest),
              "id=\"input-digest\" font-size=\"12\" fill=\"#444444\"");
   }
+}
 
-  s += "</svg>\n";
-  return s;
+}  // namespace
+
+std::string profile_svg(const ProfileResult& r, const Exaggeration& exaggeration,
+                        std::string_view digest) {
+  const PlotLayout p = plot_layout(r, exaggeration);
+  const std::string name = escaped(without_trailing_blanks(r.survey.header.RNG));
+  Svg svg;
+  document_start(svg, p, name);
+  heading(svg, r, name);
+  zone_labels(svg, r, p, zone_drawing(svg, r, p));
+  zone_key(svg, r, p);
+  whole_panel(svg, r, p);
+  foot(svg, r, digest);
+  svg.out() += "</svg>\n";
+  return svg.out();
 }
 
 }  // namespace dune
