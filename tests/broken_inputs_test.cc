@@ -470,6 +470,11 @@ const Case kCases[] = {
       "COUNTY.100:24: warning: columns 15-21: the peak storm tide of range 103 is 1.3 ft, well below "
       "the 10.08 ft peak of hydrograph 2, whose shape it scales: a digit out of place? [storm-tide]"},
      0, true},
+    {"the last hydrograph counting one ordinate more than the file holds",
+     [](Inputs& in) { in.parameters[65] = " 31"; },
+     {"COUNTY.100:66: columns 1-3: hydrograph 2 counts 31 ordinates, but 30 ordinate lines follow it "
+      "and the file ends: write 30"},
+     1, false},
     {"a survey that stops short of the erosion landward",
      [](Inputs& in) {
        // R-1 without its two landward points, as the survey first stood.

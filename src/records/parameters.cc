@@ -393,7 +393,19 @@ void read_tables(RecordReader& in, StormParameters& p) {
     bad = in.bad_fields();
     for (int I = 1; I <= p.NH(J); ++I) {
       what = "ordinate " + std::to_string(I) + " of hydrograph " + std::to_string(J);
-      in.read(kOrdinate, what, p.HYD(J)(I));
+      try {
+        in.read(kOrdinate, what, p.HYD(J)(I));
+      } catch (const EndOfFile& e) {
+        // The file ends before the count's ordinates, every line after the
+        // count an ordinate: the count is likely wrong, said where it stands.
+        if (ordinate_lines == 0 || ordinate_lines != e.line() - line_of_count - 1) throw;
+        throw Error(at_line(in.name(), line_of_count,
+                            "columns 1-3: hydrograph " + std::to_string(J) + " counts " +
+                                std::to_string(p.NH(J)) + " ordinates, but " +
+                                std::to_string(ordinate_lines) +
+                                (ordinate_lines == 1 ? " ordinate line follows" : " ordinate lines follow") +
+                                " it and the file ends: write " + std::to_string(ordinate_lines)));
+      }
     }
     p.SMAX(J) = hydrograph_peak(p, J);
     if (counted && in.bad_fields() == bad) look_over_ordinate_count(in, p, J, line_of_count, ordinate_lines);
