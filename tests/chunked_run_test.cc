@@ -120,6 +120,21 @@ std::string stale_grid_survey() {
   return s;
 }
 
+// Profiles whose second header line holds text beyond its last field, and
+// every third with a TAB in its spare line: reading warnings on every
+// profile, shown three times, then counted.
+std::string warned_survey(int profiles) {
+  std::string s = "WRN\n";
+  for (int k = 1; k <= profiles; ++k) {
+    std::string record = profile_record("R-" + std::to_string(k), plain_beach(12.0 + k % 4, 5.0 * k));
+    const std::size_t second_line_end = record.find('\n', record.find('\n') + 1);
+    record.insert(second_line_end, "   left over");
+    if (k % 3 == 0) record.insert(record.find("spare line") + 5, 1, '\t');
+    s += record;
+  }
+  return s;
+}
+
 struct County {
   std::string what;
   std::string survey, parameters, factors;
@@ -149,6 +164,7 @@ std::vector<County> counties() {
   }
   all.push_back({"a stale grid entry at a chunk's first profile", stale_grid_survey(), parameter_file(),
                  factor_file(), ""});
+  all.push_back({"reading warnings on every profile", warned_survey(40), parameter_file(), factor_file(), ""});
   all.push_back({"the tables of a rough county", generated_survey(5, 40, true), parameter_file(), factor_file(),
                  "--csv"});
   all.push_back({"the legacy placement's conserving twin", generated_survey(3, 40, true), parameter_file(0, 1.0),
