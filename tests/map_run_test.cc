@@ -263,9 +263,11 @@ TEST(MapRunTest, LinesBreakWhereAProfileIsOffTheMap) {
 }
 
 // The page's county volume from the monuments: three profiles 1,000 ft and
-// then 2,000 ft apart along the shore (metres on the grid) stand for 500,
-// 1,500 and 1,000 ft of shoreline. Without the map the page says its total
-// is a sum of volumes per foot, not a county volume.
+// then 2,000 ft apart along the shore stand for 500, 1,500 and 1,000 ft of
+// shoreline. Without monuments the page says its total is a sum of volumes
+// per foot, not a county volume; with monuments.csv beside the inputs and no
+// map it takes the grid in feet and says so; with the map (metres on the
+// grid) it measures in the map's system.
 TEST(MapRunTest, ThePageGivesTheCountyVolumeFromTheMonuments) {
   ScratchCounty c;
   std::string survey = "ABC\n";
@@ -274,17 +276,11 @@ TEST(MapRunTest, ThePageGivesTheCountyVolumeFromTheMonuments) {
     survey += profile_record("R-" + std::to_string(i + 1), plain_beach(crests[i]));
   }
   c.write_inputs(survey);
-  c.write("monuments.csv",
-          "range,easting,northing,azimuth\n"
-          "R-1,100000,200000,90\n"
-          "R-2,100000,199695.2,90\n"
-          "R-3,100000,199085.6,90\n");
   RunOptions options{.csv = true, .plot = true};
   ASSERT_EQ(c.run(options), 0) << c.err();
   EXPECT_NE(c.read("plots/index.html").find("A sum of volumes per foot, not a county volume"),
             std::string::npos);
-  options.map = MapOptions{true, kEquidistant, false};
-  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_EQ(c.read("plots/index.html").find("County volume eroded"), std::string::npos);
   const auto p = records(c.read("profiles.csv"), kProfilesHeader);
   ASSERT_EQ(p.size(), 3u);
   const double stretches[] = {500.0, 1500.0, 1000.0};
@@ -296,15 +292,36 @@ TEST(MapRunTest, ThePageGivesTheCountyVolumeFromTheMonuments) {
     if (i > 0 && (whole.size() - i) % 3 == 0) digits += ',';
     digits += whole[i];
   }
-  const std::string page = c.read("plots/index.html");
-  EXPECT_NE(page.find("<th>County volume eroded</th><td>" + digits +
-                      " yd\u00b3, over 3,000 ft of shoreline</td>"),
-            std::string::npos)
-      << digits;
-  EXPECT_EQ(page.find("not a county volume"), std::string::npos);
-  // The chart along the shore is then by distance along it.
-  EXPECT_NE(page.find(">distance along the shore from the first monument (ft)</text>"), std::string::npos);
-  EXPECT_EQ(page.find(">range number</text>"), std::string::npos);
+  const std::string county_row =
+      "<th>County volume eroded</th><td>" + digits + " yd\u00b3, over 3,000 ft of shoreline</td>";
+  const struct {
+    const char* monuments;  // south of R-1, in the grid's unit
+    bool map;
+    const char* grid;       // how the page names the grid
+  } cases[] = {
+      {"R-1,100000,200000,90\nR-2,100000,199000,90\nR-3,100000,197000,90\n", false,
+       "placed from their monuments in monuments.csv, its eastings and northings taken as feet"},
+      {"R-1,100000,200000,90\nR-2,100000,199695.2,90\nR-3,100000,199085.6,90\n", true,
+       "placed from their monuments in WGS 84 / World Equidistant Cylindrical"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.grid);
+    c.write("monuments.csv", std::string("range,easting,northing,azimuth\n") + k.monuments);
+    options.map = k.map ? MapOptions{true, kEquidistant, false} : MapOptions{};
+    ASSERT_EQ(c.run(options), 0) << c.err();
+    EXPECT_EQ(c.err(), "");
+    const std::string page = c.read("plots/index.html");
+    EXPECT_NE(page.find(county_row), std::string::npos) << digits;
+    EXPECT_NE(page.find(k.grid), std::string::npos);
+    EXPECT_EQ(page.find("not a county volume"), std::string::npos);
+    // The chart along the shore is then by distance along it.
+    EXPECT_NE(page.find(">distance along the shore from the first monument (ft)</text>"), std::string::npos);
+    EXPECT_EQ(page.find(">range number</text>"), std::string::npos);
+    // The run record, and so the page's provenance, names monuments.csv.
+    EXPECT_NE(c.read("run-record.json").find("\"monuments.csv\""), std::string::npos);
+    // No map, no plan view.
+    EXPECT_EQ(page.find("id=\"plan-view\"") != std::string::npos, k.map);
+  }
 }
 
 // The three real fields of header line 1 as the monument; a header line

@@ -1,8 +1,11 @@
 #include "driver/run_extras.h"
 
+#include <sys/stat.h>
+
 #include "driver/run_record.h"
 #include "extras/csv_tables.h"
 #include "extras/map_file.h"
+#include "extras/page_monuments.h"
 #include "extras/plots.h"
 
 namespace dune {
@@ -24,9 +27,20 @@ ResultWriters folder_extras(const std::string& dir, const std::string& out, cons
                          in.survey_name(), staged != nullptr && options.plot, in.digests() ? &inputs : nullptr},
         diagnostics, sites, staged));
   }
+  // Without the map the page still turns the report's sum into the
+  // county's volume when monuments.csv stands beside the inputs.
+  const std::string monuments = county_file(dir, kMonumentsTable);
+  struct stat st;
+  const bool page_monuments = staged != nullptr && options.plot && !options.map.on &&
+                              ::lstat(monuments.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (page_monuments) {
+    extra.push_back(std::make_unique<PageMonuments>(monuments, diagnostics, sites,
+                                                    in.digests() ? &inputs : nullptr));
+  }
   if (staged != nullptr && options.plot) {
     auto plots = std::make_unique<PlotWriter>(county_file(out, kPlotsFolder), options.exaggeration, staged);
     if (options.map.on) plots->show_plan_view(sites);
+    if (page_monuments) plots->show_county_volume(sites);
     plots->show_provenance(in.current_digests(), model_option_words(options));
     extra.push_back(std::move(plots));
   }

@@ -21,10 +21,12 @@ CountyVolume county_volume(const MapSites& sites) {
   CountyVolume c;
   c.alongshore_ft = alongshore_ft(sites);
   c.stretch_ft.assign(sites.profiles.size(), 0.0);
+  c.crs_name = sites.crs_name;
+  const char* unplaced = sites.crs_name.empty() ? ": no row of monuments.csv" : ": not on the map";
   std::vector<const MapProfile*> placed;
   for (const MapProfile* p : in_range_order(sites)) {
     if (!p->monument) {
-      c.left_out.push_back(p->range + ": not on the map");
+      c.left_out.push_back(p->range + unplaced);
     } else if (!has_volume(*p)) {
       c.left_out.push_back(p->range + ": no volume");
     } else {

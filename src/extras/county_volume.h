@@ -23,6 +23,10 @@ struct CountyVolume {
   double shoreline_ft = 0.0;   // first monument to last, neighbour to neighbour
   long counted = 0;            // profiles whose volume is in it
   std::vector<std::string> left_out;  // "R-7: not on the map", "R-9: no volume"
+  // The grid the distances were measured in: the map's system ("NAD27 /
+  // Florida East"), or "" for monuments.csv read without --crs, its
+  // eastings and northings taken as feet (page_monuments.h).
+  std::string crs_name;
   // Each profile's stretch of shoreline, ft, in the order of the survey;
   // 0 for a profile left out.
   std::vector<double> stretch_ft;

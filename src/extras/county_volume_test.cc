@@ -28,6 +28,7 @@ TEST(CountyVolumeTest, EachProfileStandsForHalfTheDistanceToEachNeighbour) {
   sites.profiles = {profile("R-3", 3, 30.0, 300.0, 1000.0), profile("R-1", 1, 10.0, 0.0, 0.0),
                     profile("R-2", 2, 20.0, 300.0, 400.0), profile("R-9", 9, 5.0, 0.0, 0.0),
                     profile("R-5", 5, std::numeric_limits<double>::quiet_NaN(), 0.0, 5000.0)};
+  sites.crs_name = "a grid";
   sites.profiles[3].monument.reset();
   const CountyVolume c = county_volume(sites);
   ASSERT_TRUE(c.known);

@@ -382,6 +382,14 @@ std::string grouped(double v, int decimals) {
 // The county's figures. The report's total is a sum of volumes per foot of
 // profiles that stand for stretches of shore of their own: a quantity only
 // once the stretches are known, from the monuments.
+// Where the distances between the monuments were measured: the map's
+// grid, or monuments.csv's numbers taken as feet when no system names them.
+std::string county_grid(const CountyVolume& county) {
+  if (!county.crs_name.empty()) return " in " + escaped(county.crs_name);
+  return " in monuments.csv, its eastings and northings taken as feet (no <code>--map "
+         "--crs</code> names the grid; for a grid in metres give them)";
+}
+
 std::string totals(const RunResult& run, const CountyVolume* county) {
   const double n = run.totals.NPROF;
   std::string s = parameter("Profiles", fixed(n, 0));
@@ -393,8 +401,9 @@ std::string totals(const RunResult& run, const CountyVolume* county) {
                    fixed(county->cubic_yards / county->shoreline_ft, 2, "\u2212") +
                        " yd\u00b3/ft");
     s += "<tr><td colspan=\"2\" class=\"note\">" + std::to_string(county->counted) +
-         " profiles placed from their monuments, each standing for half the distance to each "
-         "neighbour along the shore; the shoreline runs from the first monument to the last";
+         " profiles placed from their monuments" + county_grid(*county) +
+         ", each standing for half the distance to each neighbour along the shore; the "
+         "shoreline runs from the first monument to the last";
     if (!county->left_out.empty()) {
       s += "; left out:";
       for (const std::string& why : county->left_out) s += " " + escaped(why) + ";";
@@ -410,8 +419,8 @@ std::string totals(const RunResult& run, const CountyVolume* county) {
   }
   if (county == nullptr || !county->known) {
     s += "<tr><td colspan=\"2\" class=\"note\">A sum of volumes per foot, not a county "
-         "volume: with the monuments (<code>--map</code>) the page gives the county\u2019s "
-         "volume in cubic yards.</td></tr>\n";
+         "volume: with the monuments (monuments.csv beside the inputs, or <code>--map</code>) "
+         "the page gives the county\u2019s volume in cubic yards.</td></tr>\n";
   }
   return s;
 }

@@ -258,7 +258,8 @@ MapWriter::MapWriter(const MapOptions& options, Files files, Diagnostics& diagno
       projection_(options.crs) {
   sites_->units_per_foot = 0.3048 / projection_.metres_per_unit();
   sites_->unit_name = projection_.unit_name();
-  sites_->crs_name = projection_.name();
+  // The page tells a grid taken in feet by a system without a name.
+  sites_->crs_name = projection_.name().empty() ? options.crs : projection_.name();
 }
 
 // monuments.csv is read with the first profile, so that its messages come

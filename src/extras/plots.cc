@@ -112,7 +112,7 @@ void PlotWriter::finish(const RunResult& r) {
       if (std::find(read.begin(), read.end(), given) == read.end()) changed.push_back(given.first);
     }
   }
-  page.write(index_page(r, rows_, sites_ ? plan_view_section(*sites_) : "",
+  page.write(index_page(r, rows_, sites_ && plan_view_ ? plan_view_section(*sites_) : "",
                         sites_ ? &county : nullptr, changed));
   page.close();
 }

@@ -42,7 +42,13 @@ class PlotWriter : public ResultWriter {
   PlotWriter(std::string folder, const Exaggeration& exaggeration, OutputSet* set = nullptr);
   // The page gets a plan view of the profiles the map placed (the map's
   // writer places each before this one sees it).
-  void show_plan_view(std::shared_ptr<const MapSites> sites) { sites_ = std::move(sites); }
+  void show_plan_view(std::shared_ptr<const MapSites> sites) {
+    sites_ = std::move(sites);
+    plan_view_ = true;
+  }
+  // Without the map, the page's county volume and its chart along the
+  // shore from the monuments of monuments.csv alone (page_monuments.h).
+  void show_county_volume(std::shared_ptr<const MapSites> sites) { sites_ = std::move(sites); }
   // Each plot's footer names what it was made from, so that a printed plot
   // can be traced: the profile's lines of COUNTY.IN, the first digits of the
   // inputs' SHA-256 (file, digest) and the options that change the model's
@@ -63,7 +69,8 @@ class PlotWriter : public ResultWriter {
   OutputSet* set_;
   bool made_ = false;
   std::vector<IndexRow> rows_;
-  std::shared_ptr<const MapSites> sites_;  // null: no plan view
+  std::shared_ptr<const MapSites> sites_;  // null: no monuments, no county volume
+  bool plan_view_ = false;
   std::vector<std::pair<std::string, std::string>> inputs_;
   std::vector<std::string> model_options_;
 };
