@@ -293,6 +293,9 @@ MUTANTS = [
     M("src/extras/map_file.cc", "sites_->units_per_foot = 0.3048 / projection_.metres_per_unit();",
       "sites_->units_per_foot = 0.3048;",
       "a profile's feet are measured in the unit of the monuments' system"),
+    M("src/results/flags.cc", "for (std::size_t i = 0; i < kFlagCount; ++i) of[i] += kFlagKinds[i].carried(f);",
+      "for (std::size_t i = 0; i < kFlagCount; ++i) of[i] = kFlagKinds[i].carried(f);",
+      "each flag counts every profile that carries it"),
     # --- the tables' numbers
     M("src/results/numbers.cc", '  if (shown == 0.0f) shown = 0.0f;  // no "-0"', "",
       "no table writes a negative zero"),
