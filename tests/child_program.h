@@ -8,10 +8,22 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace dune::testing {
+
+// The environment that kills the program at step `step` of putting a run's
+// files in place (tests/kill_at_rename.c): just before its rename number
+// `step`, or with the number of files + 1 just after the last.
+inline std::vector<std::string> killed_at_rename(std::size_t step) {
+  // A sanitizer's runtime would refuse a library loaded before it.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {std::string("LD_PRELOAD=") + DUNE_KILL_AT_RENAME_LIBRARY, "DUNE_KILL_AT_RENAME=" + std::to_string(step),
+          std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+              "verify_asan_link_order=0"};
+}
 
 class ChildProgram {
  public:

@@ -311,7 +311,7 @@ TEST(FolderSafetyTest, FolderNamedTwiceInOneCall) {
 }
 
 // A run killed at each step of the replacement of the earlier results
-// (DUNE_EROSION_KILL_AT_RENAME, the fault-injection point): the folder then
+// (killed_at_rename, a fault preloaded into the program): the folder then
 // holds some files of each run and the journal; the next check finishes the
 // replacement, says so before anything else, and the files are those of the
 // killed run, all of them; the run after that says nothing of it.
@@ -329,7 +329,7 @@ TEST(FolderSafetyTest, KillAtEachRenameThenTheNextRunFinishesTheReplacement) {
     c.write_inputs(survey);
     ASSERT_EQ(c.run(), 0);
     ChildProgram killed({.args = {"--storm-tide-offset", "0.5", c.dir()},
-                         .env = {std::string(kKillAtRenameVariable) + "=" + std::to_string(step)}});
+                         .env = killed_at_rename(step)});
     EXPECT_EQ(status_of(killed.wait()), 1000 + SIGKILL);
     EXPECT_TRUE(c.exists("dune-erosion.journal"));
     EXPECT_EQ(names_ending(contents(c.dir()), ".partial").size(), renames + 1 - step);
@@ -360,7 +360,7 @@ TEST(FolderSafetyTest, KillAtEachRenameThenTheNextRunFinishesTheReplacement) {
 TEST(FolderSafetyTest, RenamesNeverGoThroughALinkInPlaceOfThePlotsFolder) {
   ScratchCounty c;
   c.write_inputs(survey_of(2));
-  ChildProgram killed({.args = {"--plot", c.dir()}, .env = {std::string(kKillAtRenameVariable) + "=1"}});
+  ChildProgram killed({.args = {"--plot", c.dir()}, .env = killed_at_rename(1)});
   ASSERT_EQ(status_of(killed.wait()), 1000 + SIGKILL);
   const fs::path elsewhere = fs::path(c.dir()).parent_path() / ("elsewhere_" + std::to_string(getpid()));
   fs::remove_all(elsewhere);

@@ -322,7 +322,11 @@ def test_write_finishes_a_replacement_a_killed_run_left(example, tmp_path):
     results = quietly(de.run, example)
     folder = tmp_path / "county"
     _earlier_files(folder)
-    killed = subprocess.run([PROGRAM, str(folder)], env={**os.environ, "DUNE_EROSION_KILL_AT_RENAME": "4"})
+    # Killed at its fourth rename by a fault preloaded into it (tests/kill_at_rename.c).
+    fault = os.environ.get("DUNE_KILL_AT_RENAME_LIBRARY",
+                           os.path.join(SOURCE, "build", "Release", "libkill_at_rename.so"))
+    killed = subprocess.run([PROGRAM, str(folder)],
+                            env={**os.environ, "LD_PRELOAD": fault, "DUNE_KILL_AT_RENAME": "4"})
     assert killed.returncode == -9 and (folder / "dune-erosion.journal").exists()
     with pytest.warns(de.DuneErosionWarning, match=r"dune-erosion.journal: warning: a run was stopped while it put "
                                                    r"its files in place; its results are now in place \(5 of its 8"):

@@ -168,13 +168,6 @@ bool is_run_file(std::string_view name) {
 
 namespace {
 
-// SIGKILL before rename number `step` (from 1) when the fault-injection
-// point asks for it.
-void kill_here_if_asked(std::size_t step) {
-  const char* asked = std::getenv(kKillAtRenameVariable);
-  if (asked != nullptr && std::strtoul(asked, nullptr, 10) == step) std::raise(SIGKILL);
-}
-
 // Every staged file on the disk before the first rename, so that a power
 // cut after the renames finds the records, not empty files: each synced in
 // turn, or, for a run of many files (a plot a profile), the folder's whole
@@ -340,10 +333,8 @@ void replace_files(const std::string& dir, const OutputSet& outputs) {
   write_journal(journal, names);
   sync_folder(dir);  // the journal is there before the first rename
   for (std::size_t i = 0; i < names.size(); ++i) {
-    kill_here_if_asked(i + 1);
     folders.rename(names[i]);
   }
-  kill_here_if_asked(names.size() + 1);
   folders.sync();
   ::unlink(journal.c_str());
 }

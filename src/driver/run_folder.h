@@ -25,12 +25,6 @@ namespace dune {
 inline constexpr char kLockFile[] = "dune-erosion.lock";
 inline constexpr char kJournalFile[] = "dune-erosion.journal";
 
-// The fault-injection point of the replacement: with this variable set to
-// N in the environment, the process kills itself (SIGKILL) just before the
-// Nth rename, or with N one more than the renames, just after the last one
-// (the journal still there), as a power cut or the OOM killer would.
-inline constexpr char kKillAtRenameVariable[] = "DUNE_EROSION_KILL_AT_RENAME";
-
 // The lock of one folder, held for the object's life.
 class FolderLock {
  public:
