@@ -182,6 +182,13 @@ def check_print(c, shots, plots):
         if lines and lines[-1] in HEADINGS:
             orphans.append("page %d ends with %r" % (n, lines[-1]))
     c.check(not orphans, "no heading stands alone at the foot of a printed page", "; ".join(orphans))
+    # A row of the table split between two pages leaves the end of a cell
+    # ("advanced 94.3 | seaward") on the next page.
+    # The pages holding the table repeat its heading row ("Deposited").
+    split = [n for n, text in enumerate(pages, 1)
+             if "Deposited" in text and text.count("advanced") != text.count("seaward")]
+    c.check(not split, "no row of the table of profiles is split between printed pages",
+            "pages %r" % split)
     c.check("Plan view" not in "\f".join(pages), "the plan view is left out of print")
     images = sorted(f for f in os.listdir(shots) if f.startswith("page") and f.endswith(".png"))
     blank = [f for f in images if ink(os.path.join(shots, f))[0] < 0.005]
