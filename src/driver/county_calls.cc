@@ -64,6 +64,47 @@ class MadeFolders {
   std::vector<std::string> made_;
 };
 
+// A run whose files go to a folder: the folder made (for --out) and claimed
+// (its lock, held to the end, past the files' last change), and at the end
+// of a run that failed its files kept as partial files, or, when it wrote
+// none, the lock and the folders made for it taken away again.
+class FolderRun {
+ public:
+  OutputSet outputs;
+
+  void claim(const std::string& out, bool make, Purpose purpose, Diagnostics& diagnostics) {
+    if (make) made_.make(out);
+    lock_ = claim_folder(out, purpose == Purpose::Run, diagnostics);
+    claimed_ = true;  // the folder is this run's: its earlier partial files may go
+  }
+  // Lets go of the folder, for another run of it.
+  void release() { lock_.reset(); }
+
+  // `staged`: the run was to write its files (not a check).
+  void end(const std::string& inputs_dir, const std::string& out, const RunOptions& options,
+           const std::vector<InputDigest>& inputs, bool staged, Diagnostics& diagnostics) {
+    if (staged && claimed_ && diagnostics.errors() > 0) {
+      keep_failed_outputs(inputs_dir, out, options, inputs, outputs, diagnostics);
+      diagnostics.end_errors_with(outputs.kept_note());
+    }
+    if (diagnostics.errors() > 0 && outputs.paths().empty()) {
+      lock_.reset();  // its file goes with it
+      made_.take_away();
+    }
+  }
+
+ private:
+  MadeFolders made_;
+  std::optional<FolderLock> lock_;
+  bool claimed_ = false;
+};
+
+// A run a signal stopped: said in the messages, the signal in the outcome.
+void interrupted(const std::string& out, const Interrupted& i, Diagnostics& diagnostics, CountyOutcome& outcome) {
+  diagnostics.error((out.empty() ? std::string(".") : out) + ": interrupted");
+  outcome.stop_signal = i.signal;
+}
+
 // The end of every run: the messages and the status.
 void conclude(const Diagnostics& diagnostics, CountyOutcome& outcome) {
   outcome.status = diagnostics.errors() > 0 ? 1 : 0;
@@ -78,17 +119,13 @@ void conclude(const Diagnostics& diagnostics, CountyOutcome& outcome) {
 CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purpose purpose) {
   CountyOutcome outcome;
   Diagnostics diagnostics;
-  OutputSet outputs;
+  FolderRun folder;
+  OutputSet& outputs = folder.outputs;
   OutputSet* const staged = purpose == Purpose::Run ? &outputs : nullptr;
   const std::string& out = output_folder(dir, options);
   std::vector<InputDigest> inputs;  // as the run read them
-  MadeFolders made;
-  std::optional<FolderLock> lock;  // held to the end, past the files' last change
-  bool claimed = false;            // the folder is this run's: its earlier partial files may go
   try {
-    if (staged != nullptr && !options.out.empty()) made.make(out);
-    lock = claim_folder(out, purpose == Purpose::Run, diagnostics);
-    claimed = true;
+    folder.claim(out, staged != nullptr && !options.out.empty(), purpose, diagnostics);
     stop_if_asked();
     {
       CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
@@ -103,13 +140,12 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
       warn_about_earlier_extras(out, options, inputs, diagnostics);  // as the run would
     }
   } catch (const Interrupted& i) {
-    diagnostics.error((out.empty() ? std::string(".") : out) + ": interrupted");
-    outcome.stop_signal = i.signal;
+    interrupted(out, i, diagnostics, outcome);
   } catch (const ChunkedRunFailed&) {
     // The run on one thread, from the start, stops where this one did and
     // says why: its files, in place of those written so far, and its messages.
     for (const std::string& path : outputs.paths()) std::remove(OutputSet::partial(path).c_str());
-    lock.reset();
+    folder.release();
     RunOptions alone = options;
     alone.cores = 1;
     alone.chunk = 0;
@@ -118,14 +154,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
   } catch (const Error& e) {
     diagnostics.error(e.what());
   }
-  if (staged != nullptr && claimed && diagnostics.errors() > 0) {
-    keep_failed_outputs(dir, out, options, inputs, outputs, diagnostics);
-    diagnostics.end_errors_with(outputs.kept_note());
-  }
-  if (diagnostics.errors() > 0 && outputs.paths().empty()) {
-    lock.reset();  // its file goes with it
-    made.take_away();
-  }
+  folder.end(dir, out, options, inputs, staged != nullptr, diagnostics);
   conclude(diagnostics, outcome);
   return outcome;
 }
@@ -146,15 +175,11 @@ CountyOutcome run_into_folder(const CountyInMemory& county, ProfileSupply& profi
   Diagnostics diagnostics;
   diagnostics.name_file(kMemoryParameters);
   diagnostics.name_file(kMemorySurvey);
-  OutputSet outputs;
+  FolderRun folder;
+  OutputSet& outputs = folder.outputs;
   const std::string& out = options.out;
-  MadeFolders made;
-  std::optional<FolderLock> lock;  // held to the end, past the files' last change
-  bool claimed = false;
   try {
-    made.make(out);
-    lock = claim_folder(out, true, diagnostics);
-    claimed = true;
+    folder.claim(out, true, Purpose::Run, diagnostics);
     stop_if_asked();
     {
       CountyFromMemory in(county, profiles, diagnostics);
@@ -164,20 +189,12 @@ CountyOutcome run_into_folder(const CountyInMemory& county, ProfileSupply& profi
     stop_if_asked();
     complete_outputs(out, out, options, {}, outputs, diagnostics, outcome.parameters);
   } catch (const Interrupted& i) {
-    diagnostics.error(out + ": interrupted");
-    outcome.stop_signal = i.signal;
+    interrupted(out, i, diagnostics, outcome);
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());
   }
-  if (claimed && diagnostics.errors() > 0) {
-    keep_failed_outputs(out, out, options, {}, outputs, diagnostics);
-    diagnostics.end_errors_with(outputs.kept_note());
-  }
-  if (diagnostics.errors() > 0 && outputs.paths().empty()) {
-    lock.reset();  // its file goes with it
-    made.take_away();
-  }
+  folder.end(out, out, options, {}, true, diagnostics);
   conclude(diagnostics, outcome);
   return outcome;
 }
