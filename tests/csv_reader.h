@@ -79,7 +79,7 @@ inline const std::vector<std::string> kProfilesHeader = {
 inline const std::vector<std::string> kContoursHeader = {
     "profile",      "range",         "contour",             "elevation_ft",
     "pre_storm_ft", "post_storm_ft", "retreat_landward_ft", "report_retreat_landward_ft",
-    "cut_through"};
+    "cut_through",  "landward_face_ft"};
 
 // The value a field holds, read back as a float or a double; the whole
 // field must be used.

@@ -222,6 +222,59 @@ TEST(TablesRunTest, NoNegativeZeroAndQuotedNamesReadBack) {
   EXPECT_EQ(records(quoted.read("contours.csv"), kContoursHeader).at(0).at("range"), "R,\"7\"");
 }
 
+// The sand balance of profiles.csv, worked out again from contours.csv
+// alone as csv.md defines it, in every county of the repository: a contour
+// cut through loses its width from its landward face to its pre-storm
+// position, a standing one its retreat, and one that advanced lays its
+// advance down; above the datum (at or above it) and below it apart.
+TEST(TablesRunTest, TheSandBalanceClosesFromTheContoursTable) {
+  std::vector<fs::path> counties = {kExampleCounty};
+  for (const auto& e : fs::directory_iterator(fs::path(DUNE_SOURCE_DIR) / "tests" / "golden")) {
+    if (fs::exists(e.path() / "COUNTY.IN")) counties.push_back(e.path());
+  }
+  int checked = 0;
+  for (const fs::path& from : counties) {
+    SCOPED_TRACE(from.filename().string());
+    ScratchCounty c;
+    c.write_inputs(slurp(from / "COUNTY.IN"), slurp(from / "COUNTY.100"), slurp(from / "efact5.dat"));
+    ASSERT_EQ(run_county(c.dir(), RunOptions{.csv = true}).status, 0);
+    struct Areas {
+      double above = 0.0, below = 0.0, deposited = 0.0;  // ft² per ft
+    };
+    std::map<std::string, Areas> by_profile;
+    for (const auto& row : records(c.read("contours.csv"), kContoursHeader)) {
+      Areas& a = by_profile[row.at("profile")];
+      const bool cut = row.at("cut_through") == "1";
+      if (cut) EXPECT_FALSE(row.at("landward_face_ft").empty()) << row.at("range");
+      const std::string& after = cut ? row.at("landward_face_ft") : row.at("retreat_landward_ft");
+      if (after.empty()) continue;
+      const double width = cut ? static_cast<double>(read_back<float>(row.at("pre_storm_ft"))) -
+                                     read_back<float>(after)
+                               : read_back<float>(after);
+      if (width > 0.0) (read_back<float>(row.at("elevation_ft")) >= 0.0f ? a.above : a.below) += width;
+      if (width < 0.0 && !cut) a.deposited -= width;
+    }
+    for (const auto& row : records(c.read("profiles.csv"), kProfilesHeader)) {
+      SCOPED_TRACE(row.at("range"));
+      if (row.at("balance_residual_cy_per_ft").empty()) continue;
+      const Areas& a = by_profile.at(row.at("profile"));
+      // Each width is written to single precision: a few parts in ten
+      // million of the largest, summed over the contours.
+      const double tolerance = 1e-4 + 1e-6 * (a.above + a.below + a.deposited);
+      const double above = read_back<double>(row.at("gross_eroded_cy_per_ft"));
+      const double below = read_back<double>(row.at("eroded_below_datum_cy_per_ft"));
+      const double deposited = read_back<double>(row.at("deposited_cy_per_ft"));
+      EXPECT_NEAR(above, a.above / 27.0, tolerance);
+      EXPECT_NEAR(below, a.below / 27.0, tolerance);
+      EXPECT_NEAR(deposited, a.deposited / 27.0, tolerance);
+      EXPECT_NEAR(read_back<double>(row.at("balance_residual_cy_per_ft")), above + below - deposited,
+                  tolerance);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 40);
+}
+
 // A table that cannot be created ends the run with its name.
 TEST(TablesRunTest, ATableThatCannotBeCreatedEndsTheRun) {
   ScratchCounty county;

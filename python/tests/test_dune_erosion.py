@@ -191,7 +191,8 @@ PROFILE_KINDS.update({c: "flag" for c in ("overtopped", "cut_through", "erosion_
                                            "no_storm", "moved_without_storm", "volume_invalid")})
 CONTOUR_KINDS = {"profile": "integer", "range": "text", "contour": "integer", "elevation_ft": "real",
                  "pre_storm_ft": "real", "post_storm_ft": "real", "retreat_landward_ft": "real",
-                 "report_retreat_landward_ft": "real", "cut_through": "flag"}
+                 "report_retreat_landward_ft": "real", "cut_through": "flag",
+                 "landward_face_ft": "real"}
 
 
 @pytest.mark.parametrize("name, file", [("surveyed", "SURVEY.DAT"), ("initial", "INITIAL.DAT"),

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "results/flags.h"
+#include "results/profile_figures.h"
 #include "results/results.h"
 #include "records/format.h"
 
@@ -39,6 +40,7 @@ inline constexpr ColumnSpec kContourColumns[] = {
     {"retreat_landward_ft", ColumnKind::Real, "ft", "landward retreat of the contour"},
     {"report_retreat_landward_ft", ColumnKind::Real, "ft", "landward retreat as the report gives it"},
     {"cut_through", ColumnKind::Flag, "", "contour cut through (above the highest standing)"},
+    {"landward_face_ft", ColumnKind::Real, "ft", "landward face before the storm, from the monument"},
 };
 
 // Elevation of contour J, feet above the datum (the datum contour's depth
@@ -123,6 +125,8 @@ void contour_row(Row& c, const ProfileResult& r, long number, int J) {
       .real_if(standing, g.XA(J))
       .real_if(standing, static_cast<double>(g.XPRE(J)) - g.XA(J))
       .real_if(standing, -static_cast<double>(g.DIST(J))).flag(!standing);
+  const double face = landward_face_ft(g, J, r.ITOP);
+  c.real_if(std::isfinite(face), face);
 }
 
 }  // namespace dune

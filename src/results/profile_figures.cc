@@ -115,6 +115,12 @@ ProfileFlags flags_of(const ProfileFigures& f, const WorkingGrid& g, const Storm
 
 }  // namespace
 
+double landward_face_ft(const WorkingGrid& g, int J, int ITOP) {
+  if (J < ITOP) return landward_edge(g, J, initial_start(g));
+  if (J <= g.NDUNE && g.XLAND(J) > kNoLandwardFace) return g.XLAND(J);
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
 Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation) {
   for (int J = 1; J <= last_contour(g); ++J) {
     if (g.HA(J) != -elevation) continue;

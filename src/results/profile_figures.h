@@ -84,6 +84,13 @@ constexpr double kSurveyDepthFt = -20.0;
 ProfileFigures profile_figures(const SurveyedProfile& survey, const WorkingGrid& g,
                                const StormSeries& series, double VOLE, int ITOP);
 
+// Where contour J's width begins landward before the storm, ft from the
+// monument: its landward face on the dune's landward slope; for a contour
+// cut through (J < ITOP) that has none, the landward end of the initial
+// profile, from which the sand balance counts its lost width. NaN for a
+// standing contour without a landward face.
+double landward_face_ft(const WorkingGrid& g, int J, int ITOP);
+
 // The retreat of the contour at `elevation` ft.
 Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation);
 
