@@ -213,19 +213,23 @@ class County:
                  hydrographs: Sequence[ArrayLike], erosion_factors: pd.DataFrame | None = None,
                  titles: Sequence[str] = ("", ""), A: float, K: float, XMD: float, HBW: float, EFACT: float = 1.0,
                  IAFIT: int = 0, DT: float = 1.0, SPARE: float = 0.0) -> None:
-        self.profiles = list(profiles)
+        self.profiles = _sequence(profiles, "profiles")
+        for k, p in enumerate(self.profiles):
+            if not isinstance(p, Profile):
+                raise TypeError(f"profiles[{k}] is a {type(p).__name__}, not a Profile")
         self.titles = _titles(titles)
         self.parameters = {"A": A, "K": K, "XMD": XMD, "EFACT": EFACT, "IAFIT": IAFIT, "HBW": HBW,
                            "DT": DT, "SPARE": SPARE}
-        self.surge = np.asarray(surge, dtype=np.float32)
-        self.bounds = list(bounds)
-        self.hydrographs = [np.asarray(h, dtype=np.float32) for h in hydrographs]
+        self.surge = surge
+        self.bounds = _sequence(bounds, "bounds")
+        self.hydrographs = _sequence(hydrographs, "hydrographs")
         if erosion_factors is None:
             erosion_factors = pd.DataFrame({"elevation_ft": [0.0], "factor": [1.0]})
-        self.erosion_factors = pd.DataFrame(erosion_factors)
+        self.erosion_factors = _factor_table(erosion_factors)
         #: Where the county was read from: {"folder": ..., "inputs": {file: {"bytes", "sha256"}}}, or None.
         self.source = None
-        _values(self)  # every field checked now, each error naming its field
+        values = _values(self)  # every field checked now, each error naming its field
+        self.surge, self.hydrographs = values["surge"], values["hydrographs"]
 
     def write(self, dir: str | os.PathLike) -> None:
         """Writes the county's three input files, COUNTY.IN, COUNTY.100 and
@@ -377,9 +381,27 @@ def _rounded(county, written):
 
 def _titles(titles):
     """The county's two titles, as a tuple; one text alone is refused."""
-    if isinstance(titles, (str, bytes)) or len(titles) != 2:
+    if isinstance(titles, (str, bytes)) or not isinstance(titles, Sequence) or len(titles) != 2:
         raise ValueError(f"titles holds the county's two titles, (first, second), found {titles!r}")
+    for t in titles:
+        if not isinstance(t, str):
+            raise TypeError(f"titles holds the county's two titles as texts, found {t!r} in {titles!r}")
     return tuple(titles)
+
+
+def _sequence(values, what):
+    """A field that holds several values (profiles, bounds, hydrographs) as a list."""
+    if isinstance(values, (str, bytes, Mapping)) or not isinstance(values, Iterable):
+        raise TypeError(f"{what} must be a sequence, found {values!r}"[:200])
+    return list(values)
+
+
+def _factor_table(factors):
+    """The erosion factors as a DataFrame (a DataFrame or a mapping of the columns)."""
+    if not isinstance(factors, (pd.DataFrame, Mapping)):
+        raise TypeError(f"erosion_factors must be a DataFrame of the columns elevation_ft and factor, found "
+                        f"{type(factors).__name__}")
+    return pd.DataFrame(factors)
 
 
 def _html_table(caption, rows):
@@ -402,15 +424,16 @@ def _values(county):
     values["IAFIT"] = _whole(values["IAFIT"], "IAFIT", -2**31, 2**31 - 1)
     values["titles"] = tuple(_bytes(t, "a title") for t in _titles(county.titles))
     values["surge"] = _finite(county.surge, "surge", "parameters")
-    values["bounds"] = [_whole(b, "a group bound", -999, 9999) for b in county.bounds]
-    values["hydrographs"] = [_finite(h, f"hydrograph {j + 1}", "parameters")
-                             for j, h in enumerate(county.hydrographs)]
-    factors = pd.DataFrame(county.erosion_factors)
+    values["bounds"] = [_whole(b, f"bounds[{j}]: a group bound", -999, 9999)
+                        for j, b in enumerate(_sequence(county.bounds, "bounds"))]
+    values["hydrographs"] = [_finite(h, f"hydrographs[{j}]", "parameters")
+                             for j, h in enumerate(_sequence(county.hydrographs, "hydrographs"))]
+    factors = _factor_table(county.erosion_factors)
     if not {"elevation_ft", "factor"} <= set(factors.columns):
         raise ValueError(f"erosion_factors: a table of the columns elevation_ft and factor, found the columns "
                          f"{list(factors.columns)}")
-    values["factor_elevations"] = _finite(factors["elevation_ft"].to_numpy(), "elevation_ft", "erosion factors")
-    values["factors"] = _finite(factors["factor"].to_numpy(), "factor", "erosion factors")
+    values["factor_elevations"] = _finite(factors["elevation_ft"].to_numpy(), "elevation_ft", "erosion_factors")
+    values["factors"] = _finite(factors["factor"].to_numpy(), "factor", "erosion_factors")
     return values
 
 

@@ -665,20 +665,37 @@ def test_check_gives_the_messages_of_the_command_lines_check(example, tmp_path, 
         assert any(expected in m for m in mine)
 
 
-@pytest.mark.parametrize("make, message", [
-    (lambda c: de.County(c.profiles, titles="MY COUNTY", surge=c.surge, bounds=c.bounds,
-                         hydrographs=c.hydrographs, **c.parameters), r"^titles holds the county's two titles"),
-    (lambda c: de.County(c.profiles, erosion_factors=pd.DataFrame({"elevation": [0.0], "factor": [1.0]}),
-                         surge=c.surge, bounds=c.bounds, hydrographs=c.hydrographs, **c.parameters),
+def _county_with(county, **field):
+    """``county`` made anew with one field given another value."""
+    fields = dict(profiles=county.profiles, titles=county.titles, surge=county.surge, bounds=county.bounds,
+                  hydrographs=county.hydrographs, erosion_factors=county.erosion_factors, **county.parameters)
+    fields.update(field)
+    return de.County(fields.pop("profiles"), **fields)
+
+
+@pytest.mark.parametrize("field, value, error, message", [
+    ("titles", "MY COUNTY", ValueError, r"^titles holds the county's two titles"),
+    ("titles", None, ValueError, r"^titles holds the county's two titles"),
+    ("titles", (1, 2), TypeError, r"^titles holds the county's two titles as texts, found 1"),
+    ("erosion_factors", pd.DataFrame({"elevation": [0.0], "factor": [1.0]}), ValueError,
      r"^erosion_factors: a table of the columns elevation_ft and factor, found the columns \['elevation', 'factor'\]"),
-    (lambda c: de.County(c.profiles, surge=[1.0, math.inf], bounds=c.bounds, hydrographs=c.hydrographs,
-                         **c.parameters), r"^parameters: surge\[1\] is inf"),
-    (lambda c: de.County(c.profiles, surge=c.surge, bounds=[1, 2.5, 200], hydrographs=c.hydrographs,
-                         **c.parameters), r"^a group bound must be a whole number"),
+    ("erosion_factors", "efact5.dat", TypeError, r"^erosion_factors must be a DataFrame"),
+    ("erosion_factors", pd.DataFrame({"elevation_ft": ["a"], "factor": [1.0]}), TypeError,
+     r"^erosion_factors: elevation_ft must be numbers"),
+    ("surge", [1.0, math.inf], ValueError, r"^parameters: surge\[1\] is inf"),
+    ("surge", "10.2", TypeError, r"^parameters: surge must be numbers"),
+    ("bounds", [1, 2.5, 200], ValueError, r"^bounds\[1\]: a group bound must be a whole number"),
+    ("bounds", None, TypeError, r"^bounds must be a sequence, found None"),
+    ("hydrographs", [[1.0, math.nan]], ValueError, r"^parameters: hydrographs\[0\]\[1\] is nan"),
+    ("hydrographs", "x", TypeError, r"^hydrographs must be a sequence"),
+    ("profiles", None, TypeError, r"^profiles must be a sequence, found None"),
+    ("profiles", [1, 2], TypeError, r"^profiles\[0\] is a int, not a Profile"),
+    ("K", "0.1", TypeError, r"^K must be a number, found '0.1'"),
+    ("IAFIT", 0.5, ValueError, r"^IAFIT must be a whole number"),
 ])
-def test_a_county_is_checked_when_made_each_error_naming_its_field(example, make, message):
-    with pytest.raises(ValueError, match=message):
-        make(example)
+def test_a_county_is_checked_when_made_each_error_naming_its_field(example, field, value, error, message):
+    with pytest.raises(error, match=message):
+        _county_with(example, **{field: value})
 
 
 def test_every_result_carries_its_run_record(example):
