@@ -187,7 +187,9 @@ class County:
     HBW : float
         The breaking wave height, ft.
     EFACT : float
-        The erosion factor (dimensionless).
+        The run-wide erosion factor (dimensionless); it scales nothing and
+        only chooses a note of the report's heading (the erosion is scaled by
+        ``erosion_factors``).
     IAFIT : int
         1: A fitted to each profile; 0: the A given.
     DT : float
@@ -851,7 +853,7 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
         Ctrl-C, at the next profile.
 
     Warnings are issued as DuneErosionWarning, one a message of the run, and
-    for a setting that cannot take effect (A with IAFIT = 1).
+    for a setting that cannot take effect (A with IAFIT = 1, EFACT).
     """
     _warn_without_effect(county, settings)
     outcome = _run(county, placement, storm_tide_offset, settings, tables, files, out)
@@ -862,12 +864,23 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
     return Results(outcome, record)
 
 
+def _without_effect(county, settings):
+    """Why each setting of ``settings`` that cannot change a volume cannot, by its name: A where
+    IAFIT = 1 fits A to each profile; EFACT, which only chooses a note of the report's heading."""
+    why = {}
+    if "A" in settings and settings.get("IAFIT", county.parameters.get("IAFIT")) == 1:
+        why["A"] = (f"A={settings['A']!r} has no effect: with IAFIT = 1 A is fitted to each profile "
+                    f"(IAFIT=0 takes the A given)")
+    if "EFACT" in settings:
+        why["EFACT"] = (f"EFACT={settings['EFACT']!r} changes no volume: it only chooses a note of the report's "
+                        f"heading; the erosion is scaled by the county's erosion_factors (efact5.dat)")
+    return why
+
+
 def _warn_without_effect(county, settings, where=""):
-    """A setting that cannot take effect warned of: A where IAFIT = 1 fits A to each profile."""
-    fitted = settings.get("IAFIT", county.parameters.get("IAFIT")) == 1
-    if "A" in settings and fitted:
-        warnings.warn(f"{where}A={settings['A']!r} has no effect: with IAFIT = 1 A is fitted to each profile "
-                      f"(IAFIT=0 takes the A given)", DuneErosionWarning, stacklevel=3)
+    """A setting that cannot take effect warned of (_without_effect)."""
+    for why in _without_effect(county, settings).values():
+        warnings.warn(where + why, DuneErosionWarning, stacklevel=3)
 
 
 class Check:
@@ -1071,9 +1084,13 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
         unknown = sorted(set(s) - set(SCENARIO_KEYS))
         if unknown:
             raise TypeError(f"scenario {i}: {unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
-    fitted = [i for i, s in enumerate(scenarios) if "A" in s and s.get("IAFIT", county.parameters.get("IAFIT")) == 1]
-    if fitted:
-        _warn_without_effect(county, scenarios[fitted[0]], f"scenario {fitted[0]} ({len(fitted)} in all): ")
+    idle = {}  # by setting, the scenarios where it cannot take effect; each warned of once
+    for i, s in enumerate(scenarios):
+        for name in _without_effect(county, s):
+            idle.setdefault(name, []).append(i)
+    for name, found in idle.items():
+        why = _without_effect(county, scenarios[found[0]])[name]
+        warnings.warn(f"scenario {found[0]} ({len(found)} in all): {why}", DuneErosionWarning, stacklevel=2)
     items = list(enumerate(scenarios))
     report, bar = _progress_bar(progress, len(items))
     parts = []

@@ -533,6 +533,17 @@ def test_a_setting_without_effect_is_warned_of(example):
     with warnings.catch_warnings():
         warnings.simplefilter("error", de.DuneErosionWarning)
         quietly(de.run, example, A=0.1, IAFIT=0)  # taken: nothing to warn of but the county's own warnings
+    # EFACT only chooses a note of the report's heading: a sweep of it changes no volume.
+    with pytest.warns(de.DuneErosionWarning, match=r"^EFACT=2.0 changes no volume: it only chooses a note"):
+        noted = de.run(example, EFACT=2.0)
+    pd.testing.assert_frame_equal(noted.profiles, quietly(de.run, example).profiles)
+    with pytest.warns(de.DuneErosionWarning) as found:
+        de.ensemble(example, [{"K": 0.2}, {"EFACT": 1.0, "A": 0.2}, {"EFACT": 2.0}])
+    said = [str(w.message) for w in found if "in all" in str(w.message)]
+    assert said == ["scenario 1 (1 in all): A=0.2 has no effect: with IAFIT = 1 A is fitted to each profile "
+                    "(IAFIT=0 takes the A given)",
+                    "scenario 1 (2 in all): EFACT=1.0 changes no volume: it only chooses a note of the report's "
+                    "heading; the erosion is scaled by the county's erosion_factors (efact5.dat)"]
 
 
 def test_titles_must_be_two_texts(example):
