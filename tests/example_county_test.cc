@@ -79,6 +79,21 @@ TEST(ExampleCountyTest, EveryFileMatchesTheExpectedFile) {
   std::ostringstream out, err;
   EXPECT_EQ(run_counties({c.dir()}, strict, out, err), 0);
   EXPECT_EQ(err.str(), "");
+  // A check adds its advice on the placement (K = 0.1 and DT = 1 move a
+  // contour a tenth of the way a step): advice, not a mistake of the input,
+  // which plain --strict lets pass and --strict=slow-response fails on.
+  BatchOptions check = strict;
+  check.check = true;
+  std::ostringstream checked, advised;
+  EXPECT_EQ(run_counties({c.dir()}, check, checked, advised), 0);
+  EXPECT_NE(advised.str().find("[slow-response]"), std::string::npos) << advised.str();
+  EXPECT_EQ(advised.str().find("--strict fails"), std::string::npos) << advised.str();
+  check.strict.only = {"slow-response"};
+  std::ostringstream named_out, named_err;
+  EXPECT_EQ(run_counties({c.dir()}, check, named_out, named_err), 1);
+  EXPECT_TRUE(named_err.str().ends_with(
+      ": 1 warning that --strict does not allow (slow-response 1), and --strict fails a county with them\n"))
+      << named_err.str();
   for (const char* f : kEightOutputs) {
     EXPECT_EQ(c.read(f), slurp(kExpected / f)) << f;
   }

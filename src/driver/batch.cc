@@ -17,6 +17,7 @@
 #include "driver/source_lines.h"
 #include "driver/stop_signals.h"
 #include "records/text.h"
+#include "records/warning_names.h"
 #include "driver/pipeline.h"
 #include "results/flags.h"
 #include "records/program.h"
@@ -102,7 +103,14 @@ std::string warnings_counted(int n) { return std::to_string(n) + (n == 1 ? " war
 // that fail it.
 std::string strict_failure(const StrictRule& rule, const CountyOutcome& o) {
   if (!rule.on || o.status != 0 || o.warnings == 0) return "";
-  if (rule.every_kind()) return warnings_counted(o.warnings) + ", and --strict fails a county with warnings";
+  if (rule.every_kind()) {
+    int advice = 0;
+    for (const auto& [name, n] : o.warnings_by_name) {
+      if (advice_kind(name)) advice += n;
+    }
+    if (o.warnings == advice) return "";
+    return warnings_counted(o.warnings - advice) + ", and --strict fails a county with warnings";
+  }
   int failing = 0;
   std::string kinds;
   for (const auto& [name, n] : o.warnings_by_name) {
@@ -121,7 +129,8 @@ bool StrictRule::fails(const std::string& name) const {
   const auto named = [&](const std::vector<std::string>& names) {
     return std::find(names.begin(), names.end(), name) != names.end();
   };
-  return on && (only.empty() || named(only)) && !named(allowed);
+  // Advice on the model fails a county only where --strict=NAME names it.
+  return on && (only.empty() ? !advice_kind(name) : named(only)) && !named(allowed);
 }
 
 int run_counties(const std::vector<std::string>& dirs, const BatchOptions& options,

@@ -120,7 +120,8 @@ std::vector<OptionSpec> make_table() {
       {"--strict", Value::AfterEquals,
        {{"--strict",
          "a warning fails the folder (exit status 1); the files are still\n"
-         "written, and a last line says how many warnings there were"},
+         "written, and a last line says how many warnings there were;\n"
+         "--check's advice on the placement (slow-response) does not fail it"},
         {"--strict=NAME,...", "only warnings of the kinds named fail the folder"}},
        [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          o.strict.on = true;

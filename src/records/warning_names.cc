@@ -24,7 +24,7 @@ constexpr WarningName kNames[] = {
     {"range-groups", "range-group bounds that do not increase"},
     {"count", "a count that disagrees with the lines that follow it"},
     {"hydrograph", "a hydrograph without an ordinate above 0"},
-    {"slow-response", "K and DT moving a contour less than a tenth of the way per step (--check)"},
+    {"slow-response", "K and DT moving a contour less than a tenth of the way per step (--check)", true},
     {"efact-key", "an erosion factor's contour elevation that is not a whole foot"},
     {"efact-value", "an erosion factor below 0"},
     // The survey.
@@ -65,6 +65,12 @@ std::string_view known_warning_name(std::string_view name) {
   const auto at = std::find_if(std::begin(kNames), std::end(kNames),
                                [&](const WarningName& w) { return w.name == name; });
   return at == std::end(kNames) ? std::string_view() : at->name;
+}
+
+bool advice_kind(std::string_view name) {
+  const auto at = std::find_if(std::begin(kNames), std::end(kNames),
+                               [&](const WarningName& w) { return w.name == name; });
+  return at != std::end(kNames) && at->advice;
 }
 
 }  // namespace dune
