@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -484,6 +485,56 @@ TEST(HostileInputTest, ValuesBeyondSinglePrecisionAreErrors) {
     EXPECT_EQ(r.err, "dune-erosion: " + r.name(k.file) + k.message + partial_note(r.dir) + "\n");
     EXPECT_TRUE(r.files.empty());
     EXPECT_FALSE(r.partials.empty());
+  }
+}
+
+// Values a single-precision field holds whose results are not numbers (a
+// breaking wave height or an erosion factor of 3.4E+38): the run completes,
+// and no table, plot, map or page holds NaN or an infinity as a number, the
+// page's sort keys among them (where the page shows such a result in words).
+TEST(HostileInputTest, ResultsThatAreNoNumbersAreNoNumbersInTheExtras) {
+  std::string wave = parameter_file();
+  wave.replace(wave.find("HBW") + 20, 10, "   3.4E+38");
+  const struct {
+    const char* what;
+    Inputs in;
+  } cases[] = {
+      {"a breaking wave height of 3.4E+38", {kTwoProfiles, wave}},
+      {"erosion factors of 3.4E+38",
+       {kTwoProfiles, parameter_file(), "   3\n       0.0   3.4E+38\n       5.0   3.4E+38\n      10.0   3.4E+38\n"}},
+  };
+  // A number that is none: "nan", "-nan", "inf", "-inf" standing alone, as
+  // an attribute's value, a CSV cell or a JSON value. (The page sorts a
+  // dune cut through as "Infinity", which its script reads as a number.)
+  const auto no_number = [](const std::string& text) {
+    for (const char* word : {"nan", "inf", "NaN"}) {
+      for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        const char before = at == 0 ? ',' : text[at - 1 - (at > 1 && text[at - 1] == '-' ? 1 : 0)];
+        const char after = at + std::strlen(word) < text.size() ? text[at + std::strlen(word)] : ',';
+        if (std::string_view("\",:[=\n").find(before) != std::string_view::npos &&
+            std::string_view("\",]}\n").find(after) != std::string_view::npos) {
+          return std::string(text, at > 40 ? at - 40 : 0, 60);
+        }
+      }
+    }
+    return std::string();
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchCounty c;
+    c.write_inputs(k.in.survey, k.in.parameters, k.in.factors);
+    RunOptions options{.csv = true, .plot = true};
+    options.map = MapOptions{true, "EPSG:4087", true};
+    ASSERT_EQ(c.run(options), 0) << c.err();
+    int read = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(c.dir())) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".csv" && ext != ".svg" && ext != ".html" && ext != ".json" && ext != ".geojson") continue;
+      SCOPED_TRACE(e.path().filename().string());
+      EXPECT_EQ(no_number(slurp(e.path())), "");
+      ++read;
+    }
+    EXPECT_GE(read, 7);
   }
 }
 

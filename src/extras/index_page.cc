@@ -57,6 +57,14 @@ std::string badge_style() {
   return s;
 }
 
+// A value as the page's script sorts it: an infinity as the script writes
+// one, and nothing (sorted last, as a missing value) for NaN.
+std::string sort_key(double v) {
+  if (std::isnan(v)) return "";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  return shortest(v);
+}
+
 std::string cell(std::string_view sort_value, std::string_view shown) {
   return "<td class=\"num\" data-v=\"" + std::string(sort_value) + "\">" + std::string(shown) +
          "</td>";
@@ -82,20 +90,20 @@ std::string page_cell(const ProfileColumn& c, const Cell& v, const IndexRow& r) 
       if (v.cut_through) return cell("Infinity", "cut through");
       if (!v.exists) break;
       // Landward positive for sorting; in words for the reader, never a negative retreat.
-      return cell(shortest(v.real), v.real < 0.0 ? "advanced " + fixed(-v.real, c.page.decimals) + " seaward"
+      return cell(sort_key(v.real), v.real < 0.0 ? "advanced " + fixed(-v.real, c.page.decimals) + " seaward"
                                                  : fixed(v.real, c.page.decimals));
     case PageColumn::Style::Residual: {
       // Why a residual is left, where one is.
       const std::string reason = residual_reason(r.figures);
       std::string shown = fixed(v.real, c.page.decimals, "\u2212");
       if (!reason.empty()) shown = "<span title=\"" + escaped(reason) + "\">" + shown + "</span>";
-      return cell(shortest(v.real), shown);
+      return cell(sort_key(v.real), shown);
     }
     case PageColumn::Style::Number:
     case PageColumn::Style::None:
       if (c.kind == ColumnKind::Integer) return cell(std::to_string(v.integer), std::to_string(v.integer));
       if (!v.exists) break;
-      return cell(shortest(v.real), fixed(v.real, c.page.decimals, "\u2212"));
+      return cell(sort_key(v.real), fixed(v.real, c.page.decimals, "\u2212"));
   }
   return cell("", "\u2014");
 }
