@@ -1094,6 +1094,51 @@ def flume_table(cases, out):
                      "conserving"], choices))
 
 
+def flume_reading(cases, out):
+    """The figures the reading of the flume case rests on, from its runs:
+    the ratio to the measurement at the test's level, how each falls with
+    the level, the face retreat and the other choices of A and XMD."""
+    base = [c for c in cases if (c.A, c.XMD) == (FLUME["A"], FLUME["XMD"]) and c.runs != FLUME_LONG[1]]
+    top = base[0]
+    measured = dict(FLUME_LEVELS)
+    leg = [out[flume_key("legacy", c)]["lost"] for c in base]
+    con = [out[flume_key("conserving", c)]["lost"] for c in base]
+    kd = [flume_kd(c)[0] for c in base]
+    meas = [measured[c.level_m] for c in base]
+    same = all(abs(a - b) <= 0.05 * max(a, b, 1e-9) for a, b in zip(leg, con))
+    drops = ["%.2f" % (top.level_m - c.level_m) for c in base[1:]]
+
+    def share(values):
+        return " and ".join("%.0f %%" % (100 * v / values[0]) for v in values[1:])
+
+    others = [c for c in cases if (c.A, c.XMD) != (FLUME["A"], FLUME["XMD"])]
+    def lost(c):
+        return out[flume_key("legacy", c)]["lost"]
+
+    own_a = sorted((c for c in others if c.A == FLUME["A"]), key=lambda c: c.XMD)
+    beach_a = [c for c in others if c.A != FLUME["A"]]
+    beach = [lost(c) for c in beach_a]
+    return ("- At the test's own level (+%.2f m, %.1f h) the model erodes %.1f times what was "
+            "measured (legacy %s, conserving %s m³/m against %s): %s. Kriebel-Dean gives %.1f times.\n"
+            "- As the still water falls by %s m, the measured erosion falls to %s of it, the "
+            "model's (legacy) to %s, Kriebel-Dean's to %s.\n"
+            "- The dune face at +%.1f m retreats %s m in the model (legacy), %s m by Kriebel-Dean, "
+            "against %.1f-%.1f m measured.\n"
+            "- With the scaled model sand's A = %.2f, a beach-face slope XMD of %s erodes %s m³/m; "
+            "with the prototype beaches' A = %.2f every slope from %.1f to %.1f erodes %s-%s m³/m "
+            "(the last table).\n"
+            % (top.level_m, top.runs * FLUME["DT"], leg[0] / meas[0], f1(leg[0]), f1(con[0]), f2(meas[0]),
+               "both placements give the same within 5 %" if same else "the placements differ",
+               kd[0] / meas[0],
+               " and ".join(drops), share(meas), share(leg), share(kd),
+               FLUME_FACE_M, f1(out[flume_key("legacy", top)]["retreat"]), f1(flume_kd(top)[1]),
+               FLUME_FACE_MEASURED[0], FLUME_FACE_MEASURED[1],
+               FLUME["A"], " and ".join("%.1f" % c.XMD for c in own_a),
+               " and ".join(f1(lost(c)) for c in own_a),
+               beach_a[0].A, min(c.XMD for c in beach_a), max(c.XMD for c in beach_a),
+               f1(min(beach)), f1(max(beach))))
+
+
 def plot_flume(cases, out, path):
     svg = Svg(1000, 560, "Measured and modelled dune erosion against the still-water level")
     svg.heading("A flume dune at full scale: volume eroded above still water, 7.1 h",
@@ -1401,6 +1446,7 @@ def main():
         flume_cases, flume = flume_runs(args.binary, work)
         page = fill(page, "flume-case", flume_case_text(flume_cases))
         page = fill(page, "flume", flume_table(flume_cases, flume))
+        page = fill(page, "flume-reading", flume_reading(flume_cases, flume))
         if not args.check:
             plot_flume(flume_cases, flume, os.path.join(args.plots, "flume_levels.svg"))
         page = fill(page, "storm-shapes", storm_shape_table(runs, grid))
