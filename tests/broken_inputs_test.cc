@@ -459,7 +459,7 @@ const Case kCases[] = {
       "COUNTY.IN:2: warning: columns 43-49: \"0  98.5\" has blanks inside the number and reads "
       "as 98.5 (F7.2): values out of their columns? (column 9 holds \"Ö\", a letter of two "
       "bytes: it takes two columns, and the fields after it move one column) [blanks-inside]",
-      "COUNTY.IN:2: warning: column 50 hold \"0\", past the end of the record (49 columns), "
+      "COUNTY.IN:2: warning: column 50 holds \"0\", past the end of the record (49 columns), "
       "where nothing is read (column 9 holds \"Ö\", a letter of two bytes: it takes two "
       "columns, and the fields after it move one column) [past-record]"},
      0, true},
@@ -487,6 +487,24 @@ const Case kCases[] = {
        }
      },
      {kSurveyEnd}, 0, true},
+    {"a hydrograph given in per cent of its peak",
+     [](Inputs& in) {
+       // Only its shape scales the storm tide: nothing to say.
+       for (int i = 25; i < 65; ++i) {
+         std::string& l = in.parameters[static_cast<std::size_t>(i)];
+         char buf[16];
+         std::snprintf(buf, sizeof buf, "%10.2f", std::stod(l.substr(10)) / 9.84 * 100.0);
+         l.replace(10, 10, buf);
+       }
+     },
+     {}, 0, true},
+    {"an ordinate shifted one column, a spike of the hydrograph",
+     [](Inputs& in) { in.parameters[40] = " " + in.parameters[40]; },
+     {"COUNTY.100:41: warning: columns 11-20: \"6      6.0\" has blanks inside the number and reads "
+      "as 66.0 (F10.2): values out of their columns? [blanks-inside]",
+      "COUNTY.100:41: warning: column 21 holds \"9\", past the end of the record (20 columns), where "
+      "nothing is read [past-record]"},
+     0, true},
     {"blank lines at the end of the survey",
      [](Inputs& in) { in.survey_tail = "\n   \n\r\n"; },
      {}, 0, true},

@@ -217,7 +217,8 @@ class LineCheck {
         between_done = true;
       } else if (c[i] == Column::Past && layout_.ends_in_number && !past_done) {
         const std::size_t last = line_.find_last_not_of(' ') + 1;
-        warn(kPastKind, columns_named(i, last) + " hold \"" + excerpt(line_.substr(i, last - i)) +
+        warn(kPastKind, columns_named(i, last) + " hold" + (last - i == 1 ? "s" : "") + " \"" +
+                            excerpt(line_.substr(i, last - i)) +
                             "\", past the end of the record (" + std::to_string(record_width()) +
                             " columns), where nothing is read");
         past_done = true;

@@ -109,7 +109,8 @@ std::string surge_columns(int I) {
 }
 
 // Peak storm tides too low for a 100-year storm: below mean high water, or
-// a third of a hydrograph given in feet, as metres are of feet. A value of
+// a third of a hydrograph given in feet (a peak of 3 to 30 ft), as metres
+// are of feet. A value of
 // 0 is a range without a storm, warned about where a profile takes it.
 void look_over_storm_tides(const StormParameters& p, StormTableReport& report) {
   for (int I = 1; I <= p.NSURGE; ++I) {
@@ -119,7 +120,10 @@ void look_over_storm_tides(const StormParameters& p, StormTableReport& report) {
     const std::string shown = "the peak storm tide of range " + std::to_string(I) + " is " + shortest_decimal(S) + " ft";
     const std::string metres = shortest_decimal(S) + " m is " +
                                two_decimals(S * plausible::kFeetPerMetre) + " ft";
-    const bool below_its_hydrograph = J > 0 && p.SMAX(J) >= 3.0f && S < p.SMAX(J) / 2.5f;
+    // Only a hydrograph whose peak is a storm tide in feet is compared: one
+    // of shape alone (per cent of its peak, say) scales as well.
+    const bool levels_in_feet = p.SMAX(J) >= 3.0f && p.SMAX(J) <= plausible::kHighestStormTide;
+    const bool below_its_hydrograph = J > 0 && levels_in_feet && S < p.SMAX(J) / 2.5f;
     // A range outside every group (J = 0) has no hydrograph to be below.
     const std::string against = !below_its_hydrograph ? std::string()
                                                       : ", well below the " + shortest_decimal(p.SMAX(J)) +
