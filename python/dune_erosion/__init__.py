@@ -1118,14 +1118,26 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
             workers = len(client.scheduler_info()["workers"])
             batches = _batches(items, workers, batch)
             futures = {client.submit(_run_on_dask, shared, b, pure=False): len(b) for b in batches}
-            for future in as_completed(futures):
-                take(future.result(), futures[future])
+            try:
+                for future in as_completed(futures):
+                    take(future.result(), futures[future])
+            except BaseException:
+                # Ctrl-C, a failed scenario or callback: the cluster is left with none of these tasks,
+                # which would otherwise run on ahead of the next ensemble's.
+                client.cancel(list(futures))
+                raise
         elif processes is not None:
             n = _workers(processes, "processes")
-            with concurrent.futures.ProcessPoolExecutor(n, initializer=_start_worker, initargs=(county,)) as pool:
+            pool = concurrent.futures.ProcessPoolExecutor(n, initializer=_start_worker, initargs=(county,))
+            try:
                 futures = {pool.submit(_run_in_worker, b): len(b) for b in _batches(items, n, batch)}
                 for future in concurrent.futures.as_completed(futures):
                     take(future.result(), futures[future])
+            except BaseException:
+                # Returns at once, no further task started: the tasks running end on their own.
+                pool.shutdown(wait=False, cancel_futures=True)
+                raise
+            pool.shutdown()
         else:
             n = _workers(threads, "threads")
             take(_run_scenarios(_prepare(county), items, n, report), len(items))

@@ -487,6 +487,20 @@ def test_an_ensemble_on_a_dask_cluster_equals_a_local_loop(example, cluster):
     assert_same_table(quietly(de.ensemble, example, scenarios, client=address, batch=4), expected)
 
 
+def left_on(client):
+    """The scenarios' tasks the cluster's scheduler still holds."""
+    return client.run_on_scheduler(lambda dask_scheduler: sum("_run_on_dask" in str(key)
+                                                              for key in dask_scheduler.tasks))
+
+
+def test_a_stopped_ensemble_leaves_no_task_on_the_cluster(generated, cluster):
+    county = quietly(de.read_county, generated)
+    scenarios = [{"K": 0.05 + k / 1000} for k in range(200)]
+    with pytest.raises(ZeroDivisionError):
+        quietly(de.ensemble, county, scenarios, client=cluster, batch=1, progress=fail)
+    assert left_on(cluster) == 0  # cancelled, not run on ahead of the next ensemble's
+
+
 def test_an_ensemble_on_threads_and_on_processes_equals_a_loop_of_single_runs(example):
     scenarios = [{"storm_tide_offset": o, "placement": p} for o in (0.0, 1.5) for p in ("legacy", "conserving")]
     expected = loop_of_single_runs(example, scenarios)
