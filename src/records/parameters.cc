@@ -436,7 +436,9 @@ std::vector<std::string> parameter_lines(const StormParameters& p) {
       "DT = " + v(p.DT) + " h, the storm step (line 9)",
   };
   long line = 14 + (std::max(p.NSURGE, 0) + 9) / 10;  // the first hydrograph's count
-  for (int J = 1; J <= p.NHYD; ++J) {
+  // A check reads on past counts beyond the tables' capacity (each an
+  // error already): the lines say what the tables hold.
+  for (int J = 1; J <= std::min(p.NHYD, StormParameters::kGroups); ++J) {
     lines.push_back("range group " + std::to_string(J) + ": range numbers " + std::to_string(p.ITAB(J)) +
                     " to " + std::to_string(p.ITAB(J + 1) - 1) + ", hydrograph " + std::to_string(J) + " of " +
                     std::to_string(p.NH(J)) + " ordinates, a storm of " +
@@ -446,7 +448,7 @@ std::vector<std::string> parameter_lines(const StormParameters& p) {
   }
   float lowest = 0.0f, highest = 0.0f;
   int zeros = 0, given = 0;
-  for (int I = 1; I <= p.NSURGE; ++I) {
+  for (int I = 1; I <= std::min(p.NSURGE, StormParameters::kRanges); ++I) {
     const float S = p.SURGE(I);
     if (S == 0.0f) {
       ++zeros;
