@@ -244,6 +244,12 @@ const Case kCases[] = {
       "13.66 and 13.52 ft, far above any dune a storm reaches (60 ft): a digit out of place? "
       "14.18 fits its neighbours [elevation]"},
      0, true},
+    {"an offshore elevation without its minus sign",
+     [](Inputs& in) { in.survey[22].replace(8, 7, "  10.51"); },
+     {"COUNTY.IN:23: warning: profile \"R-4\": point 31 (columns 9-15) is 10.51 ft between -10.13 "
+      "and -11.00 ft: no beach jumps 20.6 ft between neighbouring points: its sign lost? -10.51 "
+      "fits its neighbours [elevation]"},
+     0, true},
     {"a survey whose header says METERS",
      [](Inputs& in) {
        in.survey[2].replace(8, 8, "METERS  ");
@@ -310,8 +316,8 @@ const Case kCases[] = {
        in.parameters[4] = "XMD BEACH SLOPE         8.0000";
      },
      {"COUNTY.100:5: warning: columns 21-30: the beach-face slope XMD is 8.0, 45 degrees or "
-      "steeper: typed in per cent or degrees? XMD is the rise over the run: write 0.08 for 8.0 "
-      "% [units]",
+      "steeper: typed in per cent or degrees, or as the run of 1:8.0? XMD is the rise over the "
+      "run: write 0.08 for 8.0 %, 0.1250 for a slope of 1:8.0 [units]",
       "COUNTY.IN:37: warning: profile \"R-17\": the erosion reaches 4.6 ft from the landward "
       "end of the survey: the survey, not the storm, may limit the result [survey-limit]",
       "COUNTY.IN:83: warning: profile \"R-66\": the erosion reaches 3.6 ft from the landward "

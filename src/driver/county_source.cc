@@ -204,12 +204,17 @@ void CountySource::look_over_elevations(const SurveyedProfile& p) {
     text += high ? ", far above any dune a storm reaches (60 ft)"
                  : ": no beach jumps " + one_decimal(std::min(std::abs(z - p.HIN(I - 1)), std::abs(z - p.HIN(I + 1)))) +
                        " ft between neighbouring points";
-    // The value with its point one place to the left, where that fits its neighbours.
+    // The value with its point one place to the left, or with its sign
+    // turned, where that fits its neighbours.
     if (I > 1 && I < NPA) {
       const float tenth = z / 10.0f;
       const float lo = std::min(p.HIN(I - 1), p.HIN(I + 1)) - plausible::kSpike / 4.0f;
       const float hi = std::max(p.HIN(I - 1), p.HIN(I + 1)) + plausible::kSpike / 4.0f;
-      if (tenth >= lo && tenth <= hi) text += ": a digit out of place? " + two_decimals(tenth) + " fits its neighbours";
+      if (tenth >= lo && tenth <= hi) {
+        text += ": a digit out of place? " + two_decimals(tenth) + " fits its neighbours";
+      } else if (-z >= lo && -z <= hi) {
+        text += ": its sign lost? " + two_decimals(-z) + " fits its neighbours";
+      }
     }
     warn_profile(p, line_of_point(p, I), kElevation, text);
     return;  // one a profile: the first shows where to look

@@ -238,9 +238,14 @@ void look_over_hydrograph(RecordReader& in, const StormParameters& p, int J, lon
 void look_over_slope(float XMD, std::string_view name, CoefficientReport& report) {
   const std::string shown = "the beach-face slope XMD is " + shortest_decimal(XMD);
   if (XMD >= 1.0f) {
+    // A slope of 1:30 written as its run, 30, is as likely as a percentage.
+    char run[32];
+    std::snprintf(run, sizeof run, "%.4f", 1.0 / static_cast<double>(XMD));
     report.warn(name, "units",
-                shown + ", 45 degrees or steeper: typed in per cent or degrees? XMD is the rise over "
-                        "the run: write " + two_decimals(XMD / 100.0f) + " for " + shortest_decimal(XMD) + " %");
+                shown + ", 45 degrees or steeper: typed in per cent or degrees, or as the run of "
+                        "1:" + shortest_decimal(XMD) + "? XMD is the rise over the run: write " +
+                        two_decimals(XMD / 100.0f) + " for " + shortest_decimal(XMD) + " %, " + run +
+                        " for a slope of 1:" + shortest_decimal(XMD));
   } else if (XMD > plausible::kSteepestBeachFace || (XMD > 0.0f && XMD < plausible::kFlattestBeachFace)) {
     report.warn(name, "implausible",
                 shown + ": sandy beach faces slope 0.005 (1:200) to 0.5 (1:2), rise over run");
