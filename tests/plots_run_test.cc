@@ -261,7 +261,7 @@ TEST(PlotsRunTest, TheChartBreaksWhereTheRangesJump) {
   const CountyOutcome outcome = run_county(c.dir(), RunOptions{.csv = true, .plot = true});
   ASSERT_EQ(outcome.status, 0) << outcome.messages;
   const std::string page = c.read("plots/index.html");
-  EXPECT_NE(page.find("The lines break between R-4 to R-40:"), std::string::npos);
+  EXPECT_NE(page.find("The lines break between R-4 and R-40:"), std::string::npos);
   const std::size_t path = page.find("<path id=\"chart-volume\" d=\"");
   ASSERT_NE(path, std::string::npos);
   const std::string d = page.substr(path, page.find("\"", path + 30) - path);

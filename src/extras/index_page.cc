@@ -223,7 +223,7 @@ class Chart {
     std::string s;
     for (std::size_t k = 1; k < order_.size(); ++k) {
       if (!breaks_[k]) continue;
-      s += (s.empty() ? "" : ", ") + escaped(rows_[order_[k - 1]].range) + " to " +
+      s += (s.empty() ? "" : ", ") + escaped(rows_[order_[k - 1]].range) + " and " +
            escaped(rows_[order_[k]].range);
     }
     if (s.empty()) return s;

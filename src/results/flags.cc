@@ -25,10 +25,16 @@ const std::array<FlagKind, 7> kFlagKinds = {{
      "survey-end", "eroded to the landward end of the survey", "eroded to the landward end of the survey",
      "eroded to survey end (ft)", "#5e3c99",  //
      Severity::Warned, [](const ProfileFlags& f) { return f.erosion_at_survey_end; },
+     // Landward of the survey's first point the distance would read negative: said in words.
      [](const ProfileFigures& f, double) {
-       return "eroded to " + fixed(f.limit.x_ft - f.survey_start_ft, 1) + " ft from the landward end of the survey";
+       const double gap = f.limit.x_ft - f.survey_start_ft;
+       return gap < 0.0 ? "eroded past the landward end of the survey, " + fixed(-gap, 1) + " ft beyond it"
+                        : "eroded to " + fixed(gap, 1) + " ft from the landward end of the survey";
      },
-     [](const ProfileFigures& f, double) { return fixed(f.limit.x_ft - f.survey_start_ft, 1); }},
+     [](const ProfileFigures& f, double) {
+       const double gap = f.limit.x_ft - f.survey_start_ft;
+       return gap < 0.0 ? fixed(-gap, 1) + " past" : fixed(gap, 1);
+     }},
     {"shallow_survey", "survey stops above -20 ft", true,  //
      "shallow-survey", "surveyed above -20 ft only", "surveyed above \u221220 ft only", "surveyed only to (ft)",
      "#1b7837",  //

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -270,16 +271,27 @@ TEST(ProfileFiguresTest, Flags) {
 
 // What a reader is told of the flags at their edges.
 TEST(ProfileFiguresTest, FlagTextsAtTheirEdges) {
+  const FlagKind& survey_end =
+      *std::find_if(kFlagKinds.begin(), kFlagKinds.end(),
+                    [](const FlagKind& k) { return k.column == std::string_view("erosion_at_survey_end"); });
   Beach landward(10, -25);  // survey from 50 ft
   landward.move(1, -60.0);  // to 40 ft: 10 ft landward of the survey's first point
   EXPECT_EQ(severe_flag_texts(landward.figures()),
             std::vector<std::string>{"the erosion reaches past the landward end of the survey, 10.0 ft landward "
                                      "of its first point: the survey, not the storm, may limit the result"});
+  // The badge and the chart's figure say it in words, never as a negative distance.
+  EXPECT_EQ(flag_texts(landward.figures(), landward.series.WTL),
+            (std::vector<FlagText>{
+                {"survey-end", "eroded past the landward end of the survey, 10.0 ft beyond it"}}));
+  EXPECT_EQ(survey_end.figure(landward.figures(), 0.0), "10.0 past");
   Beach near(10, -25);
   near.move(1, -47.0);  // to 53 ft
   EXPECT_EQ(severe_flag_texts(near.figures()),
             std::vector<std::string>{"the erosion reaches 3.0 ft from the landward end of the survey: the survey, "
                                      "not the storm, may limit the result"});
+  EXPECT_EQ(flag_texts(near.figures(), near.series.WTL),
+            (std::vector<FlagText>{{"survey-end", "eroded to 3.0 ft from the landward end of the survey"}}));
+  EXPECT_EQ(survey_end.figure(near.figures(), 0.0), "3.0");
   Beach crest(10, -25);
   crest.survey->HIN(1) = 10.6f;
   crest.series.WTL = 10.7;
