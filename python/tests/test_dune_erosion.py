@@ -12,6 +12,7 @@ import re
 import shutil
 import subprocess
 import sys
+import threading
 import time
 import warnings
 
@@ -871,3 +872,41 @@ def test_progress_true_shows_a_tqdm_bar(example, capsys):
     pytest.importorskip("tqdm")
     quietly(de.ensemble, example, [{"storm_tide_offset": k / 10} for k in range(30)], threads=2, progress=True)
     assert "30/30" in capsys.readouterr().err
+
+
+def handoffs(take_all):
+    """How often a busy Python thread took the interpreter's lock between two profiles taken by
+    ``take_all`` (which takes them through de._profile_values)."""
+    ticks, taken, busy = [0], [], [True]
+
+    def spin():
+        while busy[0]:
+            ticks[0] += 1
+
+    plain = de._profile_values
+
+    def take(k, profile):
+        taken.append(ticks[0])
+        return plain(k, profile)
+
+    spinner = threading.Thread(target=spin)
+    spinner.start()
+    try:
+        de._profile_values = take
+        take_all()
+    finally:
+        de._profile_values = plain
+        busy[0] = False
+        spinner.join()
+    return int(np.count_nonzero(np.diff(taken)))
+
+
+def test_a_run_beside_a_busy_python_thread_takes_the_lock_seldom(generated):
+    """A run takes its profiles under the lock in batches: a busy thread beside it, to which the
+    interpreter gives the lock for 5 ms each time, must not get it between every few profiles."""
+    county = quietly(de.read_county, generated)
+    county.profiles = county.profiles * 20  # 6,000 profiles
+    # What the interpreter's own switching gives a loop taking every profile in Python.
+    alone = handoffs(lambda: [de._profile_values(k, p) for k, p in enumerate(county.profiles)])
+    in_run = handoffs(lambda: quietly(de.run, county, files=False, tables=False))
+    assert in_run <= 2 * alone + 20, (in_run, alone)

@@ -223,7 +223,12 @@ class PythonProfiles : public ProfileSupply {
         : Error(std::string(kMemorySurvey) + ":" + std::to_string(k + 1) + ": the profile could not be taken") {}
   };
 
-  static constexpr std::size_t kBatch = 32;
+  // Each taking of the lock may wait out another Python thread's turn (the
+  // interpreter's switch interval, 5 ms): batches of 32 made a run beside a
+  // busy thread six times slower. The interpreter still hands the lock on
+  // within a batch as it runs take(); 1,024 profiles of a few hundred
+  // points are a few MiB whatever the size of the county.
+  static constexpr std::size_t kBatch = 1024;
 
   // Profiles k, k + 1, ... into the batch, up to the first that cannot be made.
   void make_batch(std::size_t k) {
