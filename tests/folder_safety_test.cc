@@ -131,25 +131,32 @@ TEST(FolderSafetyTest, PlantedLinkIsNeverWrittenThrough) {
 TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) {
   struct Case {
     const char* planted;
-    std::string message;  // after "dune-erosion: DIR/"
+    std::string message;  // after "dune-erosion: DIR/"; "" for a run that completes
     bool partials;        // the run had created its partial files
+    bool plot = true;     // a run with --plot
   };
   const Case cases[] = {
       {"dune-erosion.lock", "dune-erosion.lock: cannot lock: a link stands in its place (not followed)", false},
       {"dune-erosion.journal", "dune-erosion.journal: cannot open: a link stands in its place (not followed)",
        false},
       {"plots", "plots: cannot create: a link stands in its place (not followed)", true},
+      // A run without plots takes away no stale plot of the folder the link
+      // points to, nor a partial one.
+      {"plots", "", false, false},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.planted);
+    SCOPED_TRACE(std::string(k.planted) + (k.plot ? " with --plot" : ""));
     ScratchCounty c;
     c.write_inputs(survey_of(2));
     const fs::path outside = fs::path(c.dir()).parent_path() / ("elsewhere_" + std::to_string(getpid()));
     fs::create_directories(outside);
+    for (const char* f : {"001-R-1.svg.partial", "009-R-9.svg"}) std::ofstream(outside / f) << "precious\n";
+    const std::map<std::string, std::string> there = contents(outside);
     fs::create_symlink(outside, c.name(k.planted));
-    EXPECT_EQ(c.run(RunOptions{.plot = true}), 1);
-    EXPECT_EQ(c.err(), "dune-erosion: " + c.name(k.message) + (k.partials ? c.partial_note() : "") + "\n");
-    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(c.run(RunOptions{.plot = k.plot}), k.message.empty() ? 0 : 1);
+    EXPECT_EQ(c.err(), k.message.empty() ? ""
+                                         : "dune-erosion: " + c.name(k.message) + (k.partials ? c.partial_note() : "") + "\n");
+    EXPECT_EQ(contents(outside), there);
     EXPECT_EQ(names_ending(contents(c.dir()), ".partial").empty(), !k.partials);
     fs::remove_all(outside);
   }

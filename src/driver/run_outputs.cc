@@ -1,5 +1,6 @@
 #include "driver/run_outputs.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -21,8 +21,6 @@
 
 namespace dune {
 namespace {
-
-namespace fs = std::filesystem;
 
 bool writes_extras(const RunOptions& options) {
   for (const ExtraOutput& e : kExtraOutputs) {
@@ -139,12 +137,21 @@ void write_record(const std::string& dir, OutputSet& outputs, const RunRecord& r
   file.close();
 }
 
-// Calls `f` with the name of every entry of the plots folder, if there is one.
-void for_each_in_plots(const std::string& dir, const std::function<void(const std::string&)>& f) {
-  std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(county_file(dir, kPlotsFolder), ec)) {
-    f(e.path().filename().string());
+// Calls `f` with the plots folder, opened, and the name of each of its
+// entries, if there is one. A link in the folder's place is not followed:
+// what it points to is no plot of this folder's, even when named as one.
+void for_each_in_plots(const std::string& dir, const std::function<void(int, const std::string&)>& f) {
+  const int fd = ::open(county_file(dir, kPlotsFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* const folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    ::close(fd);
+    return;
   }
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(folder)) names.emplace_back(e->d_name);
+  for (const std::string& name : names) f(::dirfd(folder), name);
+  ::closedir(folder);
 }
 
 void remove_stale_partial(const std::string& path, const OutputSet& outputs) {
@@ -159,21 +166,21 @@ void remove_stale_partials(const std::string& dir, const OutputSet& outputs) {
   remove_stale_partial(county_file(dir, kRunRecordFile), outputs);
   const std::string folder = county_file(dir, kPlotsFolder) + "/";
   constexpr std::string_view kPartial = ".partial";
-  for_each_in_plots(dir, [&](const std::string& name) {
+  for_each_in_plots(dir, [&](int plots, const std::string& name) {
     if (name.size() <= kPartial.size() || name.substr(name.size() - kPartial.size()) != kPartial) {
       return;
     }
     const std::string file = name.substr(0, name.size() - kPartial.size());
-    if (is_plot_file_name(file)) remove_stale_partial(folder + file, outputs);
+    if (is_plot_file_name(file) && !outputs.holds(folder + file)) ::unlinkat(plots, name.c_str(), 0);
   });
 }
 
 // The plots of profiles this run did not draw: an earlier survey had more.
 void remove_undrawn_plots(const std::string& dir, const OutputSet& outputs) {
   const std::string folder = county_file(dir, kPlotsFolder) + "/";
-  for_each_in_plots(dir, [&](const std::string& name) {
-    const std::string path = folder + name;
-    if (is_plot_file_name(name) && !outputs.holds(path) && file_at(path)) ::unlink(path.c_str());
+  for_each_in_plots(dir, [&](int plots, const std::string& name) {
+    // unlinkat without AT_REMOVEDIR leaves a folder of that name alone.
+    if (is_plot_file_name(name) && !outputs.holds(folder + name)) ::unlinkat(plots, name.c_str(), 0);
   });
 }
 
