@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "extras/plots.h"
 #include "results/profile_figures.h"
 #include "tests/csv_reader.h"
 #include "tests/scratch_county.h"
@@ -242,12 +243,19 @@ TEST(PlotsRunTest, AProfileWithoutAStormThatStillMoves) {
             std::string::npos);
   const auto p = records(c.read("profiles.csv"), kProfilesHeader);
   ASSERT_EQ(p.size(), 10u);
-  EXPECT_EQ(p[0].at("no_storm") + p[0].at("moved_without_storm"), "00");
-  EXPECT_EQ(p[6].at("no_storm") + p[6].at("moved_without_storm"), "11");
+  // Group 1 keeps its storm and carries neither flag; group 2
+  // carries both, in the table, on its plot and on the page.
   const std::string text(kMovedWithoutStorm);
-  EXPECT_NE(c.read("plots/007-R-51.svg").find(text), std::string::npos);
-  EXPECT_NE(row_of(c.read("plots/index.html"), "007-R-51.svg").find(text), std::string::npos);
-  EXPECT_EQ(c.read("plots/001-R-1.svg").find(text), std::string::npos);
+  const std::string page = c.read("plots/index.html");
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    SCOPED_TRACE(p[i].at("range"));
+    const bool lost = i >= 6;
+    EXPECT_EQ(p[i].at("no_storm") + p[i].at("moved_without_storm"), lost ? "11" : "00");
+    const std::string plot = plot_file_name(static_cast<long>(i) + 1, p[i].at("range"));
+    EXPECT_EQ(c.read("plots/" + plot).find(text) != std::string::npos, lost);
+    EXPECT_EQ(c.read("plots/" + plot).find("no storm") != std::string::npos, lost);
+    EXPECT_EQ(row_of(page, plot).find(text) != std::string::npos, lost);
+  }
 }
 
 // The chart along the shore by range number: its axis titled, its lines
