@@ -435,6 +435,18 @@ const Case kCases[] = {
       "COUNTY.IN:108: warning: profile \"R-101\": range number 101 has no SURGE value: its "
       "peak storm tide is 0 [no-surge]"},
      0, true},
+    {"NSURGE counting more values than the lines hold",
+     [](Inputs& in) { in.parameters[10] = "NSURGE                     200"; },
+     {"COUNTY.100:11: columns 21-30: NSURGE is 200, 20 lines of SURGE values, but 11 lines follow "
+      "from line 14, then hydrograph 1's count (line 25): write the count of values the lines "
+      "hold, 110 or a few less"},
+     1, false},
+    {"a parameter file ending among its SURGE values",
+     [](Inputs& in) { in.parameters.resize(20); },
+     {"COUNTY.100:11: columns 21-30: NSURGE is 110, 11 lines of SURGE values, but 7 lines follow "
+      "from line 14 and the file ends, before the 2 hydrographs of NHYD: is the file cut short? "
+      "give the rest of the values and the hydrographs"},
+     1, false},
     {"a survey cut after the last distance",
      [](Inputs& in) { in.survey.back().resize(in.survey.back().size() - 8); },
      {"COUNTY.IN:117: warning: profile \"R-101\": point 34 (columns 54-60): the elevation is "

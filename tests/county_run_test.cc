@@ -235,7 +235,10 @@ TEST(CountyRunTest, TruncatedParameterFile) {
   c.write_inputs(survey_of(1), text);
   ASSERT_EQ(c.run(), 1);
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.100") +
-                         ":15: unexpected end of file: the SURGE values" + c.partial_note() +
+                         ":11: columns 21-30: NSURGE is 200, 20 lines of SURGE values, but 1 line "
+                         "follows from line 14 and the file ends, before the 2 hydrographs of NHYD: "
+                         "is the file cut short? give the rest of the values and the hydrographs" +
+                         c.partial_note() +
                          "\n");
 }
 

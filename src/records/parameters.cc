@@ -60,6 +60,23 @@ bool looks_like_surge_line(std::string_view line) {
          (line.substr(0, 7).find('.') != std::string_view::npos || number_in(line, 7, 7));
 }
 
+// A line the SURGE record reads without a bad field: each of its ten fields
+// blank or a number.
+bool readable_as_surge_line(std::string_view line) {
+  for (std::size_t at = 0; at < std::min<std::size_t>(line.size(), 70); at += 7) {
+    if (line.substr(at, 7).find_first_not_of(' ') != std::string_view::npos && !number_in(line, at, 7)) return false;
+  }
+  return true;
+}
+
+// A hydrograph's count line: an integer in columns 1-3 and nothing after it.
+bool looks_like_count_line(std::string_view line) {
+  std::int32_t n;
+  const std::string_view field = line.substr(0, 3);
+  return line.find_first_not_of(' ', 3) == std::string_view::npos &&
+         field.find_first_not_of(' ') != std::string_view::npos && read_integer(field, n) == FieldStatus::Ok;
+}
+
 // An ordinate line: a number in columns 11-20.
 bool looks_like_ordinate(std::string_view line) { return number_in(line, 10, 10); }
 
@@ -191,6 +208,40 @@ void look_over_surge_count(RecordReader& in, const StormParameters& p, long held
             (needed - held == 1 ? "is" : "are") + " read as SURGE values; write the count of values the lines hold";
   }
   in.warn(11, "count", text);
+}
+
+// NSURGE counting more values than the lines before the first hydrograph
+// (or the end of the file) hold, so that reading them would fail on a line
+// that is no SURGE line: an error at NSURGE, before the lines after them are
+// read as values. `held` is the count of lines of SURGE values from line 14.
+void look_over_surge_overrun(RecordReader& in, const StormParameters& p, long held) {
+  const long needed = (std::max(p.NSURGE, 0) + 9) / 10;
+  if (p.NSURGE <= 0 || held >= needed) return;
+  const long readable = in.lines_ahead_that(readable_as_surge_line);
+  if (readable >= needed) return;  // read as values: warned about at NSURGE once read
+  const long left = in.lines_ahead_that([](std::string_view) { return true; });
+  long seen = 0;
+  bool count_follows = false;
+  in.lines_ahead_that([&](std::string_view line) {
+    if (seen == held) count_follows = looks_like_count_line(line);
+    return seen++ < held;
+  });
+  const bool file_ends = left == held;
+  if (!file_ends && !count_follows) return;  // a line among them that cannot be read: said there
+  std::string text = "columns 21-30: NSURGE is " + std::to_string(p.NSURGE) + ", " +
+                     counted(needed, "line", "lines") + " of SURGE values, but " +
+                     counted(held, "line follows", "lines follow") + " from line 14";
+  // Ending before the hydrographs NHYD counts, the file is likely cut short.
+  if (file_ends && p.NHYD > 0) {
+    text += " and the file ends, before the " + counted_hydrographs(p.NHYD) +
+            " of NHYD: is the file cut short? give the rest of the values and the hydrographs";
+  } else {
+    text += file_ends ? " and the file ends"
+                      : ", then hydrograph 1's count (line " + std::to_string(14 + held) + ")";
+    text += ": write the count of values the lines hold";
+    if (held > 0) text += ", " + std::to_string(10 * held) + " or a few less";
+  }
+  throw Error(at_line(in.name(), 11, text));
 }
 
 // The ordinate lines of hydrograph J against its count NH(J): said at the count.
@@ -374,6 +425,7 @@ void read_tables(RecordReader& in, StormParameters& p) {
   if (in.bad_fields() == bad) look_over_bounds(in, p);
   bad = in.bad_fields();
   const long surge_lines = in.lines_ahead_that(looks_like_surge_line);
+  look_over_surge_overrun(in, p, surge_lines);
   {
     ReadStatement s = in.begin(kSurge, "the SURGE values");
     for (int I = 1; I <= p.NSURGE; ++I) s.get(p.SURGE(I));
