@@ -2,7 +2,7 @@
 """The storm model against Kriebel and Dean (1993) and against the exact sand
 balance of its own geometry: builds idealised counties, runs dune-erosion on
 them (legacy and conserving placement), reads COUNTY.dn1, VOLUME.OUT and
-fort.2, and writes the tables of doc/validation.md and its four SVG plots.
+fort.2, and writes the tables of doc/validation.md and its five SVG plots.
 
     python3 doc/validation/make_validation.py [--binary build/Release/dune-erosion]
     python3 doc/validation/make_validation.py --check   # the page against a fresh run
@@ -1391,7 +1391,7 @@ def main():
     ap.add_argument("--page", default=os.path.join(root, "doc", "validation.md"))
     ap.add_argument("--plots", default=here, help="folder of the five SVG plots")
     ap.add_argument("--check", action="store_true",
-                    help="write nothing; exit 1 when the page's tables differ from a fresh run")
+                    help="write nothing; exit 1 when the page's tables or plots differ from a fresh run")
     args = ap.parse_args()
     version = subprocess.run([args.binary, "--version"], capture_output=True, text=True,
                              check=True).stdout.strip()
@@ -1403,11 +1403,13 @@ def main():
         g_md, grid = g_table(runs)
         dune_md, rd = dune_table(runs)
         summary = grid_summary(grid)
-        if not args.check:
-            plot_ratio_vs_beta(grid, os.path.join(args.plots, "ratio_vs_beta.svg"))
-            plot_through_storm(runs, os.path.join(args.plots, "through_storm.svg"))
-            plot_deficit_vs_G(grid, os.path.join(args.plots, "deficit_vs_G.svg"))
-            plot_dune(runs, os.path.join(args.plots, "dune.svg"))
+        # A check draws the plots aside and compares them with the page's.
+        plots = os.path.join(work, "plots") if args.check else args.plots
+        os.makedirs(plots, exist_ok=True)
+        plot_ratio_vs_beta(grid, os.path.join(plots, "ratio_vs_beta.svg"))
+        plot_through_storm(runs, os.path.join(plots, "through_storm.svg"))
+        plot_deficit_vs_G(grid, os.path.join(plots, "deficit_vs_G.svg"))
+        plot_dune(runs, os.path.join(plots, "dune.svg"))
 
         with open(args.page) as f:
             page = original = f.read()
@@ -1447,18 +1449,28 @@ def main():
         page = fill(page, "flume-case", flume_case_text(flume_cases))
         page = fill(page, "flume", flume_table(flume_cases, flume))
         page = fill(page, "flume-reading", flume_reading(flume_cases, flume))
-        if not args.check:
-            plot_flume(flume_cases, flume, os.path.join(args.plots, "flume_levels.svg"))
+        plot_flume(flume_cases, flume, os.path.join(plots, "flume_levels.svg"))
         page = fill(page, "storm-shapes", storm_shape_table(runs, grid))
-    if args.check:
-        # The commit the page names is always an earlier one: only the
-        # measurements must agree.
-        stale = fill(page, "made-from", "") != fill(original, "made-from", "")
-        if stale:
-            sys.exit("%s: the tables differ from a fresh run; run %s and commit the page"
-                     % (args.page, os.path.relpath(__file__, root)))
-        print("%s: the tables agree with a fresh run" % args.page)
-        return
+        if args.check:
+            # The commit the page names is always an earlier one: only the
+            # measurements must agree.
+            stale = fill(page, "made-from", "") != fill(original, "made-from", "")
+            if stale:
+                sys.exit("%s: the tables differ from a fresh run; run %s and commit the page"
+                         % (args.page, os.path.relpath(__file__, root)))
+            for name in sorted(os.listdir(plots)):
+                with open(os.path.join(plots, name), "rb") as fresh:
+                    drawn = fresh.read()
+                try:
+                    with open(os.path.join(args.plots, name), "rb") as kept:
+                        same = kept.read() == drawn
+                except FileNotFoundError:
+                    same = False
+                if not same:
+                    sys.exit("%s: differs from a fresh run; run %s and commit the plots"
+                             % (os.path.join(args.plots, name), os.path.relpath(__file__, root)))
+            print("%s: the tables and plots agree with a fresh run" % args.page)
+            return
     with open(args.page, "w") as f:
         f.write(page)
     print("wrote %s and 5 plots in %s" % (args.page, args.plots))
