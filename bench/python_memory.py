@@ -55,7 +55,8 @@ def main():
     print(f"{args.profiles} profiles; peak resident set, MiB")
     print(f"the program, whole run: {program:.0f}" + ("" if before == 0 else " (an earlier child was larger)"))
     print(f"{'run(county, ...)':34s} {'import':>7s} {'arrays':>7s} {'read':>7s} {'run':>7s} {'run/arrays':>10s}")
-    for options in ("dict(files=False)", "dict(files=True)", f"dict(out={out!r})", "dict(tables=False, files=False)"):
+    for options in ("dict()", "dict(files=False)", "dict(files=True)", f"dict(out={out!r})",
+                    "dict(tables=False, files=False)"):
         done = subprocess.run([sys.executable, "-c", CHILD, folder, options], env=env, check=True,
                               capture_output=True, text=True).stdout.split()
         start, arrays, read, peak = (float(v) for v in done)

@@ -564,22 +564,56 @@ class Results:
     warnings : list of str
         The run's warnings, as issued.
     files : dict of bytes
-        The eight files by name (empty for a run with ``files=False``).
+        The eight files by name (empty for a run with ``files=False``); of a
+        run that did not keep them, made when first asked for.
     """
 
-    def __init__(self, outcome, record=None):
+    def __init__(self, outcome, record=None, again=None):
         #: What the results were made from: program, version, placement,
         #: offset and settings, and the county (titles, profiles, the folder
         #: and SHA-256 of the files it was read from, when it was read).
         self.record = record or {}
         files = outcome["files"]
-        self.files = {name: files[name] for name in FILES if name in files}
+        # The files kept, or None where ``again`` (the county prepared, and the run's options) makes them
+        # when asked for.
+        self._files = None if again else {name: files[name] for name in FILES if name in files}
+        self._again = again
         self.warnings = list(outcome["warnings"])
         self.flags = dict(outcome["flags"])
         self.total_volume = outcome["total_volume"]
         self.profile_count = outcome["profiles"]
         self._columns = outcome["columns"]
         self._frames = {}
+
+    @property
+    def files(self) -> dict[str, bytes]:
+        """The eight files' bytes by name; of a run that did not keep them, made when first asked for, by
+        the same run of the same values again (the county as it was run), and kept."""
+        if self._files is None:
+            self._files = self._run_again(b"")["files"]
+        return self._files
+
+    def _run_again(self, out):
+        """The run again, of the values it was run with, its files held (``out`` b"") or written into
+        the folder ``out``; the warnings it did not give the first time are issued."""
+        prepared, options = self._again
+        outcome = _model.run_prepared(prepared, *options, False, not out, _PIPELINED, out)
+        if outcome["status"] != 0:
+            raise OSError(_errors(outcome["messages"]))
+        _issue([line for line in outcome["warnings"] if line not in self.warnings], 3)
+        return outcome
+
+    def __getstate__(self):
+        # The prepared county does not pickle: the files do, made now where they were not kept.
+        state = dict(self.__dict__, _files=self.files, _again=None)
+        state["_frames"] = {}
+        return state
+
+    def __setstate__(self, state):
+        if "files" in state:  # pickled before the files were made when asked for
+            state["_files"] = state.pop("files")
+        state.setdefault("_again", None)
+        self.__dict__.update(state)
 
     def _made(self, name, make):
         if self._columns is None:
@@ -640,11 +674,15 @@ class Results:
         together or not at all. Raises OSError, the earlier files kept, when
         a run or another write holds the folder or a file cannot be written;
         issues a DuneErosionWarning when it first finished the replacement of
-        a run that was stopped among its renames."""
-        if not self.files:
+        a run that was stopped among its renames. A run that did not keep
+        the files runs again into the folder, as ``run(county, out=dir)``."""
+        if self._files == {}:
             raise ValueError("this run kept no files: run(county, files=True) keeps them to write")
         os.makedirs(dir, exist_ok=True)
-        finished = _model.write_files(os.fsencode(dir), self.files)
+        if self._files is None:
+            self._run_again(os.fsencode(dir))
+            return
+        finished = _model.write_files(os.fsencode(dir), self._files)
         if finished:
             warnings.warn(DuneErosionWarning(finished), stacklevel=2)
 
@@ -815,8 +853,12 @@ def _run(county, placement, storm_tide_offset, settings, tables, files, out=None
     return _checked(outcome)
 
 
+#: Whether a run makes its records and tables on a thread of their own, behind the model.
+_PIPELINED = (os.cpu_count() or 1) >= 3
+
+
 def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.0, tables: bool = True,
-        files: bool = True, out: str | os.PathLike | None = None, **settings: float) -> Results:
+        files: bool | None = None, out: str | os.PathLike | None = None, **settings: float) -> Results:
     """Runs a county in memory, as the program runs its files.
 
     Parameters
@@ -829,8 +871,12 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
         (``--storm-tide-offset``).
     tables : bool
         False leaves the tables and the profiles' points out.
-    files : bool
-        False leaves the eight files out (their records are dropped as made).
+    files : bool, optional
+        True keeps the eight files in memory (``Results.files``); False
+        leaves them out (their records are dropped as made). By default
+        they are made only when asked for: ``Results.files`` and
+        ``Results.write(dir)`` run the county again, as it was run (the run
+        keeps the county's values for that), and give the same bytes.
     out : str or path, optional
         A folder (made when missing) the eight files are written into as
         the run goes, as ``dune-erosion --out`` writes them, none held in
@@ -856,12 +902,20 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
     for a setting that cannot take effect (A with IAFIT = 1, EFACT).
     """
     _warn_without_effect(county, settings)
-    outcome = _run(county, placement, storm_tide_offset, settings, tables, files, out)
+    again = None
+    if files is None and out is None:
+        # The files are made when asked for, by a run of the same values again: the county is made
+        # into the model's values once, and kept.
+        prepared, options = _prepare(county), _options(placement, storm_tide_offset, settings)
+        outcome = _checked(_model.run_prepared(prepared, *options, tables, False, _PIPELINED, b""))
+        again = (prepared, options)
+    else:
+        outcome = _run(county, placement, storm_tide_offset, settings, tables, bool(files), out)
     _issue(outcome["warnings"], 2)
     record = _record(county, placement, storm_tide_offset, settings)
     if out is not None:
         record["out"] = os.path.abspath(os.fspath(out))
-    return Results(outcome, record)
+    return Results(outcome, record, again)
 
 
 def _without_effect(county, settings):

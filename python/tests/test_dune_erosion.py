@@ -244,6 +244,18 @@ def test_a_run_without_files_keeps_the_tables_only(example):
         results.write("never")
 
 
+def test_the_files_not_kept_are_made_when_asked_for_of_the_county_as_run(example, tmp_path):
+    county = pickle.loads(pickle.dumps(example))
+    results = quietly(de.run, county, storm_tide_offset=0.5)
+    county.parameters["K"] = 0.3  # changed after the run: the files are those of the county as it was run
+    county.profiles[0].z = county.profiles[0].z + 1
+    expected = program_files(EXAMPLE, tmp_path / "program", "--storm-tide-offset=0.5")
+    results.write(tmp_path / "written")  # straight into the folder, none held
+    assert {name: (tmp_path / "written" / name).read_bytes() for name in de.FILES} == expected
+    assert results.files == expected
+    assert pickle.loads(pickle.dumps(quietly(de.run, example, storm_tide_offset=0.5))).files == expected
+
+
 def _earlier_files(folder):
     """A folder holding the files of another run: the example with the storm tide raised."""
     county = copy_county(EXAMPLE, folder)
