@@ -580,17 +580,19 @@ def test_titles_must_be_two_texts(example):
         de.run(county)
 
 
-@pytest.mark.parametrize("name, text, shown, warned", [
-    (b"R-1\xe9    ", "R-1\u00e9", "R-1\u00e9", "[latin-1]"),
-    (b"R-1\xc3\xa9   ", "R-1\u00e9", "R-1\u00e9", None),
-    (b"R\xc3\xa9\xe9\x85   ", "R\u00e9\u00e9\x85", "R\u00e9\u00e9\x85", "[latin-1]"),
-    (b"=1+1    ", "=1+1", "'=1+1", "[formula-name]")])
-def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, name, text, shown, warned):
-    """An old file's Latin-1 range name, a UTF-8 one, a mix, or one a
-    spreadsheet would run: the package reads and runs the county without
-    UnicodeDecodeError, shows the name as the program's tables do (UTF-8 as
-    it stands, another byte as Latin-1), writes it back as its own bytes, and
-    pandas reads the program's tables as UTF-8."""
+@pytest.mark.parametrize("name, text, in_results, shown, warned", [
+    (b"R-1\xe9    ", "R-1\u00e9", "R-1\u00e9", "R-1\u00e9", "[latin-1]"),
+    (b"R-1\xc3\xa9   ", "R-1\u00e9", "R-1\u00e9", "R-1\u00e9", None),
+    (b"R\xc3\xa9\xe9\x85   ", "R\u00e9\u00e9\x85", "R\u00e9\u00e9\ufffd", "R\u00e9\u00e9\ufffd", "[latin-1]"),
+    (b"R\x1b[1m\xc2\x9b  ", "R\x1b[1m\x9b", "R\ufffd[1m\ufffd", "R\ufffd[1m\ufffd", None),
+    (b"=1+1    ", "=1+1", "=1+1", "'=1+1", "[formula-name]")])
+def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, name, text, in_results, shown, warned):
+    """An old file's Latin-1 range name, a UTF-8 one, a mix, one holding
+    control characters, or one a spreadsheet would run: the package reads and
+    runs the county without UnicodeDecodeError, reads the name as the
+    program's tables do (UTF-8 as it stands, another byte as Latin-1), its
+    results show it as the tables do (a control character as U+FFFD), it
+    writes it back as its own bytes, and pandas reads the tables as UTF-8."""
     county = copy_county(EXAMPLE, tmp_path / "county")
     survey = (county / "COUNTY.IN").read_bytes()
     at = survey.index(b"\nR-1     ") + 1
@@ -601,7 +603,7 @@ def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, nam
     assert warned is None or any(warned in str(w.message) for w in caught)
     assert read.profiles[0].name == text
     results = quietly(de.run, pickle.loads(pickle.dumps(read)), files=True)
-    assert results.profiles.index.get_level_values("range")[0] == text
+    assert results.profiles.index.get_level_values("range")[0] == in_results
     assert b"\n" + name + b"06/2024" in results.files["SURVEY.DAT"]
     status, err = program("--csv", "--out", str(tmp_path / "out"), str(county))
     assert status == 0, err

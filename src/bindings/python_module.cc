@@ -82,7 +82,7 @@ py::array owned(std::vector<T>&& v, py::dtype dtype = py::dtype::of<T>()) {
 
 // A text of the results as the tables write it (records/text.h): its UTF-8
 // as it stands, each other byte read as Latin-1.
-py::str shown_text(const std::string& s) { return py::str(utf8_from_latin1(s)); }
+py::str shown_text(const std::string& s) { return py::str(text_for_files(s)); }
 
 py::dict county_values(CountyInMemory& c) {
   const StormParameters& p = c.parameters;

@@ -55,7 +55,7 @@ class Row {
 }  // namespace
 
 std::string csv_field(std::string_view text) {
-  std::string cell = utf8_from_latin1(text);
+  std::string cell = text_for_files(text);
   const bool formula = starts_like_a_formula(cell);
   if (!formula && cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   // A cell a spreadsheet would take for a formula is text behind a quote

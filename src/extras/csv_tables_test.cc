@@ -166,6 +166,11 @@ TEST(CsvTablesTest, TextCellsASpreadsheetOpensSafely) {
       {"R,7", "\"R,7\""},
       {"R-4\xe9", "R-4\xc3\xa9"},             // Latin-1
       {"R-4\xc3\xa9", "R-4\xc3\xa9"},         // UTF-8 as it is
+      // No control sequence for a terminal that shows the file: ESC, BEL,
+      // DEL and C1 (in UTF-8 or of Latin-1) as U+FFFD.
+      {"R\x1b]0;X\x07", "R\xef\xbf\xbd]0;X\xef\xbf\xbd"},
+      {"R\x7f\x9b\xc2\x9b", "R\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {"R\t7", "R\t7"},
   };
   for (const Case& k : cases) EXPECT_EQ(csv_field(k.text), k.cell) << k.text;
 }

@@ -30,6 +30,14 @@ std::size_t xml_length(std::string_view s, std::size_t i) {
   return n;
 }
 
+// The C1 control character (U+0080 to U+009F) written in UTF-8 at s[i],
+// or 0: a terminal showing the file may take it for a control sequence.
+unsigned c1_control(std::string_view s, std::size_t i, std::size_t n) {
+  if (n != 2 || static_cast<unsigned char>(s[i]) != 0xC2) return 0;
+  const unsigned c = static_cast<unsigned char>(s[i + 1]);
+  return c <= 0x9F ? c : 0;
+}
+
 }  // namespace
 
 std::string escaped(std::string_view bytes) {
@@ -55,7 +63,10 @@ std::string escaped(std::string_view bytes) {
       continue;
     }
     const std::size_t n = xml_length(bytes, i);
-    if (n > 0) {
+    if (c1_control(bytes, i, n) != 0) {
+      append_code_point(out, 0xFFFD);
+      i += n;
+    } else if (n > 0) {
       out.append(bytes.substr(i, n));
       i += n;
     } else {
@@ -79,10 +90,14 @@ std::string json_string(std::string_view text) {
       s += escape;
     } else if (c >= 0x80) {
       const std::size_t n = xml_length(text, i);
-      if (n == 0 && c < 0xA0) {
-        char escape[8];  // a control character of Latin-1
-        std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      if (const unsigned control = n == 0 && c < 0xA0 ? c : c1_control(text, i, n)) {
+        char escape[8];  // a C1 control character, of Latin-1 or in UTF-8
+        std::snprintf(escape, sizeof escape, "\\u%04x", control);
         s += escape;
+        if (n > 0) {
+          i += n;
+          continue;
+        }
       } else if (n == 0) {
         append_code_point(s, c);  // a letter of Latin-1
       } else {

@@ -55,6 +55,28 @@ std::string utf8_from_latin1(std::string_view s) {
   return out;
 }
 
+std::string text_for_files(std::string_view s) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    const std::size_t n = utf8_length(s, i);
+    const bool c0 = b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+    const bool c1 = n == 0 ? b >= 0x80 && b <= 0x9F
+                           : n == 2 && b == 0xC2 && static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+    if (c0 || b == 0x7F || c1) {
+      out += kReplacement;
+    } else if (n == 0) {
+      out += utf8_from_latin1(s.substr(i, 1));
+    } else {
+      out.append(s.substr(i, n));
+    }
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
 bool starts_like_a_formula(std::string_view text) {
   return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }

@@ -23,6 +23,13 @@ bool is_utf8(std::string_view s);
 // valid UTF-8 in any case, and the same text where `s` is valid already.
 std::string utf8_from_latin1(std::string_view s);
 
+// `s` as the text files written beside the records hold it: as
+// utf8_from_latin1() reads it, and every control character but TAB, LF and
+// CR (the rest of C0, DEL, and C1, which a terminal showing the file may
+// take as a control sequence, whether written in UTF-8 or as a Latin-1
+// byte) as U+FFFD, the replacement character.
+std::string text_for_files(std::string_view s);
+
 // Whether a spreadsheet opening a table would take a cell beginning as
 // `text` does for a formula: it starts with =, +, -, @, a TAB or a
 // carriage return (OWASP's list for CSV files).
