@@ -244,6 +244,12 @@ const Case kCases[] = {
       "13.66 and 13.52 ft, far above any dune a storm reaches (60 ft): a digit out of place? "
       "14.18 fits its neighbours [elevation]"},
      0, true},
+    {"a range name with two digits swapped",
+     [](Inputs& in) { in.survey[36].replace(0, 8, "R-71    "); },
+     {"COUNTY.IN:37: warning: profile \"R-71\": range number 71 lies out of the order of its "
+      "neighbours \"R-9\" and \"R-26\": its digits swapped? range 17 lies between them; the "
+      "range number chooses the profile's storm tide and range group [range-order]"},
+     0, true},
     {"an offshore elevation without its minus sign",
      [](Inputs& in) { in.survey[22].replace(8, 7, "  10.51"); },
      {"COUNTY.IN:23: warning: profile \"R-4\": point 31 (columns 9-15) is 10.51 ft between -10.13 "

@@ -72,7 +72,7 @@ TEST(GoldenCountiesTest, EveryOutputFileAsExpected) {
     // The golden counties take odd paths of the model, but none of them is
     // a mistake of units or magnitude.
     const std::string messages = slurp(dir / "messages");
-    for (const char* kind : {"[units]", "[implausible]", "[elevation]", "[shifted-profile]", "[storm-tide]"}) {
+    for (const char* kind : {"[units]", "[implausible]", "[elevation]", "[shifted-profile]", "[storm-tide]", "[range-order]"}) {
       EXPECT_EQ(messages.find(kind), std::string::npos) << name << ": " << messages;
     }
 

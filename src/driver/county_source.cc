@@ -28,6 +28,20 @@ const RepeatedKind kLatin1{"latin-1", "profiles whose range name or date is not 
 const RepeatedKind kElevation{"elevation", "profiles with a point far above any dune or a spike"};
 const RepeatedKind kUnits{"units", "profiles whose header or depths look like another unit or datum"};
 const RepeatedKind kShifted{"shifted-profile", "profiles lying wholly above or below their neighbours"};
+const RepeatedKind kRangeOrder{"range-order", "range names out of the order of their neighbours"};
+
+// The range number with two neighbouring digits swapped that lies strictly
+// between `from` and `to`, or 0: "R-71" typed for R-17 between R-9 and R-26.
+std::int32_t swapped_between(std::int32_t number, std::int32_t from, std::int32_t to) {
+  const std::string digits = std::to_string(number);
+  for (std::size_t i = 0; i + 1 < digits.size(); ++i) {
+    std::string swapped = digits;
+    std::swap(swapped[i], swapped[i + 1]);
+    const std::int32_t n = std::stoi(swapped);
+    if (n > from && n < to) return n;
+  }
+  return 0;
+}
 
 std::string two_decimals(float v) {
   char buf[32];
@@ -286,8 +300,20 @@ void CountySource::compare_with_neighbours(const SurveyedProfile& p) {
   here.name = std::string(without_trailing_blanks(p.header.RNG));
   here.first_line = p.first_line;
   here.compared = p.header.NPA > 1 && elevation_at(p, plausible::kShiftCompared, here.z);
+  here.IRNG = range_number_of(p.header.RNG);
   const Neighbour& a = before_last_;
   const Neighbour& b = last_;
+  // The profiles run along the shore in the order of their range numbers: one
+  // out of that order, whose digits swapped fit it, is likely a typing slip.
+  if (a.IRNG > 0 && a.IRNG < here.IRNG && (b.IRNG < a.IRNG || b.IRNG > here.IRNG)) {
+    if (const std::int32_t meant = swapped_between(b.IRNG, a.IRNG, here.IRNG); meant != 0) {
+      diagnostics_->warning(
+          survey_name(), b.first_line, kRangeOrder,
+          "profile \"" + b.name + "\": range number " + std::to_string(b.IRNG) + " lies out of the order of its neighbours \"" +
+              a.name + "\" and \"" + here.name + "\": its digits swapped? range " + std::to_string(meant) +
+              " lies between them; the range number chooses the profile's storm tide and range group");
+    }
+  }
   if (a.compared && b.compared && here.compared &&
       std::abs(a.z - here.z) <= plausible::kNeighboursAgree &&
       std::min(std::abs(b.z - a.z), std::abs(b.z - here.z)) > plausible::kShift &&

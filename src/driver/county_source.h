@@ -169,6 +169,7 @@ class CountySource {
     long first_line = 0;
     bool compared = false;  // surveyed out to where profiles are compared
     float z = 0.0f;         // the elevation there
+    std::int32_t IRNG = 0;  // its range number
   };
   Neighbour before_last_, last_;  // the two profiles read before this one
   float widest_extent_ = 0.0f;    // of every profile, ft

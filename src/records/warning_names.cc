@@ -35,6 +35,7 @@ constexpr WarningName kNames[] = {
     {"no-points", "a profile counting no points"},
     {"no-datum-contour", "a profile wholly above or below the datum"},
     {"range-name", "a range name whose range number is not the number it shows"},
+    {"range-order", "a range name out of the order of its neighbours, as with two digits swapped"},
     {"no-group", "a range number outside every range group"},
     {"no-surge", "a range number without a SURGE value"},
     {"storm-tide", "a peak storm tide at or below 0, or far above any on record"},
