@@ -299,5 +299,40 @@ TEST(ProfileFiguresTest, FlagTextsAtTheirEdges) {
             (std::vector<FlagText>{{"overtopped", "overtopped by 0.1 ft"}}));
 }
 
+// Each flag as the plots and the page tell it, by its badge's key, and in
+// their order: what makes the result no result first, then the table's.
+TEST(ProfileFiguresTest, EachFlagsTextInItsPlace) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* what;
+    double WTL;
+    int NT;
+    double VOLE;
+    float survey_low;
+    double landward_move;
+    std::vector<FlagText> texts;
+  } cases[] = {
+      {"none", 9.0, 10, 1.0, -25.0f, -10.0, {}},
+      {"overtopped and shallow", 10.5, 10, 1.0, -12.4f, -10.0,
+       {{"overtopped", "overtopped by 0.5 ft"}, {"shallow-survey", "surveyed to \u221212.4 ft only"}}},
+      {"to the survey's end", 9.0, 10, 1.0, -25.0f, -47.0,
+       {{"survey-end", "eroded to 3.0 ft from the landward end of the survey"}}},
+      {"no storm", 0.0, 10, 0.0, -25.0f, 0.0, {{"no-storm", "no storm"}}},
+      {"no storm, yet moved", 0.0, 0, 0.4, -25.0f, -1.0, {{"no-storm", std::string(kMovedWithoutStorm)}}},
+      // The volume first, whatever else the profile carries.
+      {"NaN volume, overtopped", 10.5, 10, nan, -25.0f, -10.0,
+       {{"invalid", "volume NaN or negative"}, {"overtopped", "overtopped by 0.5 ft"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Beach b(10, -25);  // survey from 50 ft
+    b.series.WTL = c.WTL;
+    b.series.NT = c.NT;
+    b.survey->HIN(2) = c.survey_low;
+    b.move(1, c.landward_move);
+    EXPECT_EQ(flag_texts(b.figures(1, c.VOLE), c.WTL), c.texts);
+  }
+}
+
 }  // namespace
 }  // namespace dune
