@@ -3,6 +3,8 @@
 // the map, monuments from the header lines, and nothing of the map read or
 // written without --map.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -322,6 +324,20 @@ TEST(MapRunTest, ThePageGivesTheCountyVolumeFromTheMonuments) {
     // No map, no plan view.
     EXPECT_EQ(page.find("id=\"plan-view\"") != std::string::npos, k.map);
   }
+  // Without the map a link to the table is read as the map would read it;
+  // a folder in its place is no table, and the page goes without.
+  options.map = MapOptions{};
+  std::filesystem::remove(c.name("map.geojson"));  // the map's run is over
+  c.write("table.csv", std::string("range,easting,northing,azimuth\n") + cases[0].monuments);
+  std::filesystem::remove(c.name("monuments.csv"));
+  std::filesystem::create_symlink("table.csv", c.name("monuments.csv"));
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_NE(c.read("plots/index.html").find(county_row), std::string::npos);
+  std::filesystem::remove(c.name("monuments.csv"));
+  std::filesystem::create_directory(c.name("monuments.csv"));
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  EXPECT_EQ(c.err(), "");
+  EXPECT_NE(c.read("plots/index.html").find("not a county volume"), std::string::npos);
 }
 
 // The three real fields of header line 1 as the monument; a header line

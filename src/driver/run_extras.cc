@@ -28,11 +28,13 @@ ResultWriters folder_extras(const std::string& dir, const std::string& out, cons
         diagnostics, sites, staged));
   }
   // Without the map the page still turns the report's sum into the
-  // county's volume when monuments.csv stands beside the inputs.
+  // county's volume when monuments.csv stands beside the inputs (a file,
+  // or a link to one, as the map would read it; anything else is not a
+  // table of monuments, and the page goes without).
   const std::string monuments = county_file(dir, kMonumentsTable);
   struct stat st;
   const bool page_monuments = staged != nullptr && options.plot && !options.map.on &&
-                              ::lstat(monuments.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+                              ::stat(monuments.c_str(), &st) == 0 && S_ISREG(st.st_mode);
   if (page_monuments) {
     extra.push_back(std::make_unique<PageMonuments>(monuments, diagnostics, sites,
                                                     in.digests() ? &inputs : nullptr));
