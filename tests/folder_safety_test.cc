@@ -127,18 +127,23 @@ TEST(FolderSafetyTest, PlantedLinkIsNeverWrittenThrough) {
 }
 
 // What a run writes besides its files, or the plots' folder, planted as a
-// link: refused with one line naming it, nothing written through it.
+// link (or the lock file as a hard link to a file outside): refused with one
+// line naming it, nothing written through it.
 TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) {
   struct Case {
     const char* planted;
     std::string message;  // after "dune-erosion: DIR/"; "" for a run that completes
     bool partials;        // the run had created its partial files
     bool plot = true;     // a run with --plot
+    bool hard = false;    // a hard link to a file outside, not a symbolic one to a folder
   };
   const Case cases[] = {
       {"dune-erosion.lock", "dune-erosion.lock: cannot lock: a link stands in its place (not followed)", false},
       {"dune-erosion.journal", "dune-erosion.journal: cannot open: a link stands in its place (not followed)",
        false},
+      {"dune-erosion.lock",
+       "dune-erosion.lock: cannot lock: a hard link to another file stands in its place (not written)", false,
+       true, true},
       {"plots", "plots: cannot create: a link stands in its place (not followed)", true},
       // A run without plots takes away no stale plot of the folder the link
       // points to, nor a partial one.
@@ -151,8 +156,12 @@ TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) 
     const fs::path outside = fs::path(c.dir()).parent_path() / ("elsewhere_" + std::to_string(getpid()));
     fs::create_directories(outside);
     for (const char* f : {"001-R-1.svg.partial", "009-R-9.svg"}) std::ofstream(outside / f) << "precious\n";
+    if (k.hard) {
+      std::ofstream(outside / "precious") << "precious\n";
+      fs::create_hard_link(outside / "precious", c.name(k.planted));
+    }
     const std::map<std::string, std::string> there = contents(outside);
-    fs::create_symlink(outside, c.name(k.planted));
+    if (!k.hard) fs::create_symlink(outside, c.name(k.planted));
     EXPECT_EQ(c.run(RunOptions{.plot = k.plot}), k.message.empty() ? 0 : 1);
     EXPECT_EQ(c.err(), k.message.empty() ? ""
                                          : "dune-erosion: " + c.name(k.message) + (k.partials ? c.partial_note() : "") + "\n");

@@ -75,6 +75,12 @@ int open_lock_file(const std::string& path, bool create) {
     ::close(fd);
     throw Error(path + ": cannot lock: not a regular file");
   }
+  // The run writes its process id into the file: a file with another name
+  // as well (a hard link planted in its place) is someone else's.
+  if (st.st_nlink > 1) {
+    ::close(fd);
+    throw Error(path + ": cannot lock: a hard link to another file stands in its place (not written)");
+  }
   return fd;
 }
 
