@@ -81,6 +81,21 @@ TEST(CommandLineTest, AMistakeIsOneLineWithTheNearestOptionAndWhereToLook) {
       {"--map --crs 4326", "--crs '4326': a geographic system (degrees); the monuments need a "
                            "projected one of eastings and northings"},
       {"--map --crs EPSG:99999", "--crs 'EPSG:99999': not a coordinate reference system PROJ knows"},
+      // Each option's own message for a value it does not take.
+      {"--jobs 0", "--jobs needs a whole number of 1 or more, found '0'"},
+      {"--chunk x", "--chunk needs a whole number of 1 or more, found 'x'"},
+      {"--placement=fast", "--placement is legacy or conserving, found 'fast'"},
+      {"--storm-tide-offset abc", "--storm-tide-offset needs a number of feet, found 'abc'"},
+      {"--set K", "--set needs NAME=VALUE (K=0.5), found 'K'"},
+      {"--set Q=1", "--set: a setting is one of A, K, XMD, EFACT, IAFIT, HBW, DT, found 'Q'"},
+      {"--set K=x", "--set: K needs a number, found 'x'"},
+      {"--set IAFIT=1.5", "--set: IAFIT needs a whole number, found '1.5'"},
+      {"--exaggeration 0", "--exaggeration needs one or two numbers above 0 (Z or Z,W), found '0'"},
+      {"--out=", "--out needs a folder"},
+      {"--csv=1", "--csv takes no value, found '--csv=1'"},
+      {"--strict=", "--strict= needs one or more kinds of warning"},
+      {"--allow units", "--allow is for --strict: give --strict with it"},
+      {"--allow nosuch --strict", "--allow: 'nosuch' is no kind of warning (the kinds: doc/warnings.md)"},
   };
   for (const Case& k : cases) {
     const Result r = run(k.arguments);
