@@ -447,6 +447,13 @@ const Case kCases[] = {
       "from line 14, then hydrograph 1's count (line 25): write the count of values the lines "
       "hold, 110 or a few less"},
      1, false},
+    {"NSURGE counting one line more than the lines hold",
+     // Read on, hydrograph 1's count would be SURGE(111), a file cut short.
+     [](Inputs& in) { in.parameters[10] = "NSURGE                     115"; },
+     {"COUNTY.100:11: columns 21-30: NSURGE is 115, 12 lines of SURGE values, but 11 lines follow "
+      "from line 14, then hydrograph 1's count (line 25): write the count of values the lines "
+      "hold, 110 or a few less"},
+     1, false},
     {"a parameter file ending among its SURGE values",
      [](Inputs& in) { in.parameters.resize(20); },
      {"COUNTY.100:11: columns 21-30: NSURGE is 110, 11 lines of SURGE values, but 7 lines follow "

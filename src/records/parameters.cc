@@ -60,15 +60,6 @@ bool looks_like_surge_line(std::string_view line) {
          (line.substr(0, 7).find('.') != std::string_view::npos || number_in(line, 7, 7));
 }
 
-// A line the SURGE record reads without a bad field: each of its ten fields
-// blank or a number.
-bool readable_as_surge_line(std::string_view line) {
-  for (std::size_t at = 0; at < std::min<std::size_t>(line.size(), 70); at += 7) {
-    if (line.substr(at, 7).find_first_not_of(' ') != std::string_view::npos && !number_in(line, at, 7)) return false;
-  }
-  return true;
-}
-
 // A hydrograph's count line: an integer in columns 1-3 and nothing after it.
 bool looks_like_count_line(std::string_view line) {
   std::int32_t n;
@@ -211,14 +202,13 @@ void look_over_surge_count(RecordReader& in, const StormParameters& p, long held
 }
 
 // NSURGE counting more values than the lines before the first hydrograph
-// (or the end of the file) hold, so that reading them would fail on a line
-// that is no SURGE line: an error at NSURGE, before the lines after them are
-// read as values. `held` is the count of lines of SURGE values from line 14.
+// (or the end of the file) hold, so that reading them would take hydrograph
+// 1's count and ordinates for values: an error at NSURGE, before those
+// lines are read as values. `held` is the count of lines of SURGE values
+// from line 14.
 void look_over_surge_overrun(RecordReader& in, const StormParameters& p, long held) {
   const long needed = (std::max(p.NSURGE, 0) + 9) / 10;
   if (p.NSURGE <= 0 || held >= needed) return;
-  const long readable = in.lines_ahead_that(readable_as_surge_line);
-  if (readable >= needed) return;  // read as values: warned about at NSURGE once read
   const long left = in.lines_ahead_that([](std::string_view) { return true; });
   long seen = 0;
   bool count_follows = false;
@@ -227,7 +217,8 @@ void look_over_surge_overrun(RecordReader& in, const StormParameters& p, long he
     return seen++ < held;
   });
   const bool file_ends = left == held;
-  if (!file_ends && !count_follows) return;  // a line among them that cannot be read: said there
+  // Another line after them (a first value left blank) is read as values.
+  if (!file_ends && !count_follows) return;
   std::string text = "columns 21-30: NSURGE is " + std::to_string(p.NSURGE) + ", " +
                      counted(needed, "line", "lines") + " of SURGE values, but " +
                      counted(held, "line follows", "lines follow") + " from line 14";
