@@ -253,10 +253,11 @@ class County:
             fd, partial = tempfile.mkstemp(prefix=f".{name}.", suffix=".partial", dir=dir)
             try:
                 with os.fdopen(fd, "wb") as f:
+                    # By the open file: the name could be a link by now.
+                    os.fchmod(f.fileno(), 0o666 & ~_umask())
                     f.write(data)
                     f.flush()
                     os.fsync(f.fileno())
-                os.chmod(partial, 0o666 & ~_umask())
                 os.replace(partial, os.path.join(dir, name))
             except BaseException:
                 if os.path.exists(partial):

@@ -854,6 +854,9 @@ def test_a_county_written_runs_on_the_command_line_as_in_memory(which, generated
         warnings.simplefilter("error", de.DuneErosionWarning)  # nothing rounded
         county.write(tmp_path / "written")
     assert sorted(os.listdir(tmp_path / "written")) == ["COUNTY.100", "COUNTY.IN", "efact5.dat"]
+    umask = os.umask(0)
+    os.umask(umask)
+    assert {os.stat(tmp_path / "written" / f).st_mode & 0o777 for f in os.listdir(tmp_path / "written")} == {0o666 & ~umask}
     assert program_files(tmp_path / "written", tmp_path / "program") == quietly(de.run, county).files
 
 
