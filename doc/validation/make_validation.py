@@ -623,20 +623,36 @@ def f3(v):
 
 
 def baseline_table(runs):
-    rows = []
+    rows, r_ratio, v_over = [], [], []
     for i, b in enumerate(BASELINE):
         c = runs.cases[runs.keys[("baseline", i)]]
         R, V = exact_balance(c.A, c.S, c.B, c.hb)
         leg, con = runs(("baseline", i), "legacy"), runs(("baseline", i), "conserving")
+        r_ratio += [leg.recession / R, con.recession / R]
+        v_over += [leg.volume - V, con.volume - V]
         rows.append(["%.2f" % c.A, "%g" % c.S, "%g" % c.B, "%g" % c.hb,
                      f1(r_inf(c.A, c.S, c.B, c.hb)), f1(R),
                      "%s (%s)" % (f1(leg.recession), f3(leg.recession / R)),
                      "%s (%s)" % (f1(con.recession), f3(con.recession / R)),
                      f2(V), f2(leg.volume), f2(con.volume),
                      "%s / %s" % (f2(leg.ratio24), f2(con.ratio24))])
-    return table(["A", "S", "B", "h_b", "Eq. 22 R∞", "exact R", "legacy R (/exact)",
-                  "conserving R (/exact)", "exact V", "legacy V", "conserving V",
-                  "area2/area4 legacy / conserving"], rows)
+    return (table(["A", "S", "B", "h_b", "Eq. 22 R∞", "exact R", "legacy R (/exact)",
+                   "conserving R (/exact)", "exact V", "legacy V", "conserving V",
+                   "area2/area4 legacy / conserving"], rows)
+            + "\nThe recession of both placements is %s-%s times the exact balance's; their "
+              "volume %s (not taken apart here: the grid's whole-foot contours against the exact "
+              "profile's continuous face are the likely cause).\n"
+            % (f3(min(r_ratio)), f3(max(r_ratio)), volume_offsets(v_over)))
+
+
+def volume_offsets(over):
+    """How far the volumes lie from the exact ones, in words."""
+    lo, hi = min(over), max(over)
+    if lo >= 0:
+        return "lies %s-%s yd³/ft above the exact volume" % (f2(lo), f2(hi))
+    if hi <= 0:
+        return "lies %s-%s yd³/ft below the exact volume" % (f2(-hi), f2(-lo))
+    return "lies from %s below to %s yd³/ft above the exact volume" % (f2(-lo), f2(hi))
 
 
 def sweep_row(runs, key, first):
