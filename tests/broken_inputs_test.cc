@@ -287,6 +287,36 @@ const Case kCases[] = {
       "is 10.50 ft; SURGE is in feet [units]",
       "COUNTY.100:14: warning: and 7 more SURGE values that look typed in metres [units]"},
      0, true},
+    {"peak storm tides typed in centimetres",
+     [](Inputs& in) {
+       std::string cm;
+       char buf[16];
+       for (std::size_t at = 0; at < 70; at += 7) {
+         std::snprintf(buf, sizeof buf, "%7.1f", std::stod(in.parameters[13].substr(at, 7)) * 30.48);
+         cm += buf;
+       }
+       in.parameters[13] = cm;
+     },
+     {"COUNTY.IN:2: warning: profile \"R-1\": the peak storm tide of range number 1 is 310.9 ft "
+      "(COUNTY.100:14: columns 1-7), higher than the 30.0 ft of any storm tide on record, and the "
+      "report prints it as ****: typed in centimetres (310.9 cm is 10.20 ft)? SURGE is in feet "
+      "above mean sea level [storm-tide]",
+      "COUNTY.IN:14: warning: profile \"R-4\": the peak storm tide of range number 4 is 320.0 ft "
+      "(COUNTY.100:14: columns 22-28), higher than the 30.0 ft of any storm tide on record, and the "
+      "report prints it as ****: typed in centimetres (320.0 cm is 10.50 ft)? SURGE is in feet "
+      "above mean sea level [storm-tide]",
+      "COUNTY.IN:26: warning: profile \"R-9\": the peak storm tide of range number 9 is 332.2 ft "
+      "(COUNTY.100:14: columns 57-63), higher than the 30.0 ft of any storm tide on record, and the "
+      "report prints it as ****: typed in centimetres (332.2 cm is 10.90 ft)? SURGE is in feet "
+      "above mean sea level [storm-tide]"},
+     0, true},
+    {"a peak storm tide with a digit out of place",
+     [](Inputs& in) { in.parameters[13].replace(21, 7, "  105.0"); },
+     {"COUNTY.IN:14: warning: profile \"R-4\": the peak storm tide of range number 4 is 105.0 ft "
+      "(COUNTY.100:14: columns 22-28), higher than the 30.0 ft of any storm tide on record, and the "
+      "report prints it as ****: a digit out of place (10.5 ft), or typed in centimetres (105.0 cm "
+      "is 3.44 ft)? SURGE is in feet above mean sea level [storm-tide]"},
+     0, true},
     {"DT typed in minutes",
      [](Inputs& in) {
        in.parameters[8] = "DT HOURS               60.0000";

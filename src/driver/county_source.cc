@@ -191,6 +191,15 @@ void CountySource::look_over_storm(const SurveyedProfile& p, std::int32_t IRNG) 
   } else {
     text += ", higher than the " + one_decimal(kHighestStormTide) + " ft of any storm tide on record";
     if (S >= 99.95f) text += ", and the report prints it as ****";
+    // A digit out of place, or centimetres, where either gives a storm tide.
+    const auto storm_tide = [](float v) { return v >= plausible::kLowestStormTide && v <= kHighestStormTide; };
+    std::string causes;
+    if (storm_tide(S / 10.0f)) causes = "a digit out of place (" + one_decimal(S / 10.0f) + " ft)";
+    if (storm_tide(S / 30.48f)) {
+      causes += (causes.empty() ? "" : ", or ") + std::string("typed in centimetres (") + shortest_decimal(S) +
+                " cm is " + two_decimals(S / 30.48f) + " ft)";
+    }
+    text += ": " + (causes.empty() ? std::string() : causes + "? ") + "SURGE is in feet above mean sea level";
   }
   warn_profile(p, p.first_line, kStormTide, text);
 }
