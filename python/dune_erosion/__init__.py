@@ -1052,7 +1052,7 @@ def _tidy(scenarios, parts):
     keys = [k for k in SCENARIO_KEYS if any(k in s for s in scenarios)]
     parts = [p for p in parts if p["ran"]]
     if not parts:
-        return pd.DataFrame(columns=[f"scenario_{k}" for k in keys])
+        return _empty_table(keys)
     ran = [i for p in parts for i in p["ran"]]
     rows = np.array([r for p in parts for r in p["rows"]])
     data = {f"scenario_{k}": np.repeat(np.array([scenarios[i].get(k, np.nan) for i in ran]), rows) for k in keys}
@@ -1062,6 +1062,18 @@ def _tidy(scenarios, parts):
                                       names=["scenario", "profile", "range"])
     table = pd.DataFrame(data, index=index)
     return table.sort_index(level="scenario", sort_remaining=False, kind="stable") if len(parts) > 1 else table
+
+
+def _empty_table(keys):
+    """An ensemble's table of no row (no scenario, or none that ran), with the index, columns and
+    dtypes of one that has rows, so that what is done with the one can be done with the other."""
+    data = {f"scenario_{k}": np.array([], dtype=object if k == "placement" else np.float64) for k in keys}
+    dtypes = {"integer": np.int32, "real": np.float32, "flag": np.bool_}
+    for name, kind, _, _ in _model.profile_columns():
+        data[name] = pd.Categorical([]) if kind == "text" else np.array([], dtype=dtypes[kind])
+    index = pd.MultiIndex.from_arrays([np.array([], dtype=np.int64), data.pop("profile").astype(np.int64),
+                                       data.pop("range")], names=["scenario", "profile", "range"])
+    return pd.DataFrame(data, index=index)
 
 
 def _batches(items, workers, batch):

@@ -542,6 +542,20 @@ def test_sweep_axes_may_be_series_and_arrays_and_progress_is_reported(example):
     assert calls[-1] == (4, 4) and [d for d, _ in calls] == sorted(d for d, _ in calls)
 
 
+def _kinds(table):
+    return ([str(t) if t != "category" else "category" for t in table.dtypes],
+            [str(t) if t != "category" else "category" for t in table.index.dtypes], list(table.index.names))
+
+
+def test_an_ensemble_with_no_row_has_the_columns_of_one_with_rows(example):
+    with_rows = quietly(de.ensemble, example, [{"K": 0.2, "placement": "conserving"}])
+    none_ran = quietly(de.ensemble, example, [{"K": -1.0, "placement": "conserving"}], errors="collect")
+    assert len(none_ran) == 0 and list(none_ran.columns) == list(with_rows.columns)
+    assert _kinds(none_ran) == _kinds(with_rows)
+    nothing = de.ensemble(example, [])
+    assert _kinds(nothing)[1:] == _kinds(with_rows)[1:] and list(nothing.columns) == list(with_rows.columns[2:])
+
+
 @pytest.mark.parametrize("options, message", [({"threads": 0}, r"threads must be a whole number of at least 1"),
                                               ({"processes": -2}, r"processes must be"),
                                               ({"errors": "ignore"}, r"errors is 'raise' or 'collect'")])
