@@ -12,6 +12,8 @@
 #include <cstring>
 #include <map>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -174,15 +176,28 @@ bool is_run_file(std::string_view name) {
 
 namespace {
 
+// One staged file on the disk: "" or what stopped it.
+std::string sync_partial(const std::string& path) {
+  const std::string partial = OutputSet::partial(path);
+  const int fd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return path + ": cannot replace: " + reason(errno);
+  const int synced = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+  ::close(fd);
+  return synced != 0 ? partial + ": " + std::strerror(synced) : "";
+}
+
 // Every staged file on the disk before the first rename, so that a power
-// cut after the renames finds the records, not empty files: each synced in
-// turn, or, for a run of many files (a plot a profile), the folder's whole
-// file system at once, which costs one wait for the disk instead of one a
-// file.
+// cut after the renames finds the records, not empty files: each synced on
+// a thread of its own, all at once, so that the file system commits them
+// together instead of making the run wait for the disk once a file (where a
+// thread cannot be started, on this one); or, for a run of many files (a
+// plot a profile), the folder's whole file system at once. Where files
+// cannot be synced, the first of them in their order stops the run.
 constexpr std::size_t kFilesSyncedOneByOne = 32;
 
 void sync_staged(const std::string& dir, const OutputSet& outputs) {
-  if (outputs.paths().size() > kFilesSyncedOneByOne) {
+  const std::vector<std::string>& paths = outputs.paths();
+  if (paths.size() > kFilesSyncedOneByOne) {
     const int fd = ::open(shown_folder(dir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0 && ::syncfs(fd) == 0) {
       ::close(fd);
@@ -190,13 +205,20 @@ void sync_staged(const std::string& dir, const OutputSet& outputs) {
     }
     if (fd >= 0) ::close(fd);
   }
-  for (const std::string& path : outputs.paths()) {
-    const std::string partial = OutputSet::partial(path);
-    const int fd = ::open(partial.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) throw Error(path + ": cannot replace: " + reason(errno));
-    const int synced = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(fd);
-    if (synced != 0) throw Error(partial + ": " + std::strerror(synced));
+  std::vector<std::string> failures(paths.size());
+  std::vector<std::thread> threads;
+  threads.reserve(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const auto sync = [&failures, &paths, i] { failures[i] = sync_partial(paths[i]); };
+    try {
+      threads.emplace_back(sync);
+    } catch (const std::system_error&) {
+      sync();
+    }
+  }
+  for (std::thread& t : threads) t.join();
+  for (const std::string& failure : failures) {
+    if (!failure.empty()) throw Error(failure);
   }
 }
 
