@@ -4,8 +4,8 @@
 // the golden counties with their options, generated realistic and rough
 // counties (one with its tables, --csv), a county whose profile reads, at a chunk's first profile, grid
 // entries that only the profiles of the chunk before wrote, and runs that
-// stop part way (a profile that ends in its coordinates, one beyond the
-// grid, a disk that fills up).
+// stop part way (a profile that ends in its coordinates, after reading
+// warnings on every profile too, one beyond the grid, a disk that fills up).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -173,6 +173,9 @@ std::vector<County> counties() {
   const std::string whole = generated_survey(4, 80, true);
   all.push_back({"a profile that ends in its coordinates", whole.substr(0, whole.find("R-70   ") + 150),
                  parameter_file(), factor_file(), "", true});
+  const std::string warned = warned_survey(40);
+  all.push_back({"reading warnings on every profile up to one that ends in its coordinates",
+                 warned.substr(0, warned.find("R-33   ") + 150), parameter_file(), factor_file(), "", true});
   all.push_back({"a profile beyond the grid",
                  whole.substr(0, whole.find("R-50   ")) + profile_record("R-50", {{0, 150}, {1000, -60}}) +
                      whole.substr(whole.find("R-51   ")),

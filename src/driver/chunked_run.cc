@@ -97,6 +97,9 @@ class ChunkedRun {
   // The reading thread: the profiles one after the other, a chunk at a time.
   void read_all() {
     double read = 0.0;
+    // The reading's messages so far, counted by kind: a profile's messages
+    // do not word a warning the run's messages would only count.
+    Diagnostics::KindCounts found;
     for (std::size_t seq = 0;; ++seq) {
       Chunk& c = slot(seq);
       if (!wait(c, [&] { return c.state == Chunk::State::Free; })) return;
@@ -108,6 +111,7 @@ class ChunkedRun {
         ApartProfile& p = *c.profiles[i];
         p.messages.clear();
         for (const std::string& f : files_) p.messages.name_file(f);
+        p.messages.count_beyond(found);
         steps_.report_reading_to(p.messages);
         bool more = false;
         try {
@@ -115,6 +119,7 @@ class ChunkedRun {
         } catch (...) {
           c.read_failure = std::current_exception();
         }
+        p.messages.add_counts_to(found);
         if (!more) {
           c.last = true;
           std::swap(c.end_messages, p.messages);

@@ -57,7 +57,7 @@ void Diagnostics::warning(std::string_view file, long line, const RepeatedKind& 
   ++names_[known];
   // Beyond the few shown, a repeating kind is only counted: the list stays
   // small however long the county.
-  if (++repeats_[{r, kind.id}] > kind.shown) return;
+  if (++repeats_[{r, kind.id}] > kind.shown || shown_before(r, kind)) return;
   std::string message = line > 0 ? at_line(file, line, "warning: ") : std::string(file) + ": warning: ";
   message.append(text);
   append_name(message, known);
@@ -66,12 +66,35 @@ void Diagnostics::warning(std::string_view file, long line, const RepeatedKind& 
 }
 
 bool Diagnostics::counted(std::string_view file, const RepeatedKind& kind) {
-  const auto at = repeats_.find({rank(file), kind.id});
-  if (at == repeats_.end() || at->second < kind.shown) return false;
-  ++at->second;
+  const std::size_t r = rank(file);
+  const auto at = repeats_.find({r, kind.id});
+  if (shown_before(r, kind)) {
+    ++repeats_[{r, kind.id}];
+  } else if (at == repeats_.end() || at->second < kind.shown) {
+    return false;
+  } else {
+    ++at->second;
+  }
   ++warnings_;
   ++names_[checked_name(kind.id)];
   return true;
+}
+
+bool Diagnostics::shown_before(std::size_t r, const RepeatedKind& kind) const {
+  if (before_.empty()) return false;
+  const auto at = before_.find({r, kind.id});
+  return at != before_.end() && at->second >= kind.shown;
+}
+
+void Diagnostics::add_counts_to(KindCounts& counts) const {
+  for (const auto& [key, n] : repeats_) counts[{files_[key.first], key.second}] += n;
+}
+
+void Diagnostics::count_beyond(const KindCounts& before) {
+  for (const auto& [key, n] : before) {
+    const auto at = std::find(files_.begin(), files_.end(), key.first);
+    if (at != files_.end()) before_[{static_cast<std::size_t>(at - files_.begin()), key.second}] = n;
+  }
 }
 
 void Diagnostics::error(std::string_view message) { error(message, RepeatedKind{}); }
@@ -230,6 +253,7 @@ void Diagnostics::clear() {
   messages_.clear();
   decimals_.clear();
   repeats_.clear();
+  before_.clear();
   names_.clear();
   errors_ = 0;
   warnings_ = 0;

@@ -63,6 +63,19 @@ class Diagnostics {
   // shows the first.
   void implied_decimals(std::string_view file, long line, std::string_view text);
 
+  // How many warnings and errors of each kind that repeats have been found,
+  // by file: what a reading on another thread has found so far, summed
+  // over the profiles it has read (add_counts_to), so that the messages of
+  // the next profile only count a kind already shown often enough
+  // (count_beyond) instead of wording what the messages it is merged into
+  // would drop.
+  using KindCounts = std::map<std::pair<std::string, std::string_view>, int>;
+  void add_counts_to(KindCounts& counts) const;
+  // From now on a warning whose kind `before` counts at least as often as
+  // it is shown in its file is only counted. `before` holds what was found
+  // before these messages and is merged before them; the files named here.
+  void count_beyond(const KindCounts& before);
+
   // Takes in the messages of `other`, as if found after every message here:
   // a run whose results are looked at on another thread than its reading.
   void merge(const Diagnostics& other);
@@ -116,6 +129,9 @@ class Diagnostics {
   std::vector<Message> messages_;
   std::vector<Decimals> decimals_;
   std::map<std::pair<std::size_t, std::string_view>, int> repeats_;  // warnings of each kind per file
+  std::map<std::pair<std::size_t, std::string_view>, int> before_;  // count_beyond's, per file
+  // Whether a warning of `kind` in file `r` is only counted, its kind shown often enough before.
+  bool shown_before(std::size_t r, const RepeatedKind& kind) const;
   std::map<std::string_view, int> names_;  // warnings of each name
   int errors_ = 0;
   int warnings_ = 0;

@@ -127,5 +127,53 @@ TEST(DiagnosticsTest, MergedMessagesAreThoseFoundInOnePlace) {
   EXPECT_EQ(first.warnings_by_name(), one.warnings_by_name());
 }
 
+TEST(DiagnosticsTest, PiecesThatCountWhatWasShownBeforeMergeIntoTheMessagesOfOnePlace) {
+  // A reading on another thread: each profile's messages in a piece of
+  // their own, told what the pieces before found (count_beyond), merged in
+  // order. Between the pieces the run finds warnings of its own, one of a
+  // kind the pieces find too, so it is shown sooner than the pieces alone
+  // would show it. A kind shown once, another three times, an error, and
+  // a warning of another file.
+  const RepeatedKind kOnce{"duplicate-range", "range names used twice", 1};
+  const auto find_piece = [&](Diagnostics& d, int k) {
+    d.warning("COUNTY.IN", 10L * k, kTab, "tab " + std::to_string(k));
+    if (k % 2 == 0 && !d.counted("COUNTY.IN", kOnce)) d.warning("COUNTY.IN", 10L * k + 1, kOnce, "twice");
+    if (k == 4) d.error("COUNTY.IN:42: an error");
+    if (k % 3 == 0) d.warning("COUNTY.100", k, "units", "units " + std::to_string(k));
+  };
+  const auto find_between = [&](Diagnostics& d, int k) {
+    if (k == 1) d.warning("COUNTY.IN", 15, kTab, "the run's own");
+  };
+  Diagnostics one, merged;
+  for (Diagnostics* d : {&one, &merged}) {
+    d->name_file("COUNTY.100");
+    d->name_file("COUNTY.IN");
+  }
+  Diagnostics::KindCounts found;
+  for (int k = 1; k <= 9; ++k) {
+    find_piece(one, k);
+    find_between(one, k);
+    Diagnostics piece;
+    piece.name_file("COUNTY.100");
+    piece.name_file("COUNTY.IN");
+    piece.count_beyond(found);
+    find_piece(piece, k);
+    piece.add_counts_to(found);
+    merged.merge(piece);
+    find_between(merged, k);
+  }
+  EXPECT_EQ(merged.render(), one.render());
+  EXPECT_EQ(merged.errors(), one.errors());
+  EXPECT_EQ(merged.warnings(), one.warnings());
+  EXPECT_EQ(merged.warnings_by_name(), one.warnings_by_name());
+  // The pieces beyond the first few word nothing of what is counted.
+  Diagnostics late;
+  late.name_file("COUNTY.IN");
+  late.count_beyond(found);
+  late.warning("COUNTY.IN", 500, kTab, "tab");
+  EXPECT_EQ(late.render(), "");
+  EXPECT_EQ(late.warnings(), 1);
+}
+
 }  // namespace
 }  // namespace dune
