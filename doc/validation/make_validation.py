@@ -100,7 +100,7 @@ class Case:
         pts = self.points()
         s = "VAL idealised county\n"
         s += "%-8s06/2024 %2d%12.3f%12.3f%7.2f\n" % ("R-1", 1, 0.0, 0.0, 0.0)
-        s += "%-8s%-8s%-8s%3d%3d%3d%3d\n" % ("NAVD88", "FT", "SEAWARD", len(pts), 0, 0, 0)
+        s += "%-8s%-8s%-8s%3d%3d%3d%3d\n" % ("MSL", "FT", "SEAWARD", len(pts), 0, 0, 0)
         s += "idealised: berm, face, Dean curve\n"
         for i, (x, z) in enumerate(pts):
             s += "%7.1f %7.2f" % (x, z)
