@@ -559,6 +559,10 @@ TEST(HostileInputTest, MessagesAreOneLineEach) {
        "dune-erosion: DIR/COUNTY.IN:2: warning: profile \"R-1\\x1B]0;\\x07\": the range name gives "
        "range number 1: the number is read from the third character on, at most three digits "
        "(\"R-17\" is range 17) [range-name]\n"
+       "dune-erosion: DIR/COUNTY.IN:2: warning: profile \"R-1\\x1B]0;\\x07\": the range name or the "
+       "date holds a control character, which a terminal showing a file could take for a command: the "
+       "tables, plots and map show it as U+FFFD (\"R-1\xEF\xBF\xBD]0;\xEF\xBF\xBD\"); the eight files "
+       "keep the bytes as they are [control-character]\n"
        "dune-erosion: DIR/COUNTY.IN:5: warning: profile \"R-1\\x1B]0;\\x07\": the distance "
        "decreases from 160.0 to 110.0 ft at point 5 [distance-order]\n"},
       {"a Latin-1 range name", "", decreasing("R-4\xe9"),

@@ -598,7 +598,7 @@ def test_titles_must_be_two_texts(example):
     (b"R-1\xe9    ", "R-1\u00e9", "R-1\u00e9", "R-1\u00e9", "[latin-1]"),
     (b"R-1\xc3\xa9   ", "R-1\u00e9", "R-1\u00e9", "R-1\u00e9", None),
     (b"R\xc3\xa9\xe9\x85   ", "R\u00e9\u00e9\x85", "R\u00e9\u00e9\ufffd", "R\u00e9\u00e9\ufffd", "[latin-1]"),
-    (b"R\x1b[1m\xc2\x9b  ", "R\x1b[1m\x9b", "R\ufffd[1m\ufffd", "R\ufffd[1m\ufffd", None),
+    (b"R\x1b[1m\xc2\x9b  ", "R\x1b[1m\x9b", "R\ufffd[1m\ufffd", "R\ufffd[1m\ufffd", "[control-character]"),
     (b"=1+1    ", "=1+1", "=1+1", "'=1+1", "[formula-name]")])
 def test_a_range_name_of_any_bytes_reads_runs_and_tables_in_pandas(tmp_path, name, text, in_results, shown, warned):
     """An old file's Latin-1 range name, a UTF-8 one, a mix, one holding

@@ -25,6 +25,7 @@ const RepeatedKind kDuplicate{"duplicate-range", "range names used twice"};
 const RepeatedKind kFormula{"formula-name", "range names a spreadsheet would take for a formula"};
 // Said once a file: the names of an old file are Latin-1 throughout.
 const RepeatedKind kLatin1{"latin-1", "profiles whose range name or date is not UTF-8", 1};
+const RepeatedKind kControl{"control-character", "profiles whose range name or date holds a control character", 1};
 const RepeatedKind kElevation{"elevation", "profiles with a point far above any dune or a spike"};
 const RepeatedKind kUnits{"units", "profiles whose header or depths look like another unit or datum"};
 const RepeatedKind kShifted{"shifted-profile", "profiles lying wholly above or below their neighbours"};
@@ -166,6 +167,12 @@ void CountySource::look_over_texts(const SurveyedProfile& p, const std::string& 
                  "the range name or the date holds bytes that are not UTF-8: they are read as "
                  "Latin-1 (\"" + utf8_from_latin1(name) + "\") in the tables, plots and map; the "
                  "eight files keep the bytes as they are");
+  }
+  if (holds_control_character(p.header.RNG) || holds_control_character(p.header.text2)) {
+    warn_profile(p, p.first_line, kControl,
+                 "the range name or the date holds a control character, which a terminal showing a "
+                 "file could take for a command: the tables, plots and map show it as U+FFFD (\"" +
+                     text_for_files(name) + "\"); the eight files keep the bytes as they are");
   }
 }
 

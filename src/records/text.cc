@@ -77,6 +77,8 @@ std::string text_for_files(std::string_view s) {
   return out;
 }
 
+bool holds_control_character(std::string_view s) { return text_for_files(s) != utf8_from_latin1(s); }
+
 bool starts_like_a_formula(std::string_view text) {
   return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }

@@ -30,6 +30,9 @@ std::string utf8_from_latin1(std::string_view s);
 // byte) as U+FFFD, the replacement character.
 std::string text_for_files(std::string_view s);
 
+// Whether `s` holds a character text_for_files() replaces.
+bool holds_control_character(std::string_view s);
+
 // Whether a spreadsheet opening a table would take a cell beginning as
 // `text` does for a formula: it starts with =, +, -, @, a TAB or a
 // carriage return (OWASP's list for CSV files).

@@ -42,6 +42,7 @@ constexpr WarningName kNames[] = {
     {"duplicate-range", "a range name used twice"},
     {"formula-name", "a range name a spreadsheet would take for a formula: the tables show it as text"},
     {"latin-1", "a range name or date that is not UTF-8: read as Latin-1 beside the eight files"},
+    {"control-character", "a range name or date holding a control character: U+FFFD beside the eight files"},
     {"blank-header", "a blank line where a profile's header should stand"},
     {"survey-end", "the survey ending at a line that cannot be a header"},
     // The folder.
