@@ -130,9 +130,9 @@ void look_over_storm_tides(const StormParameters& p, StormTableReport& report) {
                                two_decimals(S * plausible::kFeetPerMetre) + " ft";
     // Only a hydrograph whose peak is a storm tide in feet is compared: one
     // of shape alone (per cent of its peak, say) scales as well.
-    const bool levels_in_feet = p.SMAX(J) >= 3.0f && p.SMAX(J) <= plausible::kHighestStormTide;
-    const bool below_its_hydrograph = J > 0 && levels_in_feet && S < p.SMAX(J) / 2.5f;
     // A range outside every group (J = 0) has no hydrograph to be below.
+    const bool levels_in_feet = J > 0 && p.SMAX(J) >= 3.0f && p.SMAX(J) <= plausible::kHighestStormTide;
+    const bool below_its_hydrograph = levels_in_feet && S < p.SMAX(J) / 2.5f;
     const std::string against = !below_its_hydrograph ? std::string()
                                                       : ", well below the " + shortest_decimal(p.SMAX(J)) +
                                                             " ft peak of hydrograph " + std::to_string(J) +
