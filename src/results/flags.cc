@@ -5,6 +5,13 @@
 #include "results/numbers.h"
 
 namespace dune {
+namespace {
+
+std::string_view moved_without_storm_text(const ProfileFlags& f) {
+  return f.no_storm_step ? kMovedWithoutStorm : kMovedWithoutStormTide;
+}
+
+}  // namespace
 
 // Each row: column, meaning, on the map; badge, --summary's words, the
 // page's name and brief name, colour; severity, rule, text, figure.
@@ -45,15 +52,16 @@ const std::array<FlagKind, 7> kFlagKinds = {{
      "no-storm", "without a storm", "no storm", "no storm", "#4d4d4d",  //
      Severity::Unmodelled, [](const ProfileFlags& f) { return f.no_storm; },
      [](const ProfileFigures& f, double) {
-       return f.flags.moved_without_storm ? std::string(kMovedWithoutStorm) : std::string("no storm");
+       return f.flags.moved_without_storm ? std::string(moved_without_storm_text(f.flags))
+                                          : std::string("no storm");
      },
      [](const ProfileFigures& f, double) { return std::string(f.flags.moved_without_storm ? "yet moved" : ""); }},
     // Told within the no-storm flag's text: no badge of its own, not in
     // --summary; counted on the page when a profile carries it.
     {"moved_without_storm", "range without a storm, yet contours moved", false,  //
-     "", "", "no storm, yet contours moved (the slope relaxation)", "", "#4d4d4d",  //
+     "", "", "no storm, yet contours moved", "", "#4d4d4d",  //
      Severity::Unmodelled, [](const ProfileFlags& f) { return f.moved_without_storm; },
-     [](const ProfileFigures&, double) { return std::string(kMovedWithoutStorm); },
+     [](const ProfileFigures& f, double) { return std::string(moved_without_storm_text(f.flags)); },
      [](const ProfileFigures&, double) { return std::string(); }},
     {"volume_invalid", "eroded volume NaN or negative", true,  //
      "invalid", "with a NaN or negative volume", "volume NaN or negative", "volume NaN or < 0", "#000000",  //

@@ -109,6 +109,7 @@ ProfileFlags flags_of(const ProfileFigures& f, const WorkingGrid& g, const Storm
   flags.shallow_survey = f.survey_low_ft > kSurveyDepthFt;
   flags.no_storm = series.NT == 0 || !(series.WTL > 0.0);
   flags.moved_without_storm = flags.no_storm && any_moved(g, ITOP);
+  flags.no_storm_step = series.NT == 0;
   flags.volume_invalid = !(VOLE >= 0.0);
   return flags;
 }

@@ -53,7 +53,10 @@ struct ProfileFlags {
   bool no_storm = false;        // no storm step or no storm tide for the range
   bool moved_without_storm = false;  // no storm, yet contours moved: the slope relaxation
                                      // after the storm moves a submerged slope steeper than
-                                     // its limit whatever the water did
+                                     // its limit whatever the water did, and a range with
+                                     // storm steps but no storm tide has its steps run at
+                                     // the datum's level
+  bool no_storm_step = false;   // the range has no storm step at all (no group, no hydrograph)
   bool volume_invalid = false;  // the eroded volume is NaN or negative
 };
 
@@ -94,9 +97,15 @@ double landward_face_ft(const WorkingGrid& g, int J, int ITOP);
 // The retreat of the contour at `elevation` ft.
 Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation);
 
-// The no-storm flag's text when contours moved all the same.
+// The no-storm flag's text when contours moved all the same: without a
+// storm step only the slope relaxation can move them; a range whose storm
+// tide is 0 (no SURGE value) still has its storm steps, run at that level,
+// and the waves reshape the profile there.
 constexpr std::string_view kMovedWithoutStorm =
     "no storm, yet the model moves contours: the relaxation of the submerged slope";
+constexpr std::string_view kMovedWithoutStormTide =
+    "no storm tide, yet the model moves contours: its storm steps still run, at a level of 0 ft "
+    "or below";
 
 // How a contour moved, as a person reads it: "retreated 118.8 ft",
 // "advanced 112.8 ft seaward", "did not move"; never a negative retreat.

@@ -319,6 +319,9 @@ TEST(ProfileFiguresTest, EachFlagsTextInItsPlace) {
        {{"survey-end", "eroded to 3.0 ft from the landward end of the survey"}}},
       {"no storm", 0.0, 10, 0.0, -25.0f, 0.0, {{"no-storm", "no storm"}}},
       {"no storm, yet moved", 0.0, 0, 0.4, -25.0f, -1.0, {{"no-storm", std::string(kMovedWithoutStorm)}}},
+      // Storm steps without a storm tide: they run at 0 ft, and move contours themselves.
+      {"no storm tide, yet moved", 0.0, 10, 0.4, -25.0f, -1.0,
+       {{"no-storm", std::string(kMovedWithoutStormTide)}}},
       // The volume first, whatever else the profile carries.
       {"NaN volume, overtopped", 10.5, 10, nan, -25.0f, -10.0,
        {{"invalid", "volume NaN or negative"}, {"overtopped", "overtopped by 0.5 ft"}}},
