@@ -245,7 +245,9 @@ TEST(TablesRunTest, TheSandBalanceClosesFromTheContoursTable) {
     for (const auto& row : records(c.read("contours.csv"), kContoursHeader)) {
       Areas& a = by_profile[row.at("profile")];
       const bool cut = row.at("cut_through") == "1";
-      if (cut) EXPECT_FALSE(row.at("landward_face_ft").empty()) << row.at("range");
+      if (cut) {
+        EXPECT_FALSE(row.at("landward_face_ft").empty()) << row.at("range");
+      }
       const std::string& after = cut ? row.at("landward_face_ft") : row.at("retreat_landward_ft");
       if (after.empty()) continue;
       const double width = cut ? static_cast<double>(read_back<float>(row.at("pre_storm_ft"))) -
