@@ -99,14 +99,15 @@ bool any_moved(const WorkingGrid& g, int ITOP) {
 ProfileFlags flags_of(const ProfileFigures& f, const WorkingGrid& g, const StormSeries& series,
                       double VOLE, int ITOP) {
   ProfileFlags flags;
-  flags.overtopped = series.WTL > f.crest_ft;
+  // A profile without a surveyed point has no crest and no depth to speak of.
+  flags.overtopped = std::isfinite(f.crest_ft) && series.WTL > f.crest_ft;
   flags.cut_through_down_to = std::clamp(ITOP - 1, 0, last_contour(g));
   if (flags.cut_through_down_to > 0) {
     flags.cut_through_down_to_ft = elevation(g, flags.cut_through_down_to);
   }
   flags.erosion_at_survey_end =
       f.limit.found && f.limit.x_ft - f.survey_start_ft <= kSurveyEndMargin;
-  flags.shallow_survey = f.survey_low_ft > kSurveyDepthFt;
+  flags.shallow_survey = std::isfinite(f.survey_low_ft) && f.survey_low_ft > kSurveyDepthFt;
   flags.no_storm = series.NT == 0 || !(series.WTL > 0.0);
   flags.moved_without_storm = flags.no_storm && any_moved(g, ITOP);
   flags.no_storm_step = series.NT == 0;

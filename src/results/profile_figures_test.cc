@@ -292,6 +292,11 @@ TEST(ProfileFiguresTest, FlagTextsAtTheirEdges) {
   EXPECT_EQ(flag_texts(near.figures(), near.series.WTL),
             (std::vector<FlagText>{{"survey-end", "eroded to 3.0 ft from the landward end of the survey"}}));
   EXPECT_EQ(survey_end.figure(near.figures(), 0.0), "3.0");
+  // A profile without a surveyed point is neither overtopped nor surveyed
+  // "to +inf ft only": it has no crest and no depth.
+  Beach none(10, -25);
+  none.survey->header.NPA = 0;
+  EXPECT_EQ(flag_texts(none.figures(), 9.0), std::vector<FlagText>{});
   Beach crest(10, -25);
   crest.survey->HIN(1) = 10.6f;
   crest.series.WTL = 10.7;
