@@ -283,6 +283,35 @@ TEST(PlotsRunTest, TheChartBreaksWhereTheRangesJump) {
             std::string::npos);
 }
 
+// The golden offshore county's long flags (no storm tide with a cut dune,
+// erosion past the survey's end): every flag line fits the plot's width,
+// split in two where one would not; no flag reads "inf".
+TEST(PlotsRunTest, FlagLinesStayOnThePlot) {
+  const std::filesystem::path from = std::filesystem::path(DUNE_SOURCE_DIR) / "tests" / "golden" / "offshore";
+  ScratchCounty c;
+  c.write_inputs(slurp(from / "COUNTY.IN"), slurp(from / "COUNTY.100"), slurp(from / "efact5.dat"));
+  ASSERT_EQ(run_county(c.dir(), RunOptions{.csv = false, .plot = true}).status, 0);
+  int split = 0;
+  for (const auto& e : std::filesystem::directory_iterator(c.name("plots"))) {
+    if (e.path().extension() != ".svg") continue;
+    const std::string svg = slurp(e.path());
+    SCOPED_TRACE(e.path().filename().string());
+    for (const char* id : {"id=\"flags\"", "id=\"flags-2\""}) {
+      const std::size_t at = svg.find(id);
+      if (at == std::string::npos) continue;
+      const std::size_t from_text = svg.find('>', at) + 1;
+      const std::string line = svg.substr(from_text, svg.find('<', from_text) - from_text);
+      std::size_t characters = 0;
+      for (char ch : line) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+      // 98 characters of the bold 15-unit type fill the 910 units beside the margin.
+      EXPECT_LE(characters, 98u) << line;
+      EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+      split += std::string(id) == "id=\"flags-2\"";
+    }
+  }
+  EXPECT_GE(split, 2);  // R-95 and NO-RANGE at least
+}
+
 // A survey without a profile: a page with an empty table and an empty
 // chart, every coordinate a number.
 // A survey without profiles fails, and draws no page.

@@ -263,7 +263,7 @@ struct Entry {
 };
 
 // Three rows of three entries.
-void legend(Svg& svg, double y) {
+void legend(Svg& svg, double y, double row_step) {
   const Entry entries[] = {
       {"surveyed", Entry::Mark::Dots, &kSurveyed, nullptr},
       {"initial smoothed (pre-storm)", Entry::Mark::Line, &kInitial, nullptr},
@@ -278,7 +278,7 @@ void legend(Svg& svg, double y) {
   for (std::size_t i = 0; i < std::size(entries); ++i) {
     const Entry& e = entries[i];
     const double x = kLeft + 290.0 * static_cast<double>(i % 3);
-    const double row_y = y + 22.0 * static_cast<double>(i / 3);
+    const double row_y = y + row_step * static_cast<double>(i / 3);
     switch (e.mark) {
       case Entry::Mark::Crest: svg.out() += crest_marker(x + 15, row_y, 11); break;
       case Entry::Mark::Area:
@@ -515,6 +515,34 @@ void document_start(Svg& svg, const PlotLayout& p, const std::string& name) {
   s += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
 }
 
+// The width a line of the heading's bold text takes, over-estimated: 9.2
+// units a character at the plot's 15-unit type.
+constexpr double kFlagWidth = kWidth - kLeft - 8;
+double text_width(std::string_view text) {
+  double n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return 9.2 * n;
+}
+
+// The flags in one line, or split between two flags into two when one
+// line would run off the plot.
+std::vector<std::string> flag_lines(const std::vector<FlagText>& flags) {
+  const std::string kBetween = "  \u00b7  ";
+  std::string all = "\u26a0 ";
+  for (std::size_t i = 0; i < flags.size(); ++i) all += (i == 0 ? std::string() : kBetween) + flags[i].text;
+  if (text_width(all) <= kFlagWidth || flags.size() < 2) return {all};
+  std::vector<std::string> lines{"\u26a0 " + flags[0].text, ""};
+  for (std::size_t i = 1; i < flags.size(); ++i) {
+    const std::string with = lines[0] + kBetween + flags[i].text;
+    if (lines[1].empty() && text_width(with) <= kFlagWidth) {
+      lines[0] = with;
+    } else {
+      lines[1] += (lines[1].empty() ? std::string() : kBetween) + flags[i].text;
+    }
+  }
+  return lines;
+}
+
 // Heading: the study, the profile, its figures and its flags.
 void heading(Svg& svg, const ProfileResult& r, const std::string& name) {
   const WorkingGrid& g = r.grid;
@@ -547,12 +575,25 @@ void heading(Svg& svg, const ProfileResult& r, const std::string& name) {
     svg.text(kLeft + 20, 141, reason, "id=\"residual\" font-size=\"14\" fill=\"#444444\"");
   }
   const std::vector<FlagText> flags = flag_texts(fig, WTL);
-  std::string flag_line;
-  for (const FlagText& f : flags) flag_line += (flag_line.empty() ? "" : "  \u00b7  ") + f.text;
-  svg.text(kLeft, 164, flags.empty() ? "no flags" : "\u26a0 " + flag_line,
-           std::string("id=\"flags\" font-weight=\"bold\" fill=\"") +
-               (flags.empty() ? "#444444" : kFlagColour) + "\"");
-  legend(svg, 190);
+  if (flags.empty()) {
+    svg.text(kLeft, 164, "no flags", "id=\"flags\" font-weight=\"bold\" fill=\"#444444\"");
+    legend(svg, 190, 22);
+    return;
+  }
+  // Two lines when one would run off the plot, the legend closer below.
+  const std::vector<std::string> lines = flag_lines(flags);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string attrs = std::string("id=\"flags") + (i == 0 ? "" : "-2") +
+                        "\" font-weight=\"bold\" fill=\"" + kFlagColour + "\"";
+    // Squeezed to the width only where even a line of its own is too long.
+    if (text_width(lines[i]) > kFlagWidth) attrs += " textLength=\"" + px(kFlagWidth) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+    svg.text(kLeft, 162 + 18.0 * static_cast<double>(i), lines[i], attrs);
+  }
+  if (lines.size() == 1) {
+    legend(svg, 190, 22);
+  } else {
+    legend(svg, 202, 17);
+  }
 }
 
 // The upper panel, the zone of change: its title, axes, areas, lines and

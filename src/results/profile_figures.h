@@ -104,8 +104,7 @@ Retreat retreat_at(const WorkingGrid& g, int ITOP, float elevation);
 constexpr std::string_view kMovedWithoutStorm =
     "no storm, yet the model moves contours: the relaxation of the submerged slope";
 constexpr std::string_view kMovedWithoutStormTide =
-    "no storm tide, yet the model moves contours: its storm steps still run, at a level of 0 ft "
-    "or below";
+    "no storm tide, yet the model moves contours: its storm steps still run, at 0 ft or below";
 
 // How a contour moved, as a person reads it: "retreated 118.8 ft",
 // "advanced 112.8 ft seaward", "did not move"; never a negative retreat.
