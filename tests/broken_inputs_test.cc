@@ -566,6 +566,22 @@ const Case kCases[] = {
       "COUNTY.100:41: warning: column 21 holds \"9\", past the end of the record (20 columns), where "
       "nothing is read [past-record]"},
      0, true},
+    {"a profile's two header lines swapped",
+     [](Inputs& in) { std::swap(in.survey[13], in.survey[14]); },
+     {"COUNTY.IN:14: warning: columns 17-18: \"OF\" is not an integer (I2: a whole number in its 2 "
+      "columns, e.g. 12): not a profile header, so the survey ends here after 1 profile; this line "
+      "and the 103 after it that hold more than blanks are not read; it reads as a profile's second "
+      "header line and the next as a first: are the two header lines of the profile swapped? the "
+      "line with the range name comes first [survey-end]"},
+     0, false},  // one profile: the report has no totals
+    {"two counties' surveys joined in one file",
+     [](Inputs& in) { in.survey_tail = joined(in.survey); },
+     {"COUNTY.IN:118: warning: columns 17-18: \"TY\" is not an integer (I2: a whole number in its 2 "
+      "columns, e.g. 12): not a profile header, so the survey ends here after 10 profiles; this line "
+      "and the 116 after it that hold more than blanks are not read; the next line reads as a "
+      "profile's first header line: is this the county-code line of another county's survey joined "
+      "on? each county is a folder of its own [survey-end]"},
+     0, true},
     {"blank lines at the end of the survey",
      [](Inputs& in) { in.survey_tail = "\n   \n\r\n"; },
      {}, 0, true},

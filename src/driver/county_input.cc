@@ -28,6 +28,29 @@ const RepeatedKind kBlankHeader{"blank-header", "blank lines where a profile's f
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// Whether columns [from, from + width) of a line hold an integer.
+bool integer_in(std::string_view line, std::size_t from, std::size_t width) {
+  std::int32_t number = 0;
+  return line.size() >= from + width && !blank(line.substr(from, width)) &&
+         read_integer(line.substr(from, width), number) == FieldStatus::Ok;
+}
+
+// The shapes of a profile's two header lines, as a line out of place shows
+// them: a word from column 1 (a coordinate line starts with blanks), with an
+// integer in columns 17-18 on the first, the count in columns 25-27 on the
+// second.
+bool starts_with_a_word(std::string_view line) {
+  return !line.empty() && std::isalpha(static_cast<unsigned char>(line[0]));
+}
+bool looks_like_first_header(std::string_view line) { return starts_with_a_word(line) && integer_in(line, 16, 2); }
+bool looks_like_second_header(std::string_view line) { return starts_with_a_word(line) && integer_in(line, 24, 3); }
+// Whether columns 1-8 hold a digit, as a range name does (its range number)
+// and a county-code line's words need not.
+bool names_a_range(std::string_view line) {
+  const std::string_view name = line.substr(0, std::min<std::size_t>(line.size(), 8));
+  return name.find_first_of("0123456789") != std::string_view::npos;
+}
+
 // Whether a line reads as a coordinate line rather than a header line: its
 // first distance and elevation are numbers.
 bool looks_like_coordinates(std::string_view line) {
@@ -267,11 +290,22 @@ void CountyInput::survey_ends_at(const std::string& why_not) {
   end_reason_ = "line " + std::to_string(in.line_number()) + " cannot be a profile's first header line: " + text;
   // Said by the error of a survey without a profile.
   if (profiles_ == 0) return;
+  const std::string here(in.last_line());
+  std::string_view next;
+  const bool header_follows = in.peek_line(next) && looks_like_first_header(next);
   const long rest = in.non_blank_lines_left();
   text += ": not a profile header, so the survey ends here after " + profiles_counted(profiles_) +
           "; this line" +
           (rest == 0 ? " is" : " and the " + std::to_string(rest) + " after it that hold more than blanks are") +
           " not read";
+  // What the line likely is, where the next one reads as a first header line.
+  if (header_follows && looks_like_second_header(here)) {
+    text += "; it reads as a profile's second header line and the next as a first: are the two "
+            "header lines of the profile swapped? the line with the range name comes first";
+  } else if (header_follows && starts_with_a_word(here) && !names_a_range(here)) {
+    text += "; the next line reads as a profile's first header line: is this the county-code line "
+            "of another county's survey joined on? each county is a folder of its own";
+  }
   in.warn(in.line_number(), "survey-end", text);
 }
 
@@ -280,9 +314,7 @@ std::string CountyInput::no_profile_message() const {
                      (end_reason_.empty() ? std::string("no profile follows it") : end_reason_);
   if (not_text_.empty()) {
     // A survey whose county-code line was deleted: its first header line was taken for it.
-  std::int32_t number = 0;
-  if (county_line_.size() >= 18 && read_integer(std::string_view(county_line_).substr(16, 2), number) ==
-                                       FieldStatus::Ok && !blank(county_line_.substr(16, 2))) {
+  if (looks_like_first_header(county_line_)) {
     text += "; line 1 reads as a profile's first header line: is the county-code line missing? it "
             "comes first, before the first profile";
   }
