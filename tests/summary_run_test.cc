@@ -55,11 +55,13 @@ TEST(SummaryRunTest, FlagCountsAreTheRowsThatCarryEachFlag) {
     for (const Flag& f : flags) {
       long carried = 0;
       for (const auto& row : rows) carried += row.at(f.column) == "1";
-      EXPECT_NE(out.str().find(" " + std::to_string(carried) + " " + f.summary), std::string::npos)
-          << f.summary << ": " << out.str();
-      EXPECT_NE(page.find("<tr><th>" + std::string(f.page) + "</th><td>" + std::to_string(carried) + "</td></tr>"),
-                std::string::npos)
-          << f.page;
+      // Built by appending: g++ 12 gives a false -Wrestrict for "literal" + std::string&&.
+      std::string counted = " ";
+      counted.append(std::to_string(carried)).append(" ").append(f.summary);
+      EXPECT_NE(out.str().find(counted), std::string::npos) << f.summary << ": " << out.str();
+      std::string row = "<tr><th>";
+      row.append(f.page).append("</th><td>").append(std::to_string(carried)).append("</td></tr>");
+      EXPECT_NE(page.find(row), std::string::npos) << f.page;
       if (std::string(f.column) == "cut_through") cut = carried;
     }
     EXPECT_EQ(cut == 0, c == &high) << cut;

@@ -22,6 +22,14 @@ void append_code_point(std::string& out, unsigned cp) {
   }
 }
 
+// "\\u" and the character's code in (at least) four hex digits, as JSON
+// escapes a control character.
+void append_json_escape(std::string& out, unsigned code) {
+  char escape[16];  // room for any unsigned, though a control takes four digits
+  std::snprintf(escape, sizeof escape, "\\u%04x", code);
+  out += escape;
+}
+
 // Length of the UTF-8 character starting at s[i] that XML may hold (not
 // the noncharacters U+FFFE and U+FFFF), 0 if there is none.
 std::size_t xml_length(std::string_view s, std::size_t i) {
@@ -85,15 +93,11 @@ std::string json_string(std::string_view text) {
       s += '\\';
       s += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      s += escape;
+      append_json_escape(s, c);
     } else if (c >= 0x80) {
       const std::size_t n = xml_length(text, i);
       if (const unsigned control = n == 0 && c < 0xA0 ? c : c1_control(text, i, n)) {
-        char escape[8];  // a C1 control character, of Latin-1 or in UTF-8
-        std::snprintf(escape, sizeof escape, "\\u%04x", control);
-        s += escape;
+        append_json_escape(s, control);  // a C1 control character, of Latin-1 or in UTF-8
         if (n > 0) {
           i += n;
           continue;
