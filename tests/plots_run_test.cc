@@ -308,7 +308,10 @@ TEST(PlotsRunTest, FlagLinesStayOnThePlot) {
       EXPECT_EQ(line.find("inf"), std::string::npos) << line;
       split += std::string(id) == "id=\"flags-2\"";
     }
+    // R-4 has no surveyed point: its heading says so instead of "-inf ft".
+    EXPECT_EQ(svg.find("inf ft"), std::string::npos);
   }
+  EXPECT_NE(slurp(c.name("plots/008-R-4.svg")).find("no surveyed point"), std::string::npos);
   EXPECT_GE(split, 2);  // R-95 and NO-RANGE at least
 }
 

@@ -562,7 +562,9 @@ void heading(Svg& svg, const ProfileResult& r, const std::string& name) {
   svg.text(kLeft, 78,
            "peak storm tide " + signed_fixed(WTL, 1) + " ft  \u00b7  A " + fixed(r.A, 4, "\u2212") +
                " ft<tspan baseline-shift=\"super\" font-size=\"11\">1/3</tspan>  \u00b7  dune elevation " + signed_fixed(g.IDUNE, 0) +
-               " ft  \u00b7  highest surveyed point " + signed_fixed(fig.crest_ft, 1) + " ft");
+               " ft  \u00b7  " +
+               (std::isfinite(fig.crest_ft) ? "highest surveyed point " + signed_fixed(fig.crest_ft, 1) + " ft"
+                                            : std::string("no surveyed point")));
   svg.text(kLeft, 100,
            "volume eroded " + fixed(r.VOLE, 2, "\u2212") +
                " yd\u00b3/ft (report: above the datum, down to the first contour that advanced)");
