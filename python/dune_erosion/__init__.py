@@ -527,7 +527,7 @@ def _frame(columns, index):
     """A table of the extension as a DataFrame, the columns named in ``index`` as its index."""
     data = {name: _column(kind, values, texts) for name, kind, values, texts, _, _ in columns}
     keys = pd.MultiIndex.from_arrays([data.pop(name) for name in index], names=index)
-    return pd.DataFrame(data, index=keys)
+    return pd.DataFrame(data, index=keys, copy=False)
 
 
 def _points(x, z, offsets, profiles):
@@ -538,7 +538,7 @@ def _points(x, z, offsets, profiles):
     name, kind, codes, texts = next(c[:4] for c in profiles if c[0] == "range")
     ranges = pd.Categorical.from_codes(np.repeat(codes, counts), categories=texts)
     keys = pd.MultiIndex.from_arrays([number, ranges, point], names=["profile", "range", "point"])
-    return pd.DataFrame({"x_ft": x, "z_ft": z}, index=keys)
+    return pd.DataFrame({"x_ft": x, "z_ft": z}, index=keys, copy=False)
 
 
 class Results:
