@@ -287,6 +287,12 @@ const Case kCases[] = {
       "is 10.50 ft; SURGE is in feet [units]",
       "COUNTY.100:14: warning: and 7 more SURGE values that look typed in metres [units]"},
      0, true},
+    {"DT typed in days",
+     [](Inputs& in) { in.parameters[8] = "DT HOURS                0.0417"; },
+     {"COUNTY.100:9: warning: columns 21-30: the storm of hydrograph 1, the longest, lasts 40 steps "
+      "of DT = 0.0417 h, 1.67 h, shorter than a storm tide rises and falls (a quarter of a tidal "
+      "cycle, 3 h, at least): DT is in hours; typed in days? write 1.00 for 0.0417 days [units]"},
+     0, true},
     {"peak storm tides typed in centimetres",
      [](Inputs& in) {
        std::string cm;

@@ -157,6 +157,15 @@ void look_over_storm_length(const StormParameters& p, StormTableReport& report) 
   }
   if (longest == 0) return;
   const float hours = static_cast<float>(p.NH(longest)) * p.DT;
+  if (hours > 0.0f && hours < plausible::kShortestStorm) {
+    report.storm_length("the storm of hydrograph " + std::to_string(longest) + ", the longest, lasts " +
+                        std::to_string(p.NH(longest)) + " steps of DT = " + shortest_decimal(p.DT) + " h, " +
+                        two_decimals(hours) +
+                        " h, shorter than a storm tide rises and falls (a quarter of a tidal cycle, 3 h, "
+                        "at least): DT is in hours; typed in days? write " + two_decimals(p.DT * 24.0f) +
+                        " for " + shortest_decimal(p.DT) + " days");
+    return;
+  }
   if (!(hours > plausible::kLongestStorm)) return;
   std::string text = "the storm of hydrograph " + std::to_string(longest) + " lasts " +
                      std::to_string(p.NH(longest)) + " steps of DT = " + shortest_decimal(p.DT) +

@@ -28,6 +28,9 @@ inline constexpr float kHighestStormTide = 30.0f;
 // How long a storm's high water lasts, h: a hurricane's a day, the longest
 // northeasters five days.
 inline constexpr float kLongestStorm = 120.0f;
+// And at least: a storm tide rises and falls over a quarter of a tidal
+// cycle (12.4 h) or more.
+inline constexpr float kShortestStorm = 3.0f;
 // A surveyed point, ft above the datum: above the dunes a storm reaches.
 inline constexpr float kHighestPoint = 60.0f;
 // A point that stands out from both of its neighbours by more than this, ft.
