@@ -1,5 +1,6 @@
 #include "driver/chunked_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -31,17 +32,20 @@ struct Chunk {
 class ChunkedRun {
  public:
   ChunkedRun(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan)
-      : steps_(steps), diagnostics_(diagnostics), files_(diagnostics.files()) {
+      : steps_(steps),
+        diagnostics_(diagnostics),
+        files_(diagnostics.files()),
+        start_(std::make_unique<const RunState>(steps.state())) {
     // The profiles of a chunk are made as the reading first comes to them:
     // a small county takes the memory of its own profiles only.
     for (int k = 0; k < std::max(plan.window, 1); ++k) {
       window_.push_back(std::make_unique<Chunk>());
       window_.back()->profiles.resize(static_cast<std::size_t>(std::max(plan.profiles, 1)));
     }
-    for (int m = 0; m < std::max(plan.models, 1); ++m) models_.push_back(steps.apart_model());
+    for (int m = 0; m < std::max(plan.models, 1); ++m) models_.push_back(steps.apart_model(*start_));
   }
 
-  void run() {
+  long run() {
     std::vector<std::thread> threads;
     // Where the writing failed, or the threads could not all be started:
     // the run on one thread does it all.
@@ -60,6 +64,7 @@ class ChunkedRun {
     if (failed) throw ChunkedRunFailed();
     // Where the run on one thread stops too, with the same records written.
     if (input_failure_) std::rethrow_exception(input_failure_);
+    return modelled_again_;
   }
 
  private:
@@ -189,14 +194,14 @@ class ChunkedRun {
     for (int i = 0; i < c.count; ++i) {
       ApartProfile& p = *c.profiles[static_cast<std::size_t>(i)];
       diagnostics_.merge(p.messages);
-      if (!p.failed && steps_.stands(p)) {
-        steps_.take(p);
+      if (!p.failed && stands(p)) {
+        take(p);
         to = p.ends;
         continue;
       }
       // Modelled again in the run's own state, where the run on one thread
       // models it, with its records as far as that goes.
-      steps_.write_records(c.texts, from, to);
+      write_records(c.texts, from, to);
       from = to = p.ends;
       take_profile_read(p.survey, steps_.profile());
       const ModelledProfile m = steps_.model(p.notes);
@@ -206,13 +211,61 @@ class ChunkedRun {
         return false;
       }
     }
-    steps_.write_records(c.texts, from, to);
+    write_records(c.texts, from, to);
     return true;
+  }
+
+  // Whether `p` stands on the run's state: its record reads what that
+  // state holds.
+  bool stands(const ApartProfile& p) {
+    const RunState& s = steps_.state();
+    const bool stands = stands_on(p.left, s.grid, s.carried, s.efact);
+    if (!stands) ++modelled_again_;
+    return stands;
+  }
+
+  // A profile that stands, taken as the run on one thread takes it: the
+  // run's state and totals follow it, its results are looked at. Its
+  // records are written by write_records().
+  void take(ApartProfile& p) {
+    RunState& s = steps_.state();
+    pass_on(p.left, s.grid, s.carried, s.efact);
+    s.A = p.A;
+    s.totals.NPROF += 1.0;
+    s.totals.TOTVOL += p.VOLE;
+    add_block_sums(p.sums, s.totals);
+    const ProfileRecords* behind = nullptr;
+    if (p.behind) {
+      if (!behind_) behind_ = std::make_unique<Behind>();
+      p.behind->unpack(behind_->survey, behind_->grid, behind_->series);
+      behind = &p.behind->records;
+    }
+    steps_.take_results(p, behind);
+  }
+
+  // The records of `texts` from `from` to `to`, file by file.
+  void write_records(const FixedFiles::Texts& texts, const FixedFiles::Ends& from, const FixedFiles::Ends& to) {
+    FixedFiles& out = steps_.files();
+    for (std::size_t f = 0; f < FixedFiles::kFiles; ++f) {
+      if (to[f] <= from[f]) continue;
+      out[static_cast<FixedFiles::File>(f)].write_records(std::string_view(texts[f]).substr(from[f], to[f] - from[f]));
+    }
   }
 
   ChunkSteps& steps_;
   Diagnostics& diagnostics_;
   const std::vector<std::string> files_;  // the files named before the threads start
+  // The run's state before its first profile, where each chunk's model
+  // starts; kept while the models are.
+  const std::unique_ptr<const RunState> start_;
+  // With extras: the profile they are given, unpacked from a chunk.
+  struct Behind {
+    SurveyedProfile survey;
+    WorkingGrid grid;
+    StormSeries series;
+  };
+  std::unique_ptr<Behind> behind_;
+  long modelled_again_ = 0;  // on this thread
   std::vector<std::unique_ptr<Chunk>> window_;
   std::vector<std::unique_ptr<ApartModel>> models_;
 
@@ -224,8 +277,24 @@ class ChunkedRun {
 
 }  // namespace
 
-void run_chunked(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan) {
-  ChunkedRun(steps, diagnostics, plan).run();
+// At least this many cores for a run in chunks: two of them read and take.
+constexpr int kChunkedCores = 4;
+
+bool runs_in_chunks(int cores, int chunk) { return chunk > 0 || cores >= kChunkedCores; }
+
+ChunkPlan chunk_plan(int cores, int chunk) {
+  constexpr int kProfiles = 16;
+  ChunkPlan plan;
+  plan.models = std::max(cores - 2, chunk > 0 ? 2 : 1);
+  plan.profiles = chunk > 0 ? chunk : kProfiles;
+  // One chunk being read, one being taken, and one for each model with
+  // one to spare.
+  plan.window = plan.models + 3;
+  return plan;
+}
+
+long run_chunked(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan) {
+  return ChunkedRun(steps, diagnostics, plan).run();
 }
 
 }  // namespace dune

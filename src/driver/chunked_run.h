@@ -18,6 +18,7 @@
 
 #include "driver/fixed_files.h"
 #include "driver/pipeline.h"
+#include "driver/profile_model.h"
 #include "driver/record_queue.h"
 #include "reports/report.h"
 #include "results/profile_figures.h"
@@ -59,17 +60,18 @@ class ApartModel {
 // the profiles modelled again, and these.
 class ChunkSteps : public ProfileSteps {
  public:
-  // A model for one core; called before the threads start.
-  virtual std::unique_ptr<ApartModel> apart_model() = 0;
-  // On the run's thread, in the order of the profiles. Whether `p` stands
-  // on the run's state: its record reads what that state holds.
-  virtual bool stands(const ApartProfile& p) = 0;
-  // Takes a profile that stands: the run's state and totals follow it, its
-  // results are looked at. Its records are written by write_records().
-  virtual void take(ApartProfile& p) = 0;
-  // The records of `texts` from `from` to `to`, file by file.
-  virtual void write_records(const FixedFiles::Texts& texts, const FixedFiles::Ends& from,
-                             const FixedFiles::Ends& to) = 0;
+  // The run's state, which each profile taken carries on.
+  virtual RunState& state() = 0;
+  // The run's files, where the records of the profiles taken go.
+  virtual FixedFiles& files() = 0;
+  // A model for one core, each chunk started from `start` (the run's state
+  // before its first profile, kept while the run lasts); called before the
+  // threads start.
+  virtual std::unique_ptr<ApartModel> apart_model(const RunState& start) = 0;
+  // On the run's thread, in the order of the profiles: the results of a
+  // profile taken are looked at; `behind`, its records as the extras take
+  // them (null without extras).
+  virtual void take_results(const ApartProfile& p, const ProfileRecords* behind) = 0;
 };
 
 // How a county is cut.
@@ -78,6 +80,13 @@ struct ChunkPlan {
   int profiles = 32;  // a chunk's profiles
   int window = 4;     // chunks in flight: read, being modelled, modelled or being taken
 };
+
+// Whether a county's run goes in chunks: on `cores` cores, enough for it,
+// or with a chunk size given (for testing).
+bool runs_in_chunks(int cores, int chunk);
+// The chunks' models on all the cores but two (the reading, and the taking
+// in order on the run's thread), at least two with a chunk size given.
+ChunkPlan chunk_plan(int cores, int chunk);
 
 // The writing of a chunked run failed (a disk that filled up): its records
 // were handed to the files in other pieces than the run on one thread hands
@@ -90,7 +99,8 @@ struct ChunkedRunFailed {};
 // records are written, where a run on one thread has them. Nothing else
 // writes to `diagnostics` while it runs. Throws what ends the run on one
 // thread where a profile cannot be read or modelled, with the same records
-// written before; ChunkedRunFailed where the writing failed.
-void run_chunked(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan);
+// written before; ChunkedRunFailed where the writing failed. Returns the
+// profiles modelled again in the run's state.
+long run_chunked(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan);
 
 }  // namespace dune

@@ -26,7 +26,6 @@
 #include "reports/profile_files.h"
 #include "reports/report.h"
 #include "reports/summary_files.h"
-#include "storm/carried_state.h"
 #include "storm/placement.h"
 
 namespace dune {
@@ -45,7 +44,7 @@ class CountyRun : public ChunkSteps {
                    !options.timed),
         chunked_(purpose == Purpose::Run && staged != nullptr && staged->memory() == nullptr &&
                  std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); }) &&
-                 !options.timed && (options.chunk > 0 || options.cores >= kChunkedCores)),
+                 !options.timed && runs_in_chunks(options.cores, options.chunk)),
         results_(diagnostics, in),
         diagnostics_(diagnostics),
         options_(options),
@@ -58,7 +57,7 @@ class CountyRun : public ChunkSteps {
     times_ = &outcome.times;
     start_up();
     if (chunked_) {
-      run_chunked(*this, diagnostics_, chunk_plan());
+      outcome.modelled_again = run_chunked(*this, diagnostics_, chunk_plan(options_.cores, options_.chunk));
     } else if (pipelined_) {
       run_pipelined(*this, diagnostics_);
     } else {
@@ -68,7 +67,6 @@ class CountyRun : public ChunkSteps {
     outcome.profiles = s_->totals.NPROF;
     outcome.total_volume = s_->totals.TOTVOL;
     outcome.flags = flag_counts_;
-    outcome.modelled_again = modelled_again_;
     if (in_.folder() != nullptr) outcome.parameters = parameter_lines(s_->par);
   }
 
@@ -173,56 +171,18 @@ class CountyRun : public ChunkSteps {
 
   ModelContext context() { return ModelContext{in_, options_, purpose_, clock_, *times_}; }
 
-  // A county's run in chunks, on the cores it may use: the chunks' models
-  // on all but two (the reading, and the taking in order on this thread),
-  // at least two with a chunk size given (for testing).
-  static constexpr int kChunkedCores = 4;
-  ChunkPlan chunk_plan() const {
-    constexpr int kProfiles = 16;
-    ChunkPlan plan;
-    plan.models = std::max(options_.cores - 2, options_.chunk > 0 ? 2 : 1);
-    plan.profiles = options_.chunk > 0 ? options_.chunk : kProfiles;
-    // One chunk being read, one being taken, and one for each model with
-    // one to spare.
-    plan.window = plan.models + 3;
-    return plan;
+  // A run in chunks: the run's state, its files, a model for each core
+  // and the results of each profile taken from a chunk.
+  RunState& state() override { return *s_; }
+  FixedFiles& files() override { return out_; }
+  std::unique_ptr<ApartModel> apart_model(const RunState& start) override {
+    return std::make_unique<ApartRun>(context(), start, !extra_.empty());
   }
-
-  std::unique_ptr<ApartModel> apart_model() override {
-    if (!start_) start_ = std::make_unique<RunState>(*s_);
-    return std::make_unique<ApartRun>(context(), *start_, !extra_.empty());
-  }
-
-  bool stands(const ApartProfile& p) override {
-    const bool stands = stands_on(p.left, s_->grid, s_->carried, s_->efact);
-    if (!stands) ++modelled_again_;
-    return stands;
-  }
-
-  // As write() and the model take a profile, from what it left.
-  void take(ApartProfile& p) override {
-    RunState& s = *s_;
-    pass_on(p.left, s.grid, s.carried, s.efact);
-    s.A = p.A;
-    s.totals.NPROF += 1.0;
-    s.totals.TOTVOL += p.VOLE;
-    add_block_sums(p.sums, s.totals);
+  void take_results(const ApartProfile& p, const ProfileRecords* behind) override {
     results_.volume(p.survey, p.notes, p.VOLE);
     flag_counts_.add(p.figures.flags);
     results_.flags(p.survey, p.notes, p.figures);
-    if (extra_.empty()) return;
-    if (!behind_) behind_ = std::make_unique<Behind>();
-    p.behind->unpack(behind_->survey, behind_->grid, behind_->series);
-    give_to_extras(p.behind->records, p.figures);
-  }
-
-  void write_records(const FixedFiles::Texts& texts, const FixedFiles::Ends& from,
-                     const FixedFiles::Ends& to) override {
-    for (std::size_t f = 0; f < FixedFiles::kFiles; ++f) {
-      if (to[f] <= from[f]) continue;
-      out_[static_cast<FixedFiles::File>(f)].write_records(
-          std::string_view(texts[f]).substr(from[f], to[f] - from[f]));
-    }
+    if (behind != nullptr) give_to_extras(*behind, p.figures);
   }
 
   // The records of a profile to their stage, then its results. The volume
@@ -272,15 +232,6 @@ class CountyRun : public ChunkSteps {
   FixedFiles out_;
   bool pipelined_;
   bool chunked_;
-  long modelled_again_ = 0;           // a chunked run's profiles modelled again
-  // A chunked run with extras: the profile they are given, unpacked from a chunk.
-  struct Behind {
-    SurveyedProfile survey;
-    WorkingGrid grid;
-    StormSeries series;
-  };
-  std::unique_ptr<Behind> behind_;
-  std::unique_ptr<RunState> start_;   // a chunked run: the state before the first profile
   std::size_t profiles_written_ = 0;  // by write(), whose thread alone counts them
   ResultWarnings results_;            // on the thread that writes the records
   Diagnostics& diagnostics_;
