@@ -398,6 +398,9 @@ TEST(FolderSafetyTest, RenamesNeverGoThroughALinkInPlaceOfThePlotsFolder) {
 TEST(FolderSafetyTest, JournalCutShortOrNotOurs) {
   const std::string heading =
       "dune-erosion: the files of a run put in place, each NAME.partial renamed to NAME\n";
+  const std::string not_ours =
+      "not a journal of this program's; it is left as it is, and no run of this folder goes on while it "
+      "is there: look at it, then move or remove it";
   struct Case {
     const char* what;
     std::string journal;
@@ -406,9 +409,9 @@ TEST(FolderSafetyTest, JournalCutShortOrNotOurs) {
   const Case cases[] = {
       {"cut short", heading + "COUNTY.dn1\nSURV", ""},
       {"a file outside the folder", heading + "COUNTY.dn1\n../../COUNTY.dn1\nend\n",
-       "dune-erosion.journal:3: not a journal of this program's; it is left as it is"},
+       "dune-erosion.journal:3: " + not_ours},
       {"another program's", "COUNTY.dn1\nend\n",
-       "dune-erosion.journal:1: not a journal of this program's; it is left as it is"},
+       "dune-erosion.journal:1: " + not_ours},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

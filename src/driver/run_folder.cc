@@ -248,6 +248,12 @@ void write_journal(const std::string& path, const std::vector<std::string>& name
   }
 }
 
+// A file where the journal should be that this program did not write: it
+// may be someone's, so it is neither read as a list of renames nor removed.
+constexpr char kNotOurJournal[] =
+    "not a journal of this program's; it is left as it is, and no run of this folder goes on while it "
+    "is there: look at it, then move or remove it";
+
 // The journal's text, or nothing when there is none.
 bool read_journal(const std::string& path, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -256,7 +262,7 @@ bool read_journal(const std::string& path, std::string& text) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestJournal) {
     ::close(fd);
-    throw Error(path + ": not a journal of this program's; it is left as it is");
+    throw Error(path + ": " + kNotOurJournal);
   }
   text.resize(static_cast<std::size_t>(st.st_size));
   std::size_t got = 0;
@@ -274,7 +280,7 @@ bool read_journal(const std::string& path, std::string& text) {
 // The files a whole journal lists; nothing for one cut short.
 std::vector<std::string> journal_files(const std::string& path, const std::string& text) {
   const auto not_ours = [&](long line) {
-    return Error(at_line(path, line, "not a journal of this program's; it is left as it is"));
+    return Error(at_line(path, line, kNotOurJournal));
   };
   if (text.compare(0, kJournalHeading.size(), kJournalHeading) != 0) throw not_ours(1);
   const bool whole = text.size() >= kJournalHeading.size() + kJournalEnd.size() &&
