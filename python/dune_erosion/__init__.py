@@ -1060,7 +1060,7 @@ def _tidy(scenarios, parts):
         data[name] = _joined([p["columns"][c][:4] for p in parts])
     index = pd.MultiIndex.from_arrays([np.repeat(np.array(ran), rows), data.pop("profile"), data.pop("range")],
                                       names=["scenario", "profile", "range"])
-    table = pd.DataFrame(data, index=index)
+    table = pd.DataFrame(data, index=index, copy=False)
     return table.sort_index(level="scenario", sort_remaining=False, kind="stable") if len(parts) > 1 else table
 
 
