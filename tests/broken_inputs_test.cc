@@ -250,6 +250,11 @@ const Case kCases[] = {
       "neighbours \"R-9\" and \"R-26\": its digits swapped? range 17 lies between them; the "
       "range number chooses the profile's storm tide and range group [range-order]"},
      0, true},
+    {"a distance with a digit out of place",
+     [](Inputs& in) { in.survey[23].replace(0, 7, "15369.0"); },
+     {"COUNTY.IN:24: warning: profile \"R-4\": the distance decreases from 15369.0 to 1822.2 ft at "
+      "point 37: a digit out of place at point 36? 1536.9 fits between its neighbours [distance-order]"},
+     0, true},
     {"an offshore elevation without its minus sign",
      [](Inputs& in) { in.survey[22].replace(8, 7, "  10.51"); },
      {"COUNTY.IN:23: warning: profile \"R-4\": point 31 (columns 9-15) is 10.51 ft between -10.13 "

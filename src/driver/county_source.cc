@@ -105,9 +105,25 @@ void CountySource::warn_profile(const SurveyedProfile& p, long line, const Repea
 void CountySource::look_over_distances(const SurveyedProfile& p, int held) {
   for (int I = 2; I <= held; ++I) {
     if (p.XIN(I) < p.XIN(I - 1)) {
-      warn_profile(p, line_of_point(p, I), kDecreasing,
-                   "the distance decreases from " + one_decimal(p.XIN(I - 1)) + " to " +
-                       one_decimal(p.XIN(I)) + " ft at point " + std::to_string(I));
+      std::string text = "the distance decreases from " + one_decimal(p.XIN(I - 1)) + " to " +
+                         one_decimal(p.XIN(I)) + " ft at point " + std::to_string(I);
+      // A digit out of place: point I - 1 ten times too far, or point I ten
+      // times too near, where it lies beyond its neighbours by more than
+      // they span and the value meant fits between them.
+      const auto fits = [&](int J, float x) {
+        if (J <= 1 || J >= held) return false;
+        const float span = p.XIN(J + 1) - p.XIN(J - 1);
+        return std::abs(p.XIN(J) - (p.XIN(J - 1) + p.XIN(J + 1)) / 2.0f) > 1.5f * span && x > p.XIN(J - 1) &&
+               x < p.XIN(J + 1);
+      };
+      for (const auto& [J, x] : {std::pair(I - 1, p.XIN(I - 1) / 10.0f), std::pair(I, p.XIN(I) * 10.0f)}) {
+        if (fits(J, x)) {
+          text += ": a digit out of place at point " + std::to_string(J) + "? " + one_decimal(x) +
+                  " fits between its neighbours";
+          break;
+        }
+      }
+      warn_profile(p, line_of_point(p, I), kDecreasing, text);
       break;
     }
   }
