@@ -353,15 +353,52 @@ const OptionSpec* option_of_keyword(std::string_view keyword) {
   return nullptr;
 }
 
+namespace {
+
+// The eight files' names as a sentence says them: "A, B, ... G and H".
+std::string eight_files_named() {
+  std::string s;
+  const std::size_t n = std::size(kEightFiles);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) s += i + 1 == n ? " and " : ", ";
+    s += kEightFiles[i];
+  }
+  return s;
+}
+
+// `text`'s words filled into lines of at most `width` characters.
+std::string filled(const std::string& text, std::size_t width) {
+  std::string s;
+  std::size_t line = 0;  // characters on the current line
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t word = end - at;
+    if (line > 0 && line + 1 + word > width) {
+      s += '\n';
+      line = 0;
+    } else if (line > 0) {
+      s += ' ';
+      ++line;
+    }
+    s.append(text, at, word);
+    line += word;
+    at = end + 1;
+  }
+  return s + '\n';
+}
+
+}  // namespace
+
 std::string usage_text() {
+  constexpr std::size_t kHelpWidth = 75;
   const std::string name(kProgramName);
   std::string s =
       "usage: " + name + " [options] [DIR...]\n"
       "\n"
       "Simulates the erosion of every surveyed beach profile of a county by its\n"
-      "100-year storm tide. Reads COUNTY.IN, COUNTY.100 and efact5.dat from DIR\n"
-      "(default: the current folder) and writes COUNTY.dn1, SURVEY.DAT,\n"
-      "INITIAL.DAT, ERODED.DAT, AVALUE.OUT, VOLUME.OUT, t.out and fort.2 there.\n"
+      "100-year storm tide. Reads COUNTY.IN, COUNTY.100 and efact5.dat from DIR\n" +
+      filled("(default: the current folder) and writes " + eight_files_named() + " there.", kHelpWidth) +
       "Several folders are several independent counties, each writing its own files.\n"
       "\n"
       "options:\n";
@@ -376,7 +413,7 @@ std::string usage_text() {
          "exit status 1; the other counties still run. Its earlier files are kept:\n"
          "a run's files replace them only when it completes, and a failed run's\n"
          "records are left as FILE.partial. One run per folder at a time: a second\n"
-         "stops at once (dune-erosion.lock). Ctrl-C, SIGTERM and SIGHUP stop a run at\n"
+         "stops at once (" + kLockFile + "). Ctrl-C, SIGTERM and SIGHUP stop a run at\n"
          "the next profile, its earlier files kept, exit status 130, 143 or 129.\n";
 }
 

@@ -18,12 +18,10 @@
 #include <string_view>
 #include <utility>
 
+#include "driver/run_options.h"
 #include "records/output_file.h"
 
 namespace dune {
-
-inline constexpr char kLockFile[] = "dune-erosion.lock";
-inline constexpr char kJournalFile[] = "dune-erosion.journal";
 
 // The lock of one folder, held for the object's life.
 class FolderLock {

@@ -11,6 +11,7 @@
 #include "driver/stopwatch.h"
 #include "extras/exaggeration.h"
 #include "extras/map_options.h"
+#include "records/program.h"
 #include "results/flags.h"
 #include "storm/placement.h"
 
@@ -72,6 +73,10 @@ inline constexpr char kPlotsFolder[] = "plots";
 inline constexpr char kMapFile[] = "map.geojson";
 inline constexpr char kMonumentsTable[] = "monuments.csv";  // an input of the map
 inline constexpr char kPlotsPage[] = "plots/index.html";
+// A folder's lock while a run writes in it, and the journal of its files'
+// replacement, named after the program.
+inline const std::string kLockFile = std::string(kProgramName) + ".lock";
+inline const std::string kJournalFile = std::string(kProgramName) + ".journal";
 
 // The results a run writes beside its eight files when its options ask for
 // them, one row each: the file (in the folder of the outputs), how a
@@ -94,5 +99,8 @@ inline constexpr ExtraOutput kExtraOutputs[] = {
 // The path of one of a county's files, as messages name it: the file's name
 // alone for the working directory.
 std::string county_file(const std::string& dir, const char* file);
+inline std::string county_file(const std::string& dir, const std::string& file) {
+  return county_file(dir, file.c_str());
+}
 
 }  // namespace dune
