@@ -585,6 +585,14 @@ const Case kCases[] = {
       "header line and the next as a first: are the two header lines of the profile swapped? the "
       "line with the range name comes first [survey-end]"},
      0, false},  // one profile: the report has no totals
+    {"a blank line between two profiles",
+     [](Inputs& in) { in.survey.insert(in.survey.begin() + 13, ""); },
+     {"COUNTY.IN:14: warning: a blank line where a profile's first header line should stand: it is "
+      "read as a profile without a name, and the lines after it as its headers, out of step: delete "
+      "the blank line [blank-header]",
+      "COUNTY.IN:15: columns 25-27: \"60.\" is not an integer (I3: a whole number in its 3 columns, "
+      "e.g. 12)"},
+     1, false},
     {"two counties' surveys joined in one file",
      [](Inputs& in) { in.survey_tail = joined(in.survey); },
      {"COUNTY.IN:118: warning: columns 17-18: \"TY\" is not an integer (I2: a whole number in its 2 "

@@ -117,7 +117,8 @@ TEST(CheckTest, SuspiciousSurveysAreWarnedAbout) {
       {profile_record("R-3", plain_beach()) + "\n  \n", {}},
       {profile_record("R-3", plain_beach()) + "\n" + profile_record("R-4", plain_beach()),
        {"8: warning: a blank line where a profile's first header line should stand: it is read "
-        "as a profile without a name [blank-header]",
+        "as a profile without a name, and the lines after it as its headers, out of step: delete the "
+        "blank line [blank-header]",
         "9: columns 25-27: \"23.\" is not an integer (I3: a whole number in its 3 columns, e.g. 12)",
         "12: warning: columns 19-30: \"40.0   14.00\" is not a number (F12.3: a number in its 12 columns with a decimal point, e.g. 8.000): not a profile "
         "header, so the survey ends here after 2 profiles; this line and the 2 after it that hold "

@@ -276,9 +276,18 @@ bool CountyInput::survey_ends_at_blank_lines() {
     end_reason_ = "only blank lines follow it";
     return true;
   }
-  diagnostics_->warning(in.name(), in.line_number() + 1, kBlankHeader,
-          "a blank line where a profile's first header line should stand: it is read as a "
-          "profile without a name");
+  const long line = in.line_number() + 1;
+  std::string text = "a blank line where a profile's first header line should stand: it is read as a "
+                     "profile without a name";
+  // Where a profile's first header line follows it, the blank line is one too many.
+  long seen = 0;
+  bool header_follows = false;
+  in.lines_ahead_that([&](std::string_view l) {
+    if (seen == 1) header_follows = looks_like_first_header(l);
+    return seen++ < 1;
+  });
+  if (header_follows) text += ", and the lines after it as its headers, out of step: delete the blank line";
+  diagnostics_->warning(in.name(), line, kBlankHeader, text);
   return false;
 }
 
