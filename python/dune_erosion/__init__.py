@@ -758,8 +758,7 @@ class Results:
         whole.axvspan(zone[0] - margin, zone[1] + margin, color="grey", alpha=0.12)
         whole.set_xlabel("distance from the monument, ft (seaward +)")
         top.legend(loc="upper right", fontsize="small")
-        flags = [k for k in ("overtopped", "cut_through", "erosion_at_survey_end", "shallow_survey", "no_storm",
-                             "moved_without_storm", "volume_invalid") if k in p and p[k]]
+        flags = [k for k, kind, _, _ in _model.profile_columns() if kind == "flag" and k in p and p[k]]
         top.set_title(f"{name} (range {p['range_number']}): storm tide {p['storm_tide_ft']:.2f} ft, "
                       f"A {p['A']:.4f}, volume eroded {p['volume_cy_per_ft']:.2f} yd³/ft\n"
                       + (", ".join(flags).replace("_", " ") or "no flags"), fontsize="medium")
