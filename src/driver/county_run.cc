@@ -31,6 +31,13 @@
 namespace dune {
 namespace {
 
+// Whether a run may take threads: a run of a county's files, not timed,
+// whose extras all write behind the model.
+bool takes_threads(const RunOptions& options, Purpose purpose, const OutputSet* staged, const ResultWriters& extra) {
+  return purpose == Purpose::Run && staged != nullptr && !options.timed &&
+         std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); });
+}
+
 class CountyRun : public ChunkSteps {
  public:
   // The county from `in`, its files written to `out_dir` (staged, or held
@@ -39,12 +46,9 @@ class CountyRun : public ChunkSteps {
             Diagnostics& diagnostics, OutputSet* staged, std::vector<std::unique_ptr<ResultWriter>> extra)
       : in_(in),
         out_(out_dir, staged),
-        pipelined_(options.pipelined && purpose == Purpose::Run && staged != nullptr &&
-                   std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); }) &&
-                   !options.timed),
-        chunked_(purpose == Purpose::Run && staged != nullptr && staged->memory() == nullptr &&
-                 std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); }) &&
-                 !options.timed && runs_in_chunks(options.cores, options.chunk)),
+        pipelined_(options.pipelined && takes_threads(options, purpose, staged, extra)),
+        chunked_(takes_threads(options, purpose, staged, extra) && staged->memory() == nullptr &&
+                 runs_in_chunks(options.cores, options.chunk)),
         results_(diagnostics, in),
         diagnostics_(diagnostics),
         options_(options),
