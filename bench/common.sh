@@ -17,10 +17,5 @@ if [ -z "${RELEASE:-}" ]; then
 fi
 release_src="$root/build/release-$RELEASE"
 release_program="$release_src/build/dune-erosion"
-if [ ! -x "$release_program" ]; then
-  echo "building the release $RELEASE in $release_src/build"
-  rm -rf "$release_src" && mkdir -p "$release_src"
-  git -C "$root" archive "$RELEASE" | tar -x -C "$release_src"
-  cmake -S "$release_src" -B "$release_src/build" -DCMAKE_BUILD_TYPE=Release -DDUNE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$release_src/build" -j "${JOBS:-2}" --target dune-erosion >/dev/null
-fi
+. "$root/bench/program_at.sh"
+program_at "$RELEASE" "$release_src"

@@ -26,13 +26,8 @@ cmake -S "$root" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target dune-erosion >/dev/null
 base_src="$root/build/base-$BASE"
 base_program="$base_src/build/dune-erosion"
-if [ ! -x "$base_program" ]; then
-  echo "building $BASE in $base_src/build"
-  rm -rf "$base_src" && mkdir -p "$base_src"
-  git -C "$root" archive "$BASE" | tar -x -C "$base_src"
-  cmake -S "$base_src" -B "$base_src/build" -DCMAKE_BUILD_TYPE=Release -DDUNE_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$base_src/build" -j "$JOBS" --target dune-erosion >/dev/null
-fi
+. "$here/program_at.sh"
+program_at "$BASE" "$base_src"
 
 if [ -n "${SCRATCH:-}" ]; then mkdir -p "$SCRATCH"; else SCRATCH=$(mktemp -d); trap 'rm -rf "$SCRATCH"' EXIT; fi
 
