@@ -11,8 +11,6 @@
 namespace dune {
 namespace {
 
-constexpr float kHighestStormTide = 30.0f;  // ft: above any storm tide on record
-
 // Each kind of warning about a profile is shown for a few profiles, then counted.
 const RepeatedKind kDecreasing{"distance-order", "profiles whose distances decrease"};
 const RepeatedKind kNoPoints{"no-points", "profiles without points"};
@@ -206,16 +204,16 @@ void CountySource::look_over_storm(const SurveyedProfile& p, std::int32_t IRNG) 
     return;
   }
   const float S = par.SURGE(IRNG);
-  if (S > 0.0f && S <= kHighestStormTide) return;
+  if (S > 0.0f && S <= plausible::kHighestStormTide) return;
   std::string text = "the peak storm tide of range number " + std::to_string(IRNG) + " is " +
                      shortest_decimal(S) + " ft (" + surge_place(IRNG) + ")";
   if (!(S > 0.0f)) {
     text += ": the profile gets no storm above the datum";
   } else {
-    text += ", higher than the " + one_decimal(kHighestStormTide) + " ft of any storm tide on record";
+    text += ", higher than the " + one_decimal(plausible::kHighestStormTide) + " ft of any storm tide on record";
     if (S >= 99.95f) text += ", and the report prints it as ****";
     // A digit out of place, or centimetres, where either gives a storm tide.
-    const auto storm_tide = [](float v) { return v >= plausible::kLowestStormTide && v <= kHighestStormTide; };
+    const auto storm_tide = [](float v) { return v >= plausible::kLowestStormTide && v <= plausible::kHighestStormTide; };
     std::string causes;
     if (storm_tide(S / 10.0f)) causes = "a digit out of place (" + one_decimal(S / 10.0f) + " ft)";
     if (storm_tide(S / 30.48f)) {
