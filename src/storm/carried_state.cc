@@ -24,18 +24,9 @@ void take_left(const WorkingGrid& g, const CarriedIndices& c, float efact, Carri
   left.efact = efact;
   const CarriedRecord& r = c.record;
   CarriedRecord& to = left.record;
-  to.ISTAR = r.ISTAR;
-  to.ISEA = r.ISEA;
-  to.IEND = r.IEND;
-  to.IMSL = r.IMSL;
-  to.efact = r.efact;
-  to.efact_read = r.efact_read;
-  to.grid.FROM = r.grid.FROM;
-  to.grid.TO = r.grid.TO;
-  for (int I = r.grid.FROM; I <= r.grid.TO; ++I) to.grid.DHA(I) = r.grid.DHA(I);
-  to.grid.DPTC = r.grid.DPTC;
-  to.DHA_written = r.DHA_written;
-  to.DPTC_written = r.DPTC_written;
+  // Its uses whole; of the grid entries it read, only those.
+  static_cast<CarriedUses&>(to) = r;
+  for (int I = r.grid.FROM; I <= r.grid.TO; ++I) to.DHA_read(I) = r.DHA_read(I);
   for (int I = 1; I <= r.DHA_written; ++I) left.DHA(I) = g.DHA(I);
   for (int I = 1; I <= r.DPTC_written; ++I) left.DPTC(I) = g.DPTC(I);
 }
@@ -48,7 +39,7 @@ bool stands_on(const CarriedLeft& left, const WorkingGrid& g, const CarriedIndic
   }
   if (r.efact == CarriedUse::Read && !same_bits(r.efact_read, efact)) return false;
   for (int I = r.grid.FROM; I <= r.grid.TO; ++I) {
-    if (!same_bits(r.grid.DHA(I), g.DHA(I))) return false;
+    if (!same_bits(r.DHA_read(I), g.DHA(I))) return false;
   }
   return r.grid.FROM > r.grid.TO || same_bits(r.grid.DPTC, g.DPTC(r.grid.TO));
 }

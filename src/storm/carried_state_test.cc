@@ -144,7 +144,7 @@ TEST(CarriedRecordTest, IstarCarriedBeyondTheContoursReadsTheEntriesADeeperProfi
   EXPECT_EQ(s.c.ISTAR, ISTAR);  // never set: passed on as it came
   ASSERT_EQ(r.grid.FROM, 9);
   ASSERT_EQ(r.grid.TO, ISTAR);
-  for (int I = r.grid.FROM; I <= r.grid.TO; ++I) EXPECT_EQ(r.grid.DHA(I), left.DHA(I)) << I;
+  for (int I = r.grid.FROM; I <= r.grid.TO; ++I) EXPECT_EQ(r.DHA_read(I), left.DHA(I)) << I;
   EXPECT_EQ(r.grid.DPTC, left.DPTC(ISTAR));
   EXPECT_EQ(r.DHA_written, 8);
   EXPECT_EQ(r.DPTC_written, 8);

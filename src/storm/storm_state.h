@@ -29,10 +29,22 @@ struct IndexUse {
 // profile writes it: every other entry it reads lies within the contours it
 // lays out (entries 1..200 of XA, HA, XLAND, XPRE and NCON are reset for
 // every profile, the spare 201st of XLAND and XPRE never written).
+// The entries themselves are CarriedRecord::DHA_read.
 struct GridReads {
   int FROM = 1, TO = 0;  // DHA(FROM..TO) were read; none when FROM > TO
-  OneBased<float, WorkingGrid::kContourSlots> DHA;  // entries FROM..TO as read
   float DPTC = 0.0f;     // DPTC(TO) as read, when any entry was
+};
+
+// What a profile did with the values carried to it, the grid's entries
+// read aside: a few values, copied whole.
+struct CarriedUses {
+  IndexUse ISTAR, ISEA, IEND, IMSL;
+  CarriedUse efact = CarriedUse::Kept;  // Read: the profile's fort.2 record shows the carried factor
+  float efact_read = 0.0f;
+  GridReads grid;
+  // The contours whose DHA the profile wrote, 1..DHA_written, and whose
+  // DPTC it wrote (at least one storm step), 1..DPTC_written.
+  int DHA_written = 0, DPTC_written = 0;
 };
 
 // What a profile did with the values carried to it, recorded as it is
@@ -43,14 +55,10 @@ struct GridReads {
 //
 // `A` needs no record: every profile fits it before it is read, or every
 // profile takes the file's.
-struct CarriedRecord {
-  IndexUse ISTAR, ISEA, IEND, IMSL;
-  CarriedUse efact = CarriedUse::Kept;  // Read: the profile's fort.2 record shows the carried factor
-  float efact_read = 0.0f;
-  GridReads grid;
-  // The contours whose DHA the profile wrote, 1..DHA_written, and whose
-  // DPTC it wrote (at least one storm step), 1..DPTC_written.
-  int DHA_written = 0, DPTC_written = 0;
+struct CarriedRecord : CarriedUses {
+  // DHA(grid.FROM..grid.TO) as read; the other entries are left from
+  // earlier profiles and mean nothing.
+  OneBased<float, WorkingGrid::kContourSlots> DHA_read;
 
   // A new profile: nothing read or set yet.
   void begin_profile() {

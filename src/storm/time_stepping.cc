@@ -123,11 +123,12 @@ constexpr int kNoContour = 0;
 
 // The entries beyond the profile's contours that the placement reads
 // through ISTAR (see GridReads): written by earlier profiles, if any.
-void record_grid_reads(const WorkingGrid& g, int ISTAR, GridReads& reads) {
+void record_grid_reads(const WorkingGrid& g, int ISTAR, CarriedRecord& record) {
   if (ISTAR <= g.NELM) return;
+  GridReads& reads = record.grid;
   reads.FROM = std::max(g.NELM + 1, 1);
   reads.TO = ISTAR;
-  for (int I = reads.FROM; I <= reads.TO; ++I) reads.DHA(I) = g.DHA(I);
+  for (int I = reads.FROM; I <= reads.TO; ++I) record.DHA_read(I) = g.DHA(I);
   reads.DPTC = g.DPTC(ISTAR);
 }
 
@@ -203,7 +204,7 @@ int run_storm(WorkingGrid& g, const StormSeries& s, const EquilibriumShape& shap
                                                    : reference_contours(g, shape, c.ISTAR);
     if (c.ISTAR == kNoContour) {
       c.ISTAR = CarriedRecord::read(record.ISTAR, carried_ISTAR);
-      record_grid_reads(g, c.ISTAR, record.grid);
+      record_grid_reads(g, c.ISTAR, record);
     }
 
     int ILAND = ITOP;
