@@ -399,7 +399,8 @@ def nan_first_text_last(county):
     (lambda c: c.parameters.update(IAFIT=10**12), ValueError, r"IAFIT must be a whole number from"),
     (lambda c: setattr(c.profiles[0], "name", "R-\u2603"), ValueError, r"a character the records cannot hold"),
     (lambda c: setattr(c.profiles[0], "name", "R-123456789"), ValueError, r"longer than its 8 characters"),
-    (lambda c: setattr(c, "surge", np.ones(700)), ValueError, r"surge: 700 peak storm tides; at most 693"),
+    (lambda c: setattr(c, "surge", np.ones(700)), ValueError,
+     r"^surge: the count of peak storm tides must be at most 693, found 700$"),
 ])
 def test_bad_values_are_refused_with_a_clear_message(example, edit, error, message):
     county = pickle.loads(pickle.dumps(example))

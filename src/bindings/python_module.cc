@@ -22,6 +22,7 @@
 #include "results/flags.h"
 #include "driver/scenario.h"
 #include "extras/result_columns.h"
+#include "records/error.h"
 #include "records/format.h"
 #include "records/large_pages.h"
 #include "records/text.h"
@@ -121,6 +122,13 @@ py::dict county_values(CountyInMemory& c) {
   return d;
 }
 
+// A list given for a table, within the table's capacity.
+void check_size(const std::string& list, std::string_view what, std::size_t size, int most) {
+  if (size > static_cast<std::size_t>(most)) {
+    throw py::value_error(list + ": " + beyond_capacity(what, static_cast<long long>(size), most));
+  }
+}
+
 // The county's parameters and erosion factors; its profiles are taken by a
 // PythonProfiles.
 CountyInMemory county_of(const py::dict& d) {
@@ -140,14 +148,8 @@ CountyInMemory county_of(const py::dict& d) {
   const std::vector<float> surge = values_of(d["surge"].cast<Floats>());
   const std::vector<int> bounds = d["bounds"].cast<std::vector<int>>();
   const std::vector<Floats> hydrographs = d["hydrographs"].cast<std::vector<Floats>>();
-  if (surge.size() > static_cast<std::size_t>(StormParameters::kRanges)) {
-    throw py::value_error("surge: " + std::to_string(surge.size()) + " peak storm tides; at most " +
-                          std::to_string(StormParameters::kRanges) + " range numbers are held");
-  }
-  if (hydrographs.size() > static_cast<std::size_t>(StormParameters::kGroups)) {
-    throw py::value_error("hydrographs: " + std::to_string(hydrographs.size()) +
-                          " range groups; at most " + std::to_string(StormParameters::kGroups) + " are held");
-  }
+  check_size("surge", "the count of peak storm tides", surge.size(), StormParameters::kRanges);
+  check_size("hydrographs", "the count of range groups", hydrographs.size(), StormParameters::kGroups);
   if (bounds.size() != hydrographs.size() + 1) {
     throw py::value_error("bounds: " + std::to_string(hydrographs.size()) + " hydrographs need " +
                           std::to_string(hydrographs.size() + 1) + " group bounds, found " +
@@ -159,20 +161,17 @@ CountyInMemory county_of(const py::dict& d) {
   for (std::size_t J = 0; J < bounds.size(); ++J) p.ITAB(static_cast<int>(J) + 1) = bounds[J];
   for (std::size_t J = 0; J < hydrographs.size(); ++J) {
     const std::vector<float> hyd = values_of(hydrographs[J]);
-    if (hyd.size() > static_cast<std::size_t>(StormParameters::kOrdinates)) {
-      throw py::value_error("hydrograph " + std::to_string(J + 1) + ": " + std::to_string(hyd.size()) +
-                            " ordinates; at most " + std::to_string(StormParameters::kOrdinates) + " are held");
-    }
+    check_size("hydrograph " + std::to_string(J + 1), "the ordinate count", hyd.size(), StormParameters::kOrdinates);
     p.NH(static_cast<int>(J) + 1) = static_cast<std::int32_t>(hyd.size());
     for (std::size_t I = 0; I < hyd.size(); ++I) p.HYD(static_cast<int>(J) + 1)(static_cast<int>(I) + 1) = hyd[I];
   }
   const std::vector<float> keys = values_of(d["factor_elevations"].cast<Floats>());
   const std::vector<float> factors = values_of(d["factors"].cast<Floats>());
-  if (keys.size() != factors.size() || keys.size() > static_cast<std::size_t>(ErosionFactorTable::kRows)) {
+  if (keys.size() != factors.size()) {
     throw py::value_error("erosion factors: " + std::to_string(keys.size()) + " elevations and " +
-                          std::to_string(factors.size()) + " factors; as many of each, at most " +
-                          std::to_string(ErosionFactorTable::kRows));
+                          std::to_string(factors.size()) + " factors; as many of each");
   }
+  check_size("erosion factors", "the row count", keys.size(), ErosionFactorTable::kRows);
   c.factors.NEFACT = static_cast<std::int32_t>(keys.size());
   for (std::size_t J = 0; J < keys.size(); ++J) {
     c.factors.EFKEY(static_cast<int>(J) + 1) = keys[J];

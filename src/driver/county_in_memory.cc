@@ -6,6 +6,7 @@
 
 #include "driver/county_input.h"
 #include "driver/run_options.h"
+#include "records/error.h"
 #include "records/layout.h"
 #include "records/record_file.h"
 
@@ -49,11 +50,13 @@ void check_finite(std::string_view what, double v) {
   }
 }
 
+// A count of a table's entries, within the table's capacity.
 void check_count(std::string_view what, long n, long most) {
-  if (n < 0 || n > most) {
-    throw Error(std::string(kMemoryParameters) + ": " + std::string(what) + ": " + std::to_string(n) +
-                " entries; at most " + std::to_string(most) + " are held");
+  if (n < 0) {
+    throw Error(std::string(kMemoryParameters) + ": " + std::string(what) + " must not be below 0, found " +
+                std::to_string(n));
   }
+  if (n > most) throw Error(std::string(kMemoryParameters) + ": " + beyond_capacity(what, n, most));
 }
 
 // A title of the report: 25 characters, blank-padded or cut.
@@ -67,7 +70,7 @@ std::string title(const std::string& t) {
 
 void CountyFromMemory::read_erosion_factors(ErosionFactorTable& t) {
   const ErosionFactorTable& from = county_.factors;
-  check_count("the erosion factors", from.NEFACT, ErosionFactorTable::kRows);
+  check_count("the count of erosion factors", from.NEFACT, ErosionFactorTable::kRows);
   for (int J = 1; J <= from.NEFACT; ++J) {
     check_finite("an erosion-factor elevation", from.EFKEY(J));
     check_finite("an erosion factor", from.EFVAL(J));
@@ -99,11 +102,11 @@ void CountyFromMemory::read_coefficients(StormParameters& p) {
 void CountyFromMemory::read_tables(StormParameters& p) {
   const StormParameters& from = county_.parameters;
   check_finite("DT", from.DT);
-  check_count("the peak storm tides (surge)", from.NSURGE, StormParameters::kRanges);
-  check_count("the range groups", from.NHYD, StormParameters::kGroups);
+  check_count("the count of peak storm tides (surge)", from.NSURGE, StormParameters::kRanges);
+  check_count("the count of range groups", from.NHYD, StormParameters::kGroups);
   for (int I = 1; I <= from.NSURGE; ++I) check_finite("a peak storm tide (surge)", from.SURGE(I));
   for (int J = 1; J <= from.NHYD; ++J) {
-    check_count("the ordinates of a hydrograph", from.NH(J), StormParameters::kOrdinates);
+    check_count("the ordinate count of hydrograph " + std::to_string(J), from.NH(J), StormParameters::kOrdinates);
     for (int I = 1; I <= from.NH(J); ++I) check_finite("a hydrograph ordinate", from.HYD(J)(I));
   }
   p.DT = from.DT;
@@ -129,8 +132,7 @@ void CountyFromMemory::check_points(const ProfileInMemory& m, long place) const 
     fail(std::to_string(m.x.size()) + " distances but " + std::to_string(m.z.size()) + " elevations");
   }
   if (m.x.size() > static_cast<std::size_t>(SurveyedProfile::kPoints)) {
-    fail(std::to_string(m.x.size()) + " points; a profile holds at most " +
-         std::to_string(SurveyedProfile::kPoints));
+    fail(beyond_capacity("the point count", static_cast<long long>(m.x.size()), SurveyedProfile::kPoints));
   }
   for (std::size_t i = 0; i < m.x.size(); ++i) {
     for (const auto& [what, v] : {std::pair<const char*, float>{"distance", m.x[i]}, {"elevation", m.z[i]}}) {

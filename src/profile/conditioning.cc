@@ -43,17 +43,21 @@ std::string point_named(const SurveyedProfile& p, int I) {
   return buf;
 }
 
-// The crest point ICREST and the low point ILOW span `count` contours.
+// The whole-foot contours of one face, from the crest point ICREST down to
+// its low point ILOW, are `count`: at most as many as the grid holds.
 void check_capacity(std::string_view survey_name, const SurveyedProfile& p, const char* what,
-                    std::int64_t count, int most, int ICREST, int ILOW) {
-  if (count > most) {
+                    std::int64_t count, int ICREST, int ILOW) {
+  if (count > WorkingGrid::kContours) {
     char low[64];
     std::snprintf(low, sizeof low, "%.2f ft of point %d", static_cast<double>(p.HIN(ILOW)), ILOW);
-    reject(survey_name, p, point_named(p, ICREST) + " gives " + std::to_string(count) + " " +
-                               what + " down to the " + low + "; the grid holds " +
-                               std::to_string(most));
+    reject(survey_name, p,
+           beyond_capacity(std::string("the count of ") + what, count, WorkingGrid::kContours) + " from " +
+               point_named(p, ICREST) + ", down to the " + low + ": is one of the two elevations wrong?");
   }
 }
+
+// Both faces, each within its capacity, fit the double-face list.
+static_assert(2 * WorkingGrid::kContours <= WorkingGrid::kEntries);
 
 }  // namespace
 
@@ -183,10 +187,8 @@ void condition_profile(WorkingGrid& g, const SurveyedProfile& p, std::string_vie
 
   const std::int64_t NDUNE = std::int64_t{IDUNE} - IBOTL + 1;
   const std::int64_t NSEA = std::int64_t{IDUNE} - IBOTS + 1;
-  check_capacity(survey_name, p, "dune contours", NDUNE, WorkingGrid::kContours, IMAX, IMINL);
-  check_capacity(survey_name, p, "seaward contours", NSEA, WorkingGrid::kContours, IMAX, IMINS);
-  check_capacity(survey_name, p, "double-face entries", NDUNE + NSEA, WorkingGrid::kEntries, IMAX,
-                 IMINS);
+  check_capacity(survey_name, p, "dune contours", NDUNE, IMAX, IMINL);
+  check_capacity(survey_name, p, "seaward contours", NSEA, IMAX, IMINS);
   g.IDUNE = IDUNE;
   g.NDUNE = static_cast<int>(NDUNE);
   g.NTOT = static_cast<int>(NDUNE + NSEA);

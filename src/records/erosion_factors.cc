@@ -60,9 +60,7 @@ void read_erosion_factors(RecordReader& in, ErosionFactorTable& t) {
   in.read(kCount, "the row count of the erosion-factor table", t.NEFACT);
   if (t.NEFACT > ErosionFactorTable::kRows) {
     throw Error(at_line(in.name(), in.line_number(),
-                        "columns 1-4: the row count must be at most " +
-                            std::to_string(ErosionFactorTable::kRows) + ", found " +
-                            std::to_string(t.NEFACT)));
+                        "columns 1-4: " + beyond_capacity("the row count", t.NEFACT, ErosionFactorTable::kRows)));
   }
   const long rows = in.lines_ahead_that(looks_like_row);
   // One pair a line; a count of zero or less still consumes a line.

@@ -13,4 +13,13 @@ std::string at_line(std::string_view file, long line, std::string_view text) {
   return message;
 }
 
+std::string beyond_capacity(std::string_view what, long long value, long long most) {
+  std::string message(what);
+  message.append(" must be at most ");
+  message.append(std::to_string(most));
+  message.append(", found ");
+  message.append(std::to_string(value));
+  return message;
+}
+
 }  // namespace dune

@@ -37,4 +37,10 @@ class BadField : public Error {
 // "FILE:LINE: text", the prefix of every input error.
 std::string at_line(std::string_view file, long line, std::string_view text);
 
+// "WHAT must be at most MOST, found VALUE": a count beyond the capacity of
+// the table that holds it, in the form of every error (what was expected,
+// what was found). The caller puts the place before it, and after it what
+// the count was made of or what to do.
+std::string beyond_capacity(std::string_view what, long long value, long long most);
+
 }  // namespace dune

@@ -19,12 +19,13 @@ const Format kSurge("(10F7.1)");
 const Format kCount("(I3)");
 const Format kOrdinate("(10X,F10.2)");
 
-// A value beyond a table's capacity is rejected on the line that gives it.
-void check_capacity(const RecordReader& in, const char* what, long value, long most) {
+// A value beyond a table's capacity is rejected on the line that gives it,
+// at the columns of its field.
+void check_capacity(const RecordReader& in, std::string_view columns, std::string_view what, long value,
+                    long most) {
   if (value > most) {
     throw Error(at_line(in.name(), in.line_number(),
-                        std::string(what) + " must be at most " + std::to_string(most) +
-                            ", found " + std::to_string(value)));
+                        std::string(columns) + ": " + beyond_capacity(what, value, most)));
   }
 }
 
@@ -411,9 +412,9 @@ void read_tables(RecordReader& in, StormParameters& p) {
   if (read_value(in, kReal, "the storm step DT (line 9)", p.DT)) check_coefficient("DT", p, report);
   in.read(kReal, "the spare value (line 10)", p.SPARE);
   in.read(kInteger, "the number of SURGE values NSURGE (line 11)", p.NSURGE);
-  check_capacity(in, "columns 21-30: NSURGE", p.NSURGE, StormParameters::kRanges);
+  check_capacity(in, "columns 21-30", "NSURGE", p.NSURGE, StormParameters::kRanges);
   in.read(kInteger, "the number of range groups NHYD (line 12)", p.NHYD);
-  check_capacity(in, "columns 21-30: NHYD", p.NHYD, StormParameters::kGroups);
+  check_capacity(in, "columns 21-30", "NHYD", p.NHYD, StormParameters::kGroups);
   const long line_of_NHYD = in.line_number();
 
   long bad = in.bad_fields();
@@ -448,7 +449,7 @@ void read_tables(RecordReader& in, StormParameters& p) {
                               counted_hydrographs(J - 1) + " (line " + std::to_string(e.line() - 1) +
                               "): write " + std::to_string(J - 1) + ", or give the missing hydrographs"));
     }
-    check_capacity(in, "columns 1-3: the ordinate count", p.NH(J), StormParameters::kOrdinates);
+    check_capacity(in, "columns 1-3", "the ordinate count", p.NH(J), StormParameters::kOrdinates);
     const long line_of_count = in.line_number();
     const long ordinate_lines = in.lines_ahead_that(looks_like_ordinate);
     bad = in.bad_fields();
