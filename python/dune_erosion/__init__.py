@@ -526,8 +526,35 @@ def _column(kind, values, texts):
 def _frame(columns, index):
     """A table of the extension as a DataFrame, the columns named in ``index`` as its index."""
     data = {name: _column(kind, values, texts) for name, kind, values, texts, _, _ in columns}
-    keys = pd.MultiIndex.from_arrays([data.pop(name) for name in index], names=index)
+    keys = _index([data.pop(name) for name in index], index)
     return pd.DataFrame(data, index=keys, copy=False)
+
+
+def _index(arrays, names):
+    """The MultiIndex ``pd.MultiIndex.from_arrays`` makes of ``arrays``, each
+    level made from what is known of the values instead of by hashing every
+    row: a Categorical's categories and codes as they stand, and whole
+    numbers from 0 up (a place, a contour's or a point's number) by a table
+    of those present. A contours' table of 4.4 million rows is so indexed
+    without pandas' hash tables (60 MiB more at their peak)."""
+    if any(len(a) == 0 or (not isinstance(a, pd.Categorical) and a.min() < 0) for a in arrays):
+        return pd.MultiIndex.from_arrays(arrays, names=names)
+    levels, codes = zip(*(_level(a) for a in arrays))
+    return pd.MultiIndex(levels=levels, codes=codes, names=names, verify_integrity=False)
+
+
+def _level(values):
+    """A level of an index and each row's code into it, as pandas makes them."""
+    if isinstance(values, pd.Categorical):
+        every = np.arange(len(values.categories), dtype=values.codes.dtype)
+        return pd.CategoricalIndex(pd.Categorical.from_codes(every, dtype=values.dtype)), values.codes
+    present = np.zeros(int(values.max()) + 1, dtype=bool)
+    present[values] = True
+    levels = np.flatnonzero(present)
+    # The smallest integers that hold a code of every level, as pandas keeps them.
+    dtype = next(t for t in (np.int8, np.int16, np.int32, np.int64) if len(levels) < np.iinfo(t).max)
+    codes = (np.cumsum(present) - 1).astype(dtype)[values]
+    return pd.Index(levels.astype(np.int64)), codes
 
 
 def _points(x, z, offsets, profiles):
@@ -537,7 +564,7 @@ def _points(x, z, offsets, profiles):
     point = (np.arange(len(x), dtype=np.int64) - np.repeat(offsets[:-1], counts) + 1).astype(np.int32)
     name, kind, codes, texts = next(c[:4] for c in profiles if c[0] == "range")
     ranges = pd.Categorical.from_codes(np.repeat(codes, counts), categories=texts)
-    keys = pd.MultiIndex.from_arrays([number, ranges, point], names=["profile", "range", "point"])
+    keys = _index([number, ranges, point], ["profile", "range", "point"])
     return pd.DataFrame({"x_ft": x, "z_ft": z}, index=keys, copy=False)
 
 

@@ -180,6 +180,18 @@ def test_each_column_has_one_dtype_whatever_the_data(example, edit):
     assert results.flags["cut_through"] == int(results.profiles["cut_through"].sum())
 
 
+@pytest.mark.parametrize("name", ["profiles", "contours", "surveyed", "initial", "eroded"])
+def test_each_tables_index_is_the_one_pandas_makes_of_its_values(example, name):
+    frame = getattr(quietly(de.run, example), name)
+    names = list(frame.index.names)
+    made = pd.MultiIndex.from_arrays([frame.index.get_level_values(n) for n in names], names=names)
+    pd.testing.assert_index_equal(frame.index, made, exact=True)
+    for ours, theirs in zip(frame.index.levels, made.levels):
+        pd.testing.assert_index_equal(ours, theirs, exact=True)
+    assert [c.dtype for c in frame.index.codes] == [c.dtype for c in made.codes]
+    assert frame.loc[3].equals(frame[frame.index.get_level_values("profile") == 3].droplevel("profile"))
+
+
 PROFILE_KINDS = {c: "real" for c in (
     "A storm_tide_ft crest_ft volume_cy_per_ft gross_eroded_cy_per_ft eroded_below_datum_cy_per_ft "
     "deposited_cy_per_ft balance_residual_cy_per_ft erosion_limit_ft "
