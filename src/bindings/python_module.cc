@@ -6,9 +6,13 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -180,6 +184,84 @@ CountyInMemory county_of(const py::dict& d) {
   return c;
 }
 
+// A county held for later runs of the same values (the files made when asked
+// for): its parameters and erosion factors, each profile's header, and its
+// points where Python holds them, the county's own arrays and not a copy,
+// with a digest of each profile's points as the run took them, so that a
+// later run can tell that they were changed in place since. Made and
+// destroyed with the interpreter's lock held; a run reads it without.
+class HeldCounty {
+ public:
+  HeldCounty(CountyInMemory county, std::size_t profiles) : county_(std::move(county)), profiles_(profiles) {}
+
+  const CountyInMemory& county() const { return county_; }
+  std::size_t size() const { return profiles_.size(); }
+
+  // Profile k as the run took it, its points the arrays x and z.
+  void keep(std::size_t k, const ProfileHeader& h, Floats x, Floats z) {
+    Held& held = profiles_[k];
+    const std::string* texts[] = {&h.RNG, &h.text2, &h.text3, &h.text4, &h.text5};
+    for (std::size_t i = 0; i < kTexts; ++i) {
+      std::fill(held.texts[i], held.texts[i] + kText, ' ');
+      texts[i]->copy(held.texts[i], kText);
+    }
+    held.number = h.number;
+    held.real1 = h.real1;
+    held.real2 = h.real2;
+    held.real3 = h.real3;
+    held.digest = digest(x, z);
+    held.x = std::move(x);
+    held.z = std::move(z);
+  }
+
+  // Profile k into `m`, as the run took it.
+  void make(std::size_t k, ProfileInMemory& m) const {
+    const Held& held = profiles_[k];
+    ProfileHeader& h = m.header;
+    std::string* texts[] = {&h.RNG, &h.text2, &h.text3, &h.text4, &h.text5};
+    for (std::size_t i = 0; i < kTexts; ++i) texts[i]->assign(held.texts[i], kText);
+    h.number = held.number;
+    h.real1 = held.real1;
+    h.real2 = held.real2;
+    h.real3 = held.real3;
+    m.x.assign(held.x.data(), held.x.data() + held.x.size());
+    m.z.assign(held.z.data(), held.z.data() + held.z.size());
+  }
+
+  // The place (from 0) of the first profile whose points are no longer
+  // those the run took, or -1 when none was changed.
+  long changed() const {
+    for (std::size_t k = 0; k < profiles_.size(); ++k) {
+      if (digest(profiles_[k].x, profiles_[k].z) != profiles_[k].digest) return static_cast<long>(k);
+    }
+    return -1;
+  }
+
+ private:
+  static std::size_t digest(const Floats& x, const Floats& z) {
+    const auto bytes = [](const Floats& a) {
+      return std::string_view(reinterpret_cast<const char*>(a.data()), static_cast<std::size_t>(a.size()) * sizeof(float));
+    };
+    const std::hash<std::string_view> hash;
+    return hash(bytes(x)) * 0x9E3779B97F4A7C15ull ^ hash(bytes(z));
+  }
+
+  // The header's texts (RNG, text2, text3, text4, text5), each its field of
+  // 8 blank-padded bytes: a profile is held in 88 bytes, its header in a
+  // ProfileHeader in 192.
+  static constexpr std::size_t kTexts = 5, kText = 8;
+  struct Held {
+    char texts[kTexts][kText];
+    std::int32_t number = 0;
+    float real1 = 0.0f, real2 = 0.0f, real3 = 0.0f;
+    std::size_t digest = 0;
+    Floats x, z;
+  };
+
+  CountyInMemory county_;  // its list of profiles empty: they are held here
+  std::vector<Held> profiles_;
+};
+
 // The profiles of a county in Python, each made into the model's values only
 // as the run comes to it, on the run's reading thread: `take(k, profile)`
 // checks profile k and gives its values (_profile_values of the package).
@@ -188,8 +270,9 @@ CountyInMemory county_of(const py::dict& d) {
 class PythonProfiles : public ProfileSupply {
  public:
   // Made and destroyed with the interpreter's lock held.
-  PythonProfiles(py::list profiles, py::function take)
-      : profiles_(std::move(profiles)), take_(std::move(take)), size_(profiles_.size()) {}
+  // With `keep`, each profile is also held there as it is taken.
+  PythonProfiles(py::list profiles, py::function take, HeldCounty* keep = nullptr)
+      : profiles_(std::move(profiles)), take_(std::move(take)), size_(profiles_.size()), keep_(keep) {}
   std::size_t size() const override { return size_; }
 
   const ProfileInMemory& profile(std::size_t k) override {
@@ -246,7 +329,7 @@ class PythonProfiles : public ProfileSupply {
     const py::tuple t = take_(k, profiles_[k]);
     ProfileHeader& h = m.header;
     h.RNG = field(t[0].cast<std::string>(), 8, "the range name");
-    const Floats x = t[1].cast<Floats>(), z = t[2].cast<Floats>();
+    Floats x = t[1].cast<Floats>(), z = t[2].cast<Floats>();
     m.x.assign(x.data(), x.data() + x.size());
     m.z.assign(z.data(), z.data() + z.size());
     h.text2 = field(t[3].cast<std::string>(), 8, "the date");
@@ -257,6 +340,7 @@ class PythonProfiles : public ProfileSupply {
     h.text3 = field(t[8].cast<std::string>(), 8, "text3");
     h.text4 = field(t[9].cast<std::string>(), 8, "text4");
     h.text5 = field(t[10].cast<std::string>(), 8, "text5");
+    if (keep_ != nullptr) keep_->keep(k, h, std::move(x), std::move(z));
     if (k == checked_) ++checked_;
   }
 
@@ -266,6 +350,22 @@ class PythonProfiles : public ProfileSupply {
   std::vector<ProfileInMemory> batch_;
   std::size_t first_ = 0, made_ = 0;  // profiles first_ .. first_ + made_ - 1 are in the batch
   std::size_t checked_ = 0;           // profiles 0 .. checked_ - 1 could all be made
+  HeldCounty* keep_;
+};
+
+// The profiles of a held county, for a later run.
+class HeldProfiles : public ProfileSupply {
+ public:
+  explicit HeldProfiles(const HeldCounty& held) : held_(held) {}
+  std::size_t size() const override { return held_.size(); }
+  const ProfileInMemory& profile(std::size_t k) override {
+    held_.make(k, made_);
+    return made_;
+  }
+
+ private:
+  const HeldCounty& held_;
+  ProfileInMemory made_;
 };
 
 constexpr const char* kind_name(ColumnKind kind) {
@@ -417,14 +517,16 @@ py::dict run_values(const CountyOutcome& outcome, const MemoryFiles& files, Resu
   return d;
 }
 
-// run_county(county, profiles, take, placement, offset, settings, tables, files, out):
+// run_county(county, profiles, take, placement, offset, settings, tables, files, out, hold):
 // one run, its files into the folder `out` when it is not "". `county` holds the values of the parameters and erosion factors,
 // `profiles` the Profile objects, which `take` makes into values as the run
-// comes to them (PythonProfiles).
+// comes to them (PythonProfiles). With `hold`, the county is held as the
+// run takes it, "held" for later runs of the same values (run_held); else
+// "held" is None.
 py::dict run_county_values(const py::dict& county, const py::list& profiles, const py::function& take,
                            const std::string& placement, const std::string& offset,
                            const std::vector<std::pair<std::string, std::string>>& settings, bool tables,
-                           bool keep_files, const std::string& out) {
+                           bool keep_files, const std::string& out, bool hold) {
   RunOptions options;
   options.out = out;  // "": held in memory (or dropped); else written into that folder
   // The records and the tables formatted on a thread of their own, behind
@@ -432,7 +534,8 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   options.pipelined = std::thread::hardware_concurrency() >= 3;
   if (std::optional<std::string> error = options_of(placement, offset, settings, options)) return refused(*error);
   const CountyInMemory c = county_of(county);
-  PythonProfiles supply(profiles, take);
+  std::unique_ptr<HeldCounty> held = hold ? std::make_unique<HeldCounty>(c, profiles.size()) : nullptr;
+  PythonProfiles supply(profiles, take, held.get());
   MemoryFiles files;
   ResultColumns columns;
   CountyOutcome outcome;
@@ -441,6 +544,29 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   watch.run([&] { outcome = run_county(c, stoppable, options, keep_files ? &files : nullptr,
                                        tables ? &columns : nullptr); }, [] {});
   if (outcome.status != 0) supply.refuse_rest();
+  py::dict d = run_values(outcome, files, tables ? &columns : nullptr, keep_files);
+  d["held"] = held != nullptr && outcome.status == 0 ? py::cast(std::move(held)) : py::none();
+  return d;
+}
+
+// run_held(held, placement, offset, settings, tables, files, pipelined, out):
+// a run of a held county, without the GIL from the first profile to the
+// last column, its files into the folder `out` when it is not "".
+py::dict run_held(const HeldCounty& held, const std::string& placement, const std::string& offset,
+                  const std::vector<std::pair<std::string, std::string>>& settings, bool tables, bool keep_files,
+                  bool pipelined, const std::string& out) {
+  RunOptions options;
+  options.pipelined = pipelined;
+  options.out = out;
+  if (std::optional<std::string> error = options_of(placement, offset, settings, options)) return refused(*error);
+  MemoryFiles files;
+  ResultColumns columns;
+  CountyOutcome outcome;
+  Watch watch;
+  HeldProfiles supply(held);
+  StoppableProfiles stoppable(supply, watch.stop);
+  watch.run([&] { outcome = run_county(held.county(), stoppable, options, keep_files ? &files : nullptr,
+                                       tables ? &columns : nullptr); }, [] {});
   return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
 }
 
@@ -651,7 +777,12 @@ PYBIND11_MODULE(_dune_erosion, m) {
         py::arg("placement"), py::arg("offset"), py::arg("settings"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"),
-        py::arg("out"));
+        py::arg("out"), py::arg("hold") = false);
+  py::class_<dune::HeldCounty>(m, "HeldCounty")
+      .def("changed", &dune::HeldCounty::changed,
+           "The place (from 0) of the first profile whose points were changed in place since the run, or -1.");
+  m.def("run_held", &dune::run_held, py::arg("held"), py::arg("placement"), py::arg("offset"), py::arg("settings"),
+        py::arg("tables"), py::arg("files"), py::arg("pipelined"), py::arg("out"));
   m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));
   m.def("county_files", &dune::county_files_values, py::arg("county"), py::arg("profiles"), py::arg("take"));
 }
