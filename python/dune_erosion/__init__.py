@@ -624,15 +624,20 @@ class Results:
     def _run_again(self, out):
         """The run again, of the values it was run with, its files held (``out`` b"") or written into
         the folder ``out``; the warnings it did not give the first time are issued."""
-        prepared, options = self._again
-        outcome = _model.run_prepared(prepared, *options, False, not out, _PIPELINED, out)
+        held, options = self._again
+        changed = held.changed()
+        if changed >= 0:
+            raise ValueError(f"profiles:{changed + 1}: the profile's points were changed in place since the run, "
+                             f"so its files cannot be made again: run(county, files=True) keeps the files as the "
+                             f"run makes them; run(county) again makes those of the county as it is now")
+        outcome = _model.run_held(held, *options, False, not out, _PIPELINED, out)
         if outcome["status"] != 0:
             raise OSError(_errors(outcome["messages"]))
         _issue([line for line in outcome["warnings"] if line not in self.warnings], 3)
         return outcome
 
     def __getstate__(self):
-        # The prepared county does not pickle: the files do, made now where they were not kept.
+        # The held county does not pickle: the files do, made now where they were not kept.
         state = dict(self.__dict__, _files=self.files, _again=None)
         state["_frames"] = {}
         return state
@@ -873,10 +878,9 @@ def _record(county, placement, storm_tide_offset, settings):
                        "parameters": dict(county.parameters), "source": getattr(county, "source", None)}}
 
 
-def _run(county, placement, storm_tide_offset, settings, tables, files, out=None):
-    outcome = _model.run_county(_values(county), list(county.profiles), _profile_values,
-                                *_options(placement, storm_tide_offset, settings), tables,
-                                files and out is None, "" if out is None else os.fspath(out))
+def _run(county, options, tables, files, out, hold):
+    outcome = _model.run_county(_values(county), list(county.profiles), _profile_values, *options, tables,
+                                files and out is None, "" if out is None else os.fspath(out), hold)
     return _checked(outcome)
 
 
@@ -902,8 +906,10 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
         True keeps the eight files in memory (``Results.files``); False
         leaves them out (their records are dropped as made). By default
         they are made only when asked for: ``Results.files`` and
-        ``Results.write(dir)`` run the county again, as it was run (the run
-        keeps the county's values for that), and give the same bytes.
+        ``Results.write(dir)`` run the county again, as it was run, and
+        give the same bytes (the run keeps the county's arrays for that, not
+        a copy: a profile whose points were since changed in place raises
+        ValueError there).
     out : str or path, optional
         A folder (made when missing) the eight files are written into as
         the run goes, as ``dune-erosion --out`` writes them, none held in
@@ -929,15 +935,12 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
     for a setting that cannot take effect (A with IAFIT = 1, EFACT).
     """
     _warn_without_effect(county, settings)
-    again = None
-    if files is None and out is None:
-        # The files are made when asked for, by a run of the same values again: the county is made
-        # into the model's values once, and kept.
-        prepared, options = _prepare(county), _options(placement, storm_tide_offset, settings)
-        outcome = _checked(_model.run_prepared(prepared, *options, tables, False, _PIPELINED, b""))
-        again = (prepared, options)
-    else:
-        outcome = _run(county, placement, storm_tide_offset, settings, tables, bool(files), out)
+    options = _options(placement, storm_tide_offset, settings)
+    # By default the files are made when asked for, by a run of the same values again: the run holds
+    # the county as it takes it (its points the county's own arrays, not a copy).
+    later = files is None and out is None
+    outcome = _run(county, options, tables, bool(files), out, hold=later)
+    again = (outcome["held"], options) if later else None
     _issue(outcome["warnings"], 2)
     record = _record(county, placement, storm_tide_offset, settings)
     if out is not None:

@@ -268,6 +268,19 @@ def test_the_files_not_kept_are_made_when_asked_for_of_the_county_as_run(example
     assert pickle.loads(pickle.dumps(quietly(de.run, example, storm_tide_offset=0.5))).files == expected
 
 
+def test_the_files_not_kept_are_not_made_of_points_changed_in_place_since(example, tmp_path):
+    county = pickle.loads(pickle.dumps(example))
+    results = quietly(de.run, county)
+    surveyed = county.profiles[2].z[4]
+    county.profiles[2].z[4] += 1.0  # in place: the run holds the county's own arrays, not a copy
+    for ask in (lambda: results.files, lambda: results.write(tmp_path / "written")):
+        with pytest.raises(ValueError, match=r"profiles:3: the profile's points were changed in place since the run"):
+            ask()
+    assert list((tmp_path / "written").iterdir()) == []
+    county.profiles[2].z[4] = surveyed  # as it was run, again
+    assert results.files == program_files(EXAMPLE, tmp_path / "program")
+
+
 def _earlier_files(folder):
     """A folder holding the files of another run: the example with the storm tide raised."""
     county = copy_county(EXAMPLE, folder)

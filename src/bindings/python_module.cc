@@ -604,27 +604,6 @@ PreparedCounty prepare_county(const py::dict& county, const py::list& profiles, 
   return p;
 }
 
-// run_prepared(prepared, placement, offset, settings, tables, files, pipelined, out):
-// a run of a prepared county, without the GIL from the first profile to the
-// last column, its files into the folder `out` when it is not "".
-py::dict run_prepared(const PreparedCounty& p, const std::string& placement, const std::string& offset,
-                      const std::vector<std::pair<std::string, std::string>>& settings, bool tables,
-                      bool keep_files, bool pipelined, const std::string& out) {
-  RunOptions options;
-  options.pipelined = pipelined;
-  options.out = out;
-  if (std::optional<std::string> error = options_of(placement, offset, settings, options)) return refused(*error);
-  MemoryFiles files;
-  ResultColumns columns;
-  CountyOutcome outcome;
-  Watch watch;
-  ListedProfiles supply(p.county.profiles);
-  StoppableProfiles stoppable(supply, watch.stop);
-  watch.run([&] { outcome = run_county(p.county, stoppable, options, keep_files ? &files : nullptr,
-                                       tables ? &columns : nullptr); }, [] {});
-  return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
-}
-
 using ScenarioValues = std::tuple<std::string, std::string, std::vector<std::pair<std::string, std::string>>>;
 
 // run_ensemble(prepared, scenarios, threads, progress): every scenario
@@ -769,8 +748,6 @@ PYBIND11_MODULE(_dune_erosion, m) {
   }, "The columns of profiles.csv: (name, kind, units, meaning) each.");
   py::class_<dune::PreparedCounty>(m, "PreparedCounty");
   m.def("prepare_county", &dune::prepare_county, py::arg("county"), py::arg("profiles"), py::arg("take"));
-  m.def("run_prepared", &dune::run_prepared, py::arg("prepared"), py::arg("placement"), py::arg("offset"),
-        py::arg("settings"), py::arg("tables"), py::arg("files"), py::arg("pipelined"), py::arg("out"));
   m.def("run_ensemble", &dune::run_ensemble, py::arg("prepared"), py::arg("scenarios"), py::arg("threads"),
         py::arg("progress"));
   m.def("check_county", &dune::check_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
