@@ -11,6 +11,7 @@
 
 #include "driver/county_in_memory.h"
 #include "driver/county_run.h"
+#include "tests/file_size_limit.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -100,6 +101,34 @@ TEST(CountyInMemoryTest, FilesOutgrowingTheRoomMadeForThemKeepTheirBytes) {
     ASSERT_EQ(files.size(), 10u);
     for (const auto& [name, text] : files) EXPECT_TRUE(text == c.read(name)) << name;
   }
+}
+
+// A county in memory run into a folder in chunks whose writing fails (a
+// file-size limit): the run on one thread follows, in the same folder, and
+// leaves what it leaves alone.
+TEST(CountyInMemoryTest, RunIntoAFolderInChunksThatFailsWritingLeavesWhatTheRunOnOneThreadLeaves) {
+  std::string survey = "ABC\n";
+  for (int i = 1; i <= 200; ++i) survey += profile_record("R-" + std::to_string(i), plain_beach(12.0 + i % 5, 3.0 * i));
+  ScratchCounty c;
+  c.write_inputs(survey);
+  const CountyInMemory county = read_or_fail(c.dir());
+  const std::string out = c.name("out");
+  const auto run_with = [&](int chunk) {
+    fs::remove_all(out);
+    RunOptions options;
+    options.out = out;
+    options.chunk = chunk;
+    MemoryFiles unused;
+    ListedProfiles profiles(county.profiles);
+    const FileSizeLimit limit(30001);
+    EXPECT_TRUE(limit.ok());
+    const CountyOutcome o = run_county(county, profiles, options, &unused);
+    return std::pair(o.status, o.messages + slurp(fs::path(out) / "COUNTY.dn1.partial"));
+  };
+  const auto alone = run_with(0);
+  EXPECT_EQ(alone.first, 1);
+  EXPECT_NE(alone.second.find(out + "/COUNTY.dn1: File too large"), std::string::npos) << alone.second;
+  EXPECT_EQ(run_with(2), alone);
 }
 
 // A survey with a decreasing distance, a profile wholly above the datum, a

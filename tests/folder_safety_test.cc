@@ -1,6 +1,7 @@
 // A county's folder that no planted link, second run, kill or signal can
 // corrupt: each case with its message, its status and the files it leaves.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "driver/check.h"
 #include "driver/run_folder.h"
 #include "tests/child_program.h"
+#include "tests/file_size_limit.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -367,6 +369,99 @@ TEST(FolderSafetyTest, KillAtEachRenameThenTheNextRunFinishesTheReplacement) {
     EXPECT_EQ(c.err().rfind("dune-erosion: --storm-tide-offset=0.5: warning: under the legacy placement", 0), 0u)
         << c.err();
     EXPECT_EQ(std::count(c.err().begin(), c.err().end(), '\n'), 1) << c.err();
+  }
+}
+
+// What happens to the files of a folder, in order, as another process
+// watching it sees it: "+NAME" made, "-NAME" removed, "wNAME" closed after
+// writing.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const std::string& dir) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_DELETE | IN_CLOSE_WRITE);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  ~FolderWatch() { close(fd_); }
+
+  // What happened since the watch began.
+  std::vector<std::string> events() const {
+    std::vector<std::string> seen;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = read(fd_, buf, sizeof buf)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(buf + at);
+        const char what = (e->mask & IN_CREATE) ? '+' : (e->mask & IN_DELETE) ? '-' : 'w';
+        if (e->len > 0) seen.push_back(what + std::string(e->name));
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return seen;
+  }
+
+ private:
+  int fd_;
+};
+
+// A run in chunks whose writing fails (a file-size limit) runs again on one
+// thread, from the start, without letting go of the folder: the lock file
+// is removed only once the run has made and written its last file, no
+// second run could take the folder in between, and the run leaves the files
+// and messages --jobs 1 leaves, the warning of its claim (a journal left by
+// a run killed among its renames) said once.
+TEST(FolderSafetyTest, AChunkedRunThatFailsWritingKeepsTheFolderForItsRunOnOneThread) {
+  const std::string lock = kLockFile;
+  const std::string journal_warning = "[finished-replacement]";
+  struct Left {
+    int status = 0;
+    std::string err;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> events;
+  };
+  for (const bool journal : {false, true}) {
+    SCOPED_TRACE(journal ? "a journal to finish" : "no journal");
+    ScratchCounty c;
+    const std::string survey = long_survey(200);
+    const auto run_with = [&](int chunk) {
+      fs::remove_all(c.dir());
+      fs::create_directory(c.dir());
+      c.write_inputs(survey);
+      if (journal) {
+        ChildProgram killed({.args = {c.dir()}, .env = killed_at_rename(3)});
+        EXPECT_EQ(status_of(killed.wait()), 1000 + SIGKILL);
+        EXPECT_TRUE(c.exists(kJournalFile));
+      }
+      const FolderWatch watch(c.dir());
+      Left left;
+      {
+        const FileSizeLimit limit(30001);
+        EXPECT_TRUE(limit.ok());
+        left.status = c.run(RunOptions{.chunk = chunk});
+      }
+      left.err = c.err();
+      left.files = contents(c.dir());
+      left.events = watch.events();
+      return left;
+    };
+    const Left alone = run_with(0);
+    const Left chunked = run_with(2);
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_NE(alone.err.find(c.name("COUNTY.dn1") + ": File too large"), std::string::npos) << alone.err;
+    EXPECT_EQ(chunked.status, alone.status);
+    EXPECT_EQ(chunked.err, alone.err);
+    EXPECT_EQ(chunked.files, alone.files);
+    std::size_t warned = 0;
+    for (std::size_t at = 0; (at = chunked.err.find(journal_warning, at)) != std::string::npos; ++at) ++warned;
+    EXPECT_EQ(warned, journal ? 1u : 0u) << chunked.err;
+
+    const std::vector<std::string>& e = chunked.events;
+    // The report made twice: the run in chunks failed, the run on one thread followed.
+    EXPECT_EQ(std::count(e.begin(), e.end(), "+COUNTY.dn1.partial"), 2);
+    EXPECT_LE(std::count(e.begin(), e.end(), "+" + lock), 1);
+    const auto let_go = std::find(e.begin(), e.end(), "-" + lock);
+    EXPECT_TRUE(std::none_of(let_go, e.end(), [](const std::string& event) {
+      return event[0] != '-' && event.find(".partial") != std::string::npos;
+    })) << "a partial file made or written after the lock was let go";
   }
 }
 

@@ -77,8 +77,26 @@ class FolderRun {
     lock_ = claim_folder(out, purpose == Purpose::Run, diagnostics);
     claimed_ = true;  // the folder is this run's: its earlier partial files may go
   }
-  // Lets go of the folder, for another run of it.
-  void release() { lock_.reset(); }
+  // Runs `work(options)` in the folder claimed. Where a run in chunks
+  // failed writing, its files are thrown away and `work` runs again from
+  // the start on one thread, in the same claim (no other run can take the
+  // folder in between) and with the messages of the claim alone, those it
+  // said before the failure taken back: its files and messages are then
+  // those of a run on one thread.
+  template <class Work>
+  void run(RunOptions& options, Diagnostics& diagnostics, Work work) {
+    const Diagnostics claimed = diagnostics;
+    try {
+      work(options);
+    } catch (const ChunkedRunFailed&) {
+      for (const std::string& path : outputs.paths()) std::remove(OutputSet::partial(path).c_str());
+      outputs = OutputSet();
+      diagnostics = claimed;
+      options.cores = 1;
+      options.chunk = 0;
+      work(options);
+    }
+  }
 
   // `staged`: the run was to write its files (not a check).
   void end(const std::string& inputs_dir, const std::string& out, const RunOptions& options,
@@ -123,38 +141,34 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
   OutputSet& outputs = folder.outputs;
   OutputSet* const staged = purpose == Purpose::Run ? &outputs : nullptr;
   const std::string& out = output_folder(dir, options);
+  RunOptions run = options;
   std::vector<InputDigest> inputs;  // as the run read them
   try {
     folder.claim(out, staged != nullptr && !options.out.empty(), purpose, diagnostics);
-    stop_if_asked();
-    {
-      CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
-      if (needs_input_digests(out, options)) in.keep_digests(&inputs);
-      ResultWriters extra = folder_extras(dir, out, options, staged, in, inputs, diagnostics);
-      run_the_county(in, out, options, purpose, diagnostics, staged, std::move(extra), outcome);
-    }  // every file of the run closed
-    stop_if_asked();
-    if (staged != nullptr) {
-      complete_outputs(dir, out, options, inputs, outputs, diagnostics, outcome.parameters);
-    } else if (diagnostics.errors() == 0) {
-      warn_about_earlier_extras(out, options, inputs, diagnostics);  // as the run would
-    }
+    folder.run(run, diagnostics, [&](const RunOptions& this_run) {
+      outcome = CountyOutcome();
+      inputs.clear();
+      stop_if_asked();
+      {
+        CountyInput in(dir, diagnostics, purpose == Purpose::Run ? OnError::Stop : OnError::ReadOn);
+        if (needs_input_digests(out, this_run)) in.keep_digests(&inputs);
+        ResultWriters extra = folder_extras(dir, out, this_run, staged, in, inputs, diagnostics);
+        run_the_county(in, out, this_run, purpose, diagnostics, staged, std::move(extra), outcome);
+      }  // every file of the run closed
+      stop_if_asked();
+      if (staged != nullptr) {
+        complete_outputs(dir, out, this_run, inputs, outputs, diagnostics, outcome.parameters);
+      } else if (diagnostics.errors() == 0) {
+        warn_about_earlier_extras(out, this_run, inputs, diagnostics);  // as the run would
+      }
+    });
   } catch (const Interrupted& i) {
     interrupted(out, i, diagnostics, outcome);
-  } catch (const ChunkedRunFailed&) {
-    // The run on one thread, from the start, stops where this one did and
-    // says why: its files, in place of those written so far, and its messages.
-    for (const std::string& path : outputs.paths()) std::remove(OutputSet::partial(path).c_str());
-    folder.release();
-    RunOptions alone = options;
-    alone.cores = 1;
-    alone.chunk = 0;
-    return run_county(dir, alone, purpose);
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());
   }
-  folder.end(dir, out, options, inputs, staged != nullptr, diagnostics);
+  folder.end(dir, out, run, inputs, staged != nullptr, diagnostics);
   conclude(diagnostics, outcome);
   return outcome;
 }
@@ -178,23 +192,27 @@ CountyOutcome run_into_folder(const CountyInMemory& county, ProfileSupply& profi
   FolderRun folder;
   OutputSet& outputs = folder.outputs;
   const std::string& out = options.out;
+  RunOptions run = options;
   try {
     folder.claim(out, true, Purpose::Run, diagnostics);
-    stop_if_asked();
-    {
-      CountyFromMemory in(county, profiles, diagnostics);
-      run_the_county(in, out, options, Purpose::Run, diagnostics, &outputs, memory_extras(options, nullptr, columns),
-                     outcome);
-    }  // every file of the run closed
-    stop_if_asked();
-    complete_outputs(out, out, options, {}, outputs, diagnostics, outcome.parameters);
+    folder.run(run, diagnostics, [&](const RunOptions& this_run) {
+      outcome = CountyOutcome();
+      stop_if_asked();
+      {
+        CountyFromMemory in(county, profiles, diagnostics);
+        run_the_county(in, out, this_run, Purpose::Run, diagnostics, &outputs, memory_extras(this_run, nullptr, columns),
+                       outcome);
+      }  // every file of the run closed
+      stop_if_asked();
+      complete_outputs(out, out, this_run, {}, outputs, diagnostics, outcome.parameters);
+    });
   } catch (const Interrupted& i) {
     interrupted(out, i, diagnostics, outcome);
   } catch (const Reported&) {
   } catch (const Error& e) {
     diagnostics.error(e.what());
   }
-  folder.end(out, out, options, {}, true, diagnostics);
+  folder.end(out, out, run, {}, true, diagnostics);
   conclude(diagnostics, outcome);
   return outcome;
 }
