@@ -18,6 +18,9 @@ namespace dune {
 namespace {
 
 constexpr std::size_t kFlushSize = 64 * 1024;
+// A staged file's bytes are started on their way to the disk once this
+// many have been handed to it since the last start.
+constexpr std::size_t kWriteBehind = 256 * 1024;
 
 bool is_folder(const std::string& path) {
   struct stat st;
@@ -78,6 +81,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       text_(std::exchange(other.text_, nullptr)),
       buffer_(std::move(other.buffer_)),
       in_file_(other.in_file_),
+      on_its_way_(other.on_its_way_),
       failed_(other.failed_),
       closed_(std::exchange(other.closed_, true)),
       discard_(other.discard_),
@@ -146,6 +150,7 @@ int OutputFile::write_buffer() {
   }
   if (error == 0) {
     in_file_ += done;
+    if (in_file_ - on_its_way_ >= kWriteBehind) send_to_disk();
     return 0;
   }
   // A disk that filled up may have taken part of a line: the file keeps
@@ -159,6 +164,14 @@ int OutputFile::write_buffer() {
     }
   }
   return error;
+}
+
+void OutputFile::send_to_disk() {
+  if (set_ == nullptr || in_file_ <= on_its_way_) return;
+  // Only started: what fails shows in the sync before the file takes its place.
+  ::sync_file_range(fd_, static_cast<off_t>(on_its_way_), static_cast<off_t>(in_file_ - on_its_way_),
+                    SYNC_FILE_RANGE_WRITE);
+  on_its_way_ = in_file_;
 }
 
 void OutputFile::record_done() {

@@ -122,6 +122,10 @@ class OutputFile {
   // Hands the buffer to the file; the error number when that fails, after
   // cutting the file back to the last line end that reached it.
   int write_buffer();
+  // A staged file's bytes handed to it since the last call, started on
+  // their way to the disk (the sync before it takes its place then waits
+  // for less).
+  void send_to_disk();
 
   std::string path_;
   std::string name_;
@@ -132,6 +136,7 @@ class OutputFile {
   std::string* text_ = nullptr;  // the file's entry in the set's memory, once created
   std::string buffer_;
   std::size_t in_file_ = 0;  // bytes handed to the file so far, whole lines
+  std::size_t on_its_way_ = 0;  // of those, started on their way to the disk
   bool failed_ = false;      // a write failed and was reported; what follows is dropped
   bool closed_ = false;
   bool discard_ = false;
