@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,23 +43,25 @@ class ChunkedRun {
       window_.push_back(std::make_unique<Chunk>());
       window_.back()->profiles.resize(static_cast<std::size_t>(std::max(plan.profiles, 1)));
     }
-    for (int m = 0; m < std::max(plan.models, 1); ++m) models_.push_back(steps.apart_model(*start_));
+    most_models_.store(std::max(plan.models, 1));
+    wanted_models_.store(std::min(kFirstModels, most_models_.load()));
+    models_.reserve(static_cast<std::size_t>(most_models_.load()));
+    threads_.reserve(models_.capacity() + 1);
   }
 
   long run() {
-    std::vector<std::thread> threads;
-    // Where the writing failed, or the threads could not all be started:
+    // Where the writing failed, or the first threads could not be started:
     // the run on one thread does it all.
     bool failed = false;
     try {
-      threads.emplace_back([this] { read_all(); });
-      for (auto& m : models_) threads.emplace_back([this, &m] { model_all(*m); });
+      threads_.emplace_back([this] { read_all(); });
+      while (started_models_.load() < wanted_models_.load()) start_model();
       take_all();
     } catch (...) {
       failed = true;
     }
     stop();
-    for (std::thread& t : threads) t.join();
+    for (std::thread& t : threads_) t.join();
     // The reading's messages from now on (the end of the inputs) are the run's.
     steps_.report_reading_to(diagnostics_);
     if (failed) throw ChunkedRunFailed();
@@ -69,6 +72,40 @@ class ChunkedRun {
 
  private:
   Chunk& slot(std::size_t seq) { return *window_[seq % window_.size()]; }
+
+  // The models start few and grow in number as the reading outpaces them,
+  // up to the plan's: a small county, or a reading slower than a few
+  // models, does not pay for threads, states and memory it has no work for.
+  static constexpr int kFirstModels = 2;
+  void start_model() {
+    models_.push_back(steps_.apart_model(*start_));
+    ApartModel* model = models_.back().get();
+    threads_.emplace_back([this, model] { model_all(*model); });
+    started_models_.store(static_cast<int>(models_.size()));
+  }
+  // On this thread, between chunks: the models the reading asked for.
+  void start_wanted_models() {
+    while (started_models_.load() < wanted_models_.load()) {
+      try {
+        start_model();
+      } catch (const std::system_error&) {
+        // The machine gives no more threads: the run goes on with those it has.
+        if (models_.size() > threads_.size() - 1) models_.pop_back();
+        wanted_models_.store(started_models_.load());
+        most_models_.store(started_models_.load());
+      }
+    }
+  }
+  // On the reading thread, chunk `seq` read: no model has come to it yet,
+  // so another would have work.
+  void want_model(std::size_t seq) {
+    if (seq < next_to_model_.load() || wanted_models_.load() >= most_models_) return;
+    if (wanted_models_.load() > started_models_.load()) return;  // asked for already
+    wanted_models_.fetch_add(1);
+    Chunk& t = slot(taking_.load());
+    { std::lock_guard<std::mutex> lock(t.mutex); }
+    t.changed.notify_all();
+  }
 
   // Waits until `ready` holds of chunk `c` or the run stops; false if it stopped.
   template <class Ready>
@@ -136,6 +173,7 @@ class ChunkedRun {
       }
       if (c.last) chunks_.store(seq + 1);
       publish(c, Chunk::State::Read, seq);
+      want_model(seq);
       if (c.last) {
         tell_all();  // the modelling threads waiting for chunks beyond it
         return;
@@ -174,7 +212,7 @@ class ChunkedRun {
   void take_all() {
     for (std::size_t seq = 0;; ++seq) {
       Chunk& c = slot(seq);
-      if (!wait(c, [&] { return c.state == Chunk::State::Modelled && c.seq == seq; })) return;
+      if (!wait_to_take(c, seq)) return;
       if (!take_chunk(c)) return;
       if (c.last) {
         // The survey's end, or the profile that could not be read.
@@ -183,6 +221,25 @@ class ChunkedRun {
         return;
       }
       publish(c, Chunk::State::Free);
+    }
+  }
+
+  // Waits until chunk `seq` is modelled, starting the models asked for
+  // meanwhile; false if the run stopped.
+  bool wait_to_take(Chunk& c, std::size_t seq) {
+    taking_.store(seq);
+    for (;;) {
+      bool modelled = false;
+      {
+        std::unique_lock<std::mutex> lock(c.mutex);
+        c.changed.wait(lock, [&] {
+          modelled = c.state == Chunk::State::Modelled && c.seq == seq;
+          return stopped_.load() || modelled || started_models_.load() < wanted_models_.load();
+        });
+        if (stopped_.load()) return false;
+      }
+      start_wanted_models();
+      if (modelled) return true;
     }
   }
 
@@ -267,7 +324,13 @@ class ChunkedRun {
   std::unique_ptr<Behind> behind_;
   long modelled_again_ = 0;  // on this thread
   std::vector<std::unique_ptr<Chunk>> window_;
+  // The models started and their threads, the reading's first; on this thread.
   std::vector<std::unique_ptr<ApartModel>> models_;
+  std::vector<std::thread> threads_;
+  std::atomic<int> most_models_{1};
+  std::atomic<int> started_models_{0};
+  std::atomic<int> wanted_models_{1};  // as the reading asked
+  std::atomic<std::size_t> taking_{0};  // the chunk this thread waits for or takes
 
   std::atomic<bool> stopped_{false};
   std::atomic<std::size_t> chunks_{static_cast<std::size_t>(-1)};  // in the survey, once the reading has ended

@@ -76,7 +76,7 @@ class ChunkSteps : public ProfileSteps {
 
 // How a county is cut.
 struct ChunkPlan {
-  int models = 1;     // threads modelling chunks
+  int models = 1;     // threads modelling chunks, at most: two first, more as the reading outpaces them
   int profiles = 32;  // a chunk's profiles
   int window = 4;     // chunks in flight: read, being modelled, modelled or being taken
 };
