@@ -230,9 +230,10 @@ bool RecordReader::read_line() {
     case RawLine::Line:
       break;
   }
-  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
-  if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-  line_ = raw;
+  std::size_t n = raw.size();
+  if (n > 0 && raw[n - 1] == '\n') --n;
+  if (n > 0 && raw[n - 1] == '\r') --n;
+  line_ = std::string_view(raw.data(), n);
   ++line_number_;
   check_raw_line();
   return true;
