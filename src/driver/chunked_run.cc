@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "driver/cache_lines.h"
+
 namespace dune {
 namespace {
 
@@ -29,6 +31,20 @@ struct Chunk {
   Diagnostics end_messages;  // of the reading's end
   FixedFiles::Texts texts;   // its profiles' records, one after the other
 };
+
+// What the reading of a profile into `p` writes, asked for a profile
+// ahead: the reading sets the pace of a large county, and `p` was read
+// last on the cores of a model and of the run's thread.
+void claim_for_reading(const ApartProfile& p) {
+  const SurveyedProfile& s = p.survey;
+  const std::size_t points = sizeof(float) * static_cast<std::size_t>(points_read(s.header));
+  claim_for_writing(&s.header, sizeof s.header);
+  claim_for_writing(&s.XIN(1), points);
+  claim_for_writing(&s.HIN(1), points);
+  claim_for_writing(s.fields_as_written.data(), s.fields_as_written.size());
+  claim_for_writing(&p.notes, sizeof p.notes);
+  claim_for_writing(&p.messages, sizeof p.messages);
+}
 
 class ChunkedRun {
  public:
@@ -151,6 +167,7 @@ class ChunkedRun {
       for (std::size_t i = 0; i < c.profiles.size() && !c.last; ++i) {
         if (!c.profiles[i]) c.profiles[i] = std::make_unique<ApartProfile>();
         ApartProfile& p = *c.profiles[i];
+        if (i + 1 < c.profiles.size() && c.profiles[i + 1]) claim_for_reading(*c.profiles[i + 1]);
         p.messages.clear();
         for (const std::string& f : files_) p.messages.name_file(f);
         p.messages.count_beyond(found);
