@@ -1,5 +1,7 @@
 #include "records/text.h"
 
+#include <algorithm>
+
 namespace dune {
 
 std::size_t utf8_length(std::string_view s, std::size_t i) {
@@ -77,7 +79,14 @@ std::string text_for_files(std::string_view s) {
   return out;
 }
 
-bool holds_control_character(std::string_view s) { return text_for_files(s) != utf8_from_latin1(s); }
+bool holds_control_character(std::string_view s) {
+  // Printable ASCII, as nearly every name and date is, both keep as it stands.
+  const bool printable = std::all_of(s.begin(), s.end(), [](char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r';
+  });
+  return !printable && text_for_files(s) != utf8_from_latin1(s);
+}
 
 bool starts_like_a_formula(std::string_view text) {
   return !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;

@@ -51,5 +51,24 @@ TEST(TextTest, Latin1BytesReadAsLetters) {
   }
 }
 
+TEST(TextTest, ControlCharactersFound) {
+  struct Case {
+    const char* text;
+    bool control;
+  };
+  const Case cases[] = {
+      {"R-4     ", false},
+      {"", false},
+      {"col\tumn\r\n", false},          // TAB, CR and LF are kept
+      {"caf\xe9", false},                // a Latin-1 letter
+      {"d\xc3\xa9j\xc3\xa0", false},      // UTF-8 letters
+      {"R-4\x1b[2J", true},             // ESC
+      {"del\x7f", true},
+      {"\x9b" "31m", true},              // C1 as a Latin-1 byte
+      {"\xc2\x9b" "31m", true},          // C1 in UTF-8
+  };
+  for (const Case& k : cases) EXPECT_EQ(holds_control_character(k.text), k.control) << one_line(k.text);
+}
+
 }  // namespace
 }  // namespace dune
