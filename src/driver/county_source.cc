@@ -273,21 +273,21 @@ void CountySource::look_over_header_words(const SurveyedProfile& p) {
     std::string word(without_trailing_blanks(*texts[k]));
     word.erase(0, word.find_first_not_of(' '));
     std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
+    const bool metres = names_metres(word);
+    if (!metres && !names_other_datum(word)) continue;
     std::string where = "header line 2";
     if (const std::string columns = header_text_columns(k); !columns.empty()) where += ", " + columns;
-    if (names_metres(word)) {
+    if (metres) {
       warn_profile(p, line_of_count(p), kUnits,
                    where + ": \"" + word + "\" names metres, but distances and elevations are read in "
                    "feet: convert the survey to feet (1 m = 3.2808 ft)");
       return;
     }
-    if (names_other_datum(word)) {
-      warn_profile(p, line_of_count(p), kUnits,
-                   where + ": \"" + word + "\" names a datum, but elevations are read as feet above "
-                   "mean sea level, the datum of the storm tides: shift the survey to mean sea level, "
-                   "or give the storm tides on " + word);
-      return;
-    }
+    warn_profile(p, line_of_count(p), kUnits,
+                 where + ": \"" + word + "\" names a datum, but elevations are read as feet above "
+                 "mean sea level, the datum of the storm tides: shift the survey to mean sea level, "
+                 "or give the storm tides on " + word);
+    return;
   }
 }
 
