@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "driver/check.h"
 #include "tests/csv_reader.h"
 #include "tests/scratch_county.h"
@@ -359,6 +361,43 @@ TEST(MapRunTest, MonumentsFromTheHeaderLines) {
   EXPECT_NEAR(monuments[0].positions.at(0).first, 500123.25 / kMetresPerDegree, kWritten);
   EXPECT_NEAR(monuments[0].positions.at(0).second, 61234.5 / kMetresPerDegree, kWritten);
   EXPECT_EQ(property(monuments[0].line, "azimuth_deg"), "12.5");
+}
+
+// A range name of an old file's Latin-1 byte and a control character: the
+// map names the profile as the tables do (valid UTF-8, the control U+FFFD),
+// and a monument's members and properties stand in the order doc/map.md
+// gives them, which a reader of two maps' lines relies on.
+TEST(MapRunTest, AMonumentNamedAsTheTablesNameIt) {
+  ScratchCounty c;
+  c.write_inputs("ABC\n" + profile_record("R-1\xE9\x85", plain_beach()));
+  RunOptions options{.csv = true};
+  options.map = MapOptions{true, kEquidistant, true};
+  ASSERT_EQ(c.run(options), 0) << c.err();
+  const std::string range = records(c.read("profiles.csv"), kProfilesHeader).at(0).at("range");
+  EXPECT_EQ(range, "R-1\xC3\xA9\xEF\xBF\xBD");
+  const auto map = nlohmann::ordered_json::parse(c.read("map.geojson"));
+  const auto& monument = map.at("features").at(0);
+  const auto keys = [](const nlohmann::ordered_json& object) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : object.items()) names.push_back(name);
+    return names;
+  };
+  EXPECT_EQ(keys(map), (std::vector<std::string>{"type", "features"}));
+  EXPECT_EQ(keys(monument), (std::vector<std::string>{"type", "geometry", "properties"}));
+  EXPECT_EQ(keys(monument.at("geometry")), (std::vector<std::string>{"type", "coordinates"}));
+  const auto& properties = monument.at("properties");
+  EXPECT_EQ(properties.at("range"), range);
+  EXPECT_EQ(keys(properties),
+            (std::vector<std::string>{
+                "kind", "profile", "range", "range_number", "easting", "northing", "azimuth_deg", "A",
+                "storm_tide_ft", "crest_ft", "volume_cy_per_ft", "gross_eroded_cy_per_ft", "deposited_cy_per_ft",
+                "erosion_limit_ft", "erosion_limit_elevation_ft", "plus8_retreat_landward_ft",
+                "crest_retreat_landward_ft", "msl_retreat_landward_ft", "overtopped", "cut_through",
+                "cut_through_down_to_ft", "erosion_at_survey_end", "shallow_survey", "no_storm", "volume_invalid",
+                "flags"}));
+  for (const auto& f : map.at("features")) {  // the profile's line and erosion limit name it alike
+    EXPECT_EQ(f.at("properties").at("range"), range) << f;
+  }
 }
 
 // Without --map a monuments.csv is not read (its mistakes are not warned

@@ -1,13 +1,12 @@
 #include "extras/map_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
-#include "extras/markup.h"
+#include "extras/json_values.h"
 #include "results/flags.h"
+#include "results/numbers.h"
 #include "results/profile_columns.h"
 #include "extras/plots.h"
 #include "records/output_file.h"
@@ -24,66 +23,35 @@ std::string_view trimmed_range(std::string_view range) {
   return first == std::string_view::npos ? std::string_view() : range.substr(first);
 }
 
-// A value of the run: its shortest single-precision decimal, null when it is
-// not a number.
-// A value of the run in single precision, or null where it has none (NaN,
-// or beyond single precision: JSON has no number for either).
-std::string json_number(double v) { return std::isfinite(static_cast<float>(v)) ? shortest_single(v) : "null"; }
-
-// A longitude or latitude to 1e-7 degree, about a centimetre.
-std::string degrees(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.7f", v);
-  return buf;
-}
-
-// A value given as a double (a monument's position): its shortest decimal.
-std::string json_double(double v) {
-  if (!std::isfinite(v)) return "null";
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v == 0.0 ? 0.0 : v);
-  (void)ec;  // 64 characters hold any double
-  return std::string(buf, end);
-}
-
+// The properties of a feature, in the order they are put.
 class Properties {
  public:
-  Properties& exact(const char* key, double v) { return put(key, json_double(v)); }
-  Properties& text(const char* key, std::string_view v) { return put(key, json_string(v)); }
-  Properties& number(const char* key, double v) { return put(key, json_number(v)); }
-  Properties& number_if(const char* key, bool exists, double v) {
-    return put(key, exists ? json_number(v) : "null");
-  }
-  Properties& integer(const char* key, long long v) { return put(key, std::to_string(v)); }
-  Properties& json(std::string_view key, const std::string& value) { return put(key, value); }
-  Properties& flag(const char* key, bool v) { return put(key, v ? "true" : "false"); }
-  Properties& retreat(const char* key, const Retreat& r) {
-    return number_if(key, r.kind == Retreat::Kind::Moved, r.landward_ft);
-  }
-  std::string done() const {
-    std::string s = "{";
-    s.append(s_).append("}");
-    return s;
-  }
-
- private:
-  Properties& put(std::string_view key, const std::string& value) {
-    if (!s_.empty()) s_ += ',';
-    s_ += json_string(key) + ":" + value;
+  Properties& text(const char* key, std::string_view v) { return put(key, json_text(v)); }
+  Properties& number(const char* key, double v) { return put(key, json_single(v)); }
+  Properties& exact(const char* key, double v) { return put(key, json_exact(v)); }
+  Properties& integer(const char* key, long long v) { return put(key, v); }
+  Properties& flag(const char* key, bool v) { return put(key, v); }
+  Properties& put(std::string_view key, Json value) {
+    q_[std::string(key)] = std::move(value);
     return *this;
   }
-  std::string s_;
+  const Json& done() const { return q_; }
+
+ private:
+  Json q_ = Json::object();
 };
 
-std::string position(const LonLat& p) {
-  std::string s = "[";
-  s.append(degrees(p.lon)).append(",").append(degrees(p.lat)).append("]");
-  return s;
-}
+Json position(const LonLat& p) { return Json::array({json_degrees(p.lon), json_degrees(p.lat)}); }
 
-std::string feature(const std::string& geometry, const Properties& properties) {
-  return "{\"type\":\"Feature\",\"geometry\":" + geometry +
-         ",\"properties\":" + properties.done() + "}";
+Json feature(const char* type, Json coordinates, const Properties& properties) {
+  Json geometry = Json::object();
+  geometry["type"] = type;
+  geometry["coordinates"] = std::move(coordinates);
+  Json f = Json::object();
+  f["type"] = "Feature";
+  f["geometry"] = std::move(geometry);
+  f["properties"] = properties.done();
+  return f;
 }
 
 class Document {
@@ -96,19 +64,16 @@ class Document {
     return projection_.to_lon_lat(e.easting, e.northing);
   }
   void point(const LonLat& p, const Properties& properties) {
-    add(feature("{\"type\":\"Point\",\"coordinates\":" + position(p) + "}", properties));
+    add(feature("Point", position(p), properties));
   }
   // A line through the points that can be transformed; none when fewer than two.
   void line(const std::vector<std::optional<LonLat>>& points, const Properties& properties) {
-    std::string coordinates;
-    int n = 0;
+    Json coordinates = Json::array();
     for (const auto& p : points) {
-      if (!p) continue;
-      if (n++ > 0) coordinates += ',';
-      coordinates += position(*p);
+      if (p) coordinates.push_back(position(*p));
     }
-    if (n < 2) return;
-    add(feature("{\"type\":\"LineString\",\"coordinates\":[" + coordinates + "]}", properties));
+    if (coordinates.size() < 2) return;
+    add(feature("LineString", std::move(coordinates), properties));
   }
   // A polygon of one ring through the points, closed, counterclockwise as
   // RFC 7946 wants an exterior ring; none when a point cannot be transformed.
@@ -127,36 +92,36 @@ class Document {
     }
     if (twice_area < 0.0) std::reverse(ring.begin(), ring.end());
     ring.push_back(ring.front());
-    std::string coordinates;
-    for (const LonLat& p : ring) {
-      if (!coordinates.empty()) coordinates += ',';
-      coordinates += position(p);
-    }
-    add(feature("{\"type\":\"Polygon\",\"coordinates\":[[" + coordinates + "]]}", properties));
+    Json coordinates = Json::array();
+    for (const LonLat& p : ring) coordinates.push_back(position(p));
+    add(feature("Polygon", Json::array({std::move(coordinates)}), properties));
   }
+  // The collection, a feature a line: the library writes each feature, and
+  // the lines between them let a diff or grep of two maps go feature by
+  // feature.
   std::string text() const {
     return "{\"type\":\"FeatureCollection\",\"features\":[\n" + features_ + "\n]}\n";
   }
 
  private:
-  void add(const std::string& f) {
+  void add(const Json& f) {
     if (!features_.empty()) features_ += ",\n";
-    features_ += f;
+    features_ += json_dump(f);
   }
   const MapSites& sites_;
   const MapProjection& projection_;
   std::string features_;
 };
 
-// A column's value as a JSON value: null where the profile has none.
-std::string json_value(const ProfileColumn& c, const Cell& v) {
+// A column's value: null where the profile has none.
+Json json_value(const ProfileColumn& c, const Cell& v) {
   switch (c.kind) {
-    case ColumnKind::Text: return json_string(v.text);
-    case ColumnKind::Integer: return std::to_string(v.integer);
-    case ColumnKind::Real: return v.exists ? json_number(v.real) : "null";
-    case ColumnKind::Flag: return v.integer != 0 ? "true" : "false";
+    case ColumnKind::Text: return json_text(v.text);
+    case ColumnKind::Integer: return v.integer;
+    case ColumnKind::Real: return v.exists ? json_single(v.real) : Json();
+    case ColumnKind::Flag: return v.integer != 0;
   }
-  return "null";
+  return Json();
 }
 
 // The monument's properties: its columns of the table of profiles, the
@@ -169,9 +134,9 @@ Properties monument_properties(const MapProfile& p) {
   }
   Properties q;
   q.text("kind", "monument");
-  for (const auto& [name, value] : p.columns) {
-    q.json(name, value);
-    if (name == "range_number") {
+  for (const auto& [column, value] : p.columns) {
+    q.put(column->name, json_value(*column, value));
+    if (std::string_view(column->name) == "range_number") {
       q.exact("easting", p.monument->easting).exact("northing", p.monument->northing)
           .exact("azimuth_deg", p.monument->azimuth_deg);
     }
@@ -297,19 +262,19 @@ void MapWriter::profile(const ProfileResult& r) {
   const long number = static_cast<long>(sites_->profiles.size()) + 1;
   MapProfile p = map_profile(r, number, files_.plots ? plot_file_name(number, r.survey.header.RNG) : "");
   for (const ProfileColumn& c : profile_columns()) {
-    if (c.on_map) p.columns.emplace_back(c.name, json_value(c, c.of(r, number)));
+    if (c.on_map) p.columns.emplace_back(&c, c.of(r, number));
   }
   p.monument = monument_of(r, p.range);
   if (p.monument) {
     const auto at = projection_.to_lon_lat(p.monument->easting, p.monument->northing);
     if (!at) {
-      warn(r, kNotPlaced, "its monument (" + json_double(p.monument->easting) + ", " +
-                              json_double(p.monument->northing) + ") cannot be transformed from " +
+      warn(r, kNotPlaced, "its monument (" + shortest_double(p.monument->easting) + ", " +
+                              shortest_double(p.monument->northing) + ") cannot be transformed from " +
                               projection_.name() + ": it is not on the map");
       p.monument.reset();
     } else if (projection_.area_of_use() && !projection_.area_of_use()->contains(*at)) {
-      warn(r, kOutside, "its monument (" + json_double(p.monument->easting) + ", " +
-                            json_double(p.monument->northing) + ") lies outside the area where " +
+      warn(r, kOutside, "its monument (" + shortest_double(p.monument->easting) + ", " +
+                            shortest_double(p.monument->northing) + ") lies outside the area where " +
                             projection_.name() + " is used: are the coordinates and --crs right?");
     }
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "extras/monuments.h"
+#include "results/profile_columns.h"
 #include "results/profile_figures.h"
 #include "results/results.h"
 
@@ -44,9 +45,9 @@ struct MapProfile {
   ContourPositions plus8, msl;
   double A = 0.0, WTL = 0.0, VOLE = 0.0;
   ProfileFigures figures;
-  // The values of its columns shown on the map (ProfileColumn::on_map), as
-  // JSON values, by name.
-  std::vector<std::pair<std::string_view, std::string>> columns;
+  // Its values of the columns shown on the map (ProfileColumn::on_map), in
+  // the columns' order.
+  std::vector<std::pair<const ProfileColumn*, Cell>> columns;
 };
 
 struct MapSites {

@@ -14,6 +14,13 @@ std::string shortest_single(double v) {
   return std::string(buf, end);
 }
 
+std::string shortest_double(double v) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v == 0.0 ? 0.0 : v);
+  (void)ec;  // 64 characters hold any double
+  return std::string(buf, end);
+}
+
 std::string fixed(double v, int decimals, std::string_view minus) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v < 0 ? std::string(minus) + "inf" : "inf";

@@ -12,6 +12,10 @@ namespace dune {
 // negative zero written "0"; "inf", "-inf", "nan").
 std::string shortest_single(double v);
 
+// A double as given (a monument's easting in a message): the shortest
+// decimal that reads back to it ("704512.375", "1e+30").
+std::string shortest_double(double v);
+
 // `v` with `decimals` decimals ("-0.0" written "0.0"), with a true minus
 // sign when `minus` is given; "NaN", "inf", "-inf" for those.
 std::string fixed(double v, int decimals, std::string_view minus = "-");
