@@ -17,7 +17,8 @@ TESTS ?= OFF
 
 all: build
 
-# A stored run record is read back with nlohmann-json3-dev. SHA-256 for the
+# The run record and the map are written (and a record read back) with
+# nlohmann-json3-dev. SHA-256 for the
 # run record comes from libcrypto (Debian's libssl-dev); the
 # map's coordinate transformations from PROJ (libproj-dev, with its
 # command-line tools and grids). The Python package is built with pybind11

@@ -283,8 +283,8 @@ TEST(EarlierResultsTest, RunRecord) {
     const std::string content = c.read(file);
     Sha256 sha;
     sha.add(content.data(), content.size());
-    return "    \"" + std::string(file) + "\": {\"bytes\": " + std::to_string(content.size()) +
-           ", \"sha256\": \"" + sha.hex() + "\"}";
+    return "    \"" + std::string(file) + "\": {\n      \"bytes\": " + std::to_string(content.size()) +
+           ",\n      \"sha256\": \"" + sha.hex() + "\"\n    }";
   };
   EXPECT_EQ(record,
             "{\n"
@@ -329,7 +329,9 @@ TEST(EarlierResultsTest, RunRecord) {
                 "a profile header, so the survey ends here after 1 profile; this line is not "
                 "read [survey-end]\"\n"
                 "  ],\n"
-                "  \"warning_names\": {\"survey-end\": 1},\n"
+                "  \"warning_names\": {\n"
+                "    \"survey-end\": 1\n"
+                "  },\n"
                 "  \"status\": \"complete\"\n"
                 "}\n");
 }

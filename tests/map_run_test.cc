@@ -420,11 +420,14 @@ TEST(MapRunTest, TheMapLeavesTheEightFilesAsTheyAre) {
   EXPECT_TRUE(c.exists("map.geojson"));
   for (const char* f : kEightOutputs) EXPECT_EQ(c.read(f), plain[f]) << f;
   // The run record names the map, its options and the monuments it read.
-  const std::string record = c.read("run-record.json");
-  for (const char* held : {"\"--map\"", "\"--crs=EPSG:4087\"", "\"map.geojson\"",
-                           "\"monuments.csv\": {\"bytes\": 52"}) {
-    EXPECT_NE(record.find(held), std::string::npos) << held << " in\n" << record;
-  }
+  const auto record = nlohmann::json::parse(c.read("run-record.json"));
+  const auto holds = [](const nlohmann::json& list, const char* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+  };
+  EXPECT_TRUE(holds(record.at("options"), "--map")) << record;
+  EXPECT_TRUE(holds(record.at("options"), "--crs=EPSG:4087")) << record;
+  EXPECT_TRUE(holds(record.at("files"), "map.geojson")) << record;
+  EXPECT_EQ(record.at("inputs").at("monuments.csv").at("bytes"), 52) << record;
 }
 
 // A monument PROJ cannot transform is left off the map; one outside the

@@ -1,78 +1,57 @@
 #include "driver/run_record.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
-#include "storm/placement.h"
+#include "extras/json_values.h"
 #include "records/program.h"
 
 namespace dune {
 namespace {
 
-// "[", the items one a line, "]".
-std::string json_list(const std::vector<std::string>& items) {
-  if (items.empty()) return "[]";
-  std::string s = "[\n";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    s += "    " + json_string(items[i]) + (i + 1 < items.size() ? ",\n" : "\n");
-  }
-  return s + "  ]";
+Json text_list(const std::vector<std::string>& items) {
+  Json list = Json::array();
+  for (const std::string& item : items) list.push_back(json_text(item));
+  return list;
 }
+
+// A file's name as the record holds it (json_text).
+std::string as_recorded(std::string_view file) { return json_text(file).get<std::string>(); }
+
+// The record's JSON, or a discarded value when the text is none.
+Json parsed(const std::string& text) { return Json::parse(text, nullptr, false); }
 
 }  // namespace
 
 std::string run_record_json(const RunRecord& record) {
-  std::string s = "{\n";
-  s += "  \"program\": " + json_string(kProgramName) + ",\n";
-  s += "  \"version\": " + json_string(DUNE_EROSION_VERSION) + ",\n";
-  s += "  \"options\": " + json_list(record.options) + ",\n";
-  s += "  \"inputs\": {";
-  for (std::size_t i = 0; i < record.inputs.size(); ++i) {
-    const InputDigest& in = record.inputs[i];
-    s += (i == 0 ? "\n" : ",\n");
-    s += "    " + json_string(in.file) + ": {\"bytes\": " + std::to_string(in.bytes) +
-         ", \"sha256\": " + json_string(in.sha256) + "}";
+  Json r = Json::object();
+  r["program"] = kProgramName;
+  r["version"] = DUNE_EROSION_VERSION;
+  r["options"] = text_list(record.options);
+  Json inputs = Json::object();
+  for (const InputDigest& in : record.inputs) {
+    Json digest = Json::object();
+    digest["bytes"] = in.bytes;
+    digest["sha256"] = in.sha256;
+    inputs[as_recorded(in.file)] = std::move(digest);
   }
-  s += record.inputs.empty() ? "},\n" : "\n  },\n";
-  s += "  \"parameters\": " + json_list(record.parameters) + ",\n";
-  s += "  \"files\": " + json_list(record.files) + ",\n";
-  s += "  \"warnings\": " + json_list(record.warnings) + ",\n";
+  r["inputs"] = std::move(inputs);
+  r["parameters"] = text_list(record.parameters);
+  r["files"] = text_list(record.files);
+  r["warnings"] = text_list(record.warnings);
   // The names only where there are warnings: a record of a run without
   // any stays as it always was.
   if (!record.warning_names.empty()) {
-    s += "  \"warning_names\": {";
-    for (std::size_t i = 0; i < record.warning_names.size(); ++i) {
-      s += (i == 0 ? "" : ", ") + json_string(record.warning_names[i].first) + ": " +
-           std::to_string(record.warning_names[i].second);
-    }
-    s += "},\n";
+    Json names = Json::object();
+    for (const auto& [name, count] : record.warning_names) names[name] = count;
+    r["warning_names"] = std::move(names);
   }
-  if (record.errors.empty()) {
-    s += "  \"status\": \"complete\"\n";
-  } else {
-    s += "  \"status\": \"failed\",\n";
-    s += "  \"errors\": " + json_list(record.errors) + "\n";
-  }
-  return s + "}\n";
+  r["status"] = record.errors.empty() ? "complete" : "failed";
+  if (!record.errors.empty()) r["errors"] = text_list(record.errors);
+  return json_dump(r, 2) + "\n";
 }
-
-namespace {
-
-// The record's JSON, or a discarded value when the text is none.
-nlohmann::json parsed(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
-
-// A file's name as the record writes it (json_string: Latin-1 bytes as
-// their letters), read back.
-std::string as_recorded(std::string_view file) {
-  const nlohmann::json name = nlohmann::json::parse(json_string(file), nullptr, false);
-  return name.is_string() ? name.get<std::string>() : std::string(file);
-}
-
-}  // namespace
 
 std::string StoredRecord::sha256_of(std::string_view file) const {
-  const nlohmann::json record = parsed(text);
+  const Json record = parsed(text);
   if (!record.is_object()) return "";
   const auto inputs = record.find("inputs");
   if (inputs == record.end() || !inputs->is_object()) return "";
@@ -83,13 +62,13 @@ std::string StoredRecord::sha256_of(std::string_view file) const {
 }
 
 bool StoredRecord::lists(std::string_view file) const {
-  const nlohmann::json record = parsed(text);
+  const Json record = parsed(text);
   if (!record.is_object()) return false;
   const auto files = record.find("files");
   if (files == record.end() || !files->is_array()) return false;
   const std::string name = as_recorded(file);
   return std::any_of(files->begin(), files->end(),
-                     [&](const nlohmann::json& f) { return f.is_string() && f.get<std::string>() == name; });
+                     [&](const Json& f) { return f.is_string() && f.get<std::string>() == name; });
 }
 
 }  // namespace dune

@@ -11,7 +11,6 @@
 
 #include "driver/option_table.h"  // option_words: the record's options
 #include "driver/run_options.h"
-#include "extras/markup.h"  // json_string
 #include "records/input_digest.h"
 
 namespace dune {
@@ -35,8 +34,9 @@ struct RunRecord {
 
 
 // The record as JSON: an object of program, version, options, inputs,
-// files, warnings and status ("complete", or "failed" with the errors),
-// two-space indented, one item a line.
+// parameters, files, warnings and status ("complete", or "failed" with the
+// errors), two-space indented, one value a line, its text as the tables
+// show it (text_for_files).
 std::string run_record_json(const RunRecord& record);
 
 // What a stored record says, as far as a later run needs it.

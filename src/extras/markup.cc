@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "records/text.h"
 
@@ -20,14 +19,6 @@ void append_code_point(std::string& out, unsigned cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
-}
-
-// "\\u" and the character's code in (at least) four hex digits, as JSON
-// escapes a control character.
-void append_json_escape(std::string& out, unsigned code) {
-  char escape[16];  // room for any unsigned, though a control takes four digits
-  std::snprintf(escape, sizeof escape, "\\u%04x", code);
-  out += escape;
 }
 
 // Length of the UTF-8 character starting at s[i] that XML may hold (not
@@ -83,38 +74,6 @@ std::string escaped(std::string_view bytes) {
     }
   }
   return out;
-}
-
-std::string json_string(std::string_view text) {
-  std::string s = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '"' || c == '\\') {
-      s += '\\';
-      s += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      append_json_escape(s, c);
-    } else if (c >= 0x80) {
-      const std::size_t n = xml_length(text, i);
-      if (const unsigned control = n == 0 && c < 0xA0 ? c : c1_control(text, i, n)) {
-        append_json_escape(s, control);  // a C1 control character, of Latin-1 or in UTF-8
-        if (n > 0) {
-          i += n;
-          continue;
-        }
-      } else if (n == 0) {
-        append_code_point(s, c);  // a letter of Latin-1
-      } else {
-        s.append(text.substr(i, n));
-        i += n;
-        continue;
-      }
-    } else {
-      s += static_cast<char>(c);
-    }
-    ++i;
-  }
-  return s + "\"";
 }
 
 }  // namespace dune

@@ -15,9 +15,4 @@ namespace dune {
 // whatever the survey file held.
 std::string escaped(std::string_view bytes);
 
-// A JSON string: quotes, backslashes and control characters escaped, a byte
-// that is not UTF-8 read as Latin-1 (0xE9 as "é", as the tables and the
-// page read it; one of 0x80 to 0x9F, a control there, escaped).
-std::string json_string(std::string_view text);
-
 }  // namespace dune
