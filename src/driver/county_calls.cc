@@ -15,6 +15,7 @@
 #include "driver/run_extras.h"
 #include "driver/run_folder.h"
 #include "driver/run_outputs.h"
+#include "driver/stop_signals.h"
 #include "driver/the_run.h"
 
 namespace dune {

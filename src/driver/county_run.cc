@@ -250,10 +250,6 @@ class CountyRun : public ChunkSteps {
 
 }  // namespace
 
-void stop_if_asked() {
-  if (const int signal = stop_signal()) throw Interrupted{signal};
-}
-
 void run_the_county(CountySource& in, const std::string& out_dir, const RunOptions& options, Purpose purpose,
                     Diagnostics& diagnostics, OutputSet* staged, ResultWriters extra, CountyOutcome& outcome) {
   CountyRun run(in, out_dir, options, purpose, diagnostics, staged, std::move(extra));

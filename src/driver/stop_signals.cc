@@ -29,4 +29,8 @@ void handle_stop_signals() {
 
 int stop_signal() { return caught.load(std::memory_order_relaxed); }
 
+void stop_if_asked() {
+  if (const int signal = stop_signal()) throw Interrupted{signal};
+}
+
 }  // namespace dune

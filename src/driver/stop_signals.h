@@ -20,4 +20,14 @@ int stop_signal();
 // The exit status of a program stopped by `signal`: 128 + its number.
 inline int stopped_status(int signal) { return 128 + signal; }
 
+// A signal asked the run to stop.
+struct Interrupted {
+  int signal;
+};
+
+// Ends the run when a signal asked it to stop: between two profiles, or
+// before the replacement of the earlier files (which, once begun, is
+// finished). Throws Interrupted.
+void stop_if_asked();
+
 }  // namespace dune

@@ -16,16 +16,6 @@
 
 namespace dune {
 
-// A signal asked the run to stop (stop_signals.h).
-struct Interrupted {
-  int signal;
-};
-
-// Ends the run when a signal asked it to stop: between two profiles, or
-// before the replacement of the earlier files (which, once begun, is
-// finished). Throws Interrupted.
-void stop_if_asked();
-
 // Runs the county of `in`, its files written to `out_dir` (staged, or held
 // in memory, in `staged`; none for a check), its results given to `extra`.
 // Fills the outcome's profiles, volume, flags and times; its messages are
