@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "driver/run_folder.h"
+#include "driver/record_summary.h"
 #include "driver/run_record.h"
 #include "extras/plots.h"
 #include "records/error.h"
@@ -33,37 +34,6 @@ bool writes_extras(const RunOptions& options) {
 bool file_at(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-// `path` as the record names it: from the county's folder.
-std::string relative(const std::string& dir, const std::string& path) {
-  const std::string prefix = county_file(dir, "");
-  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
-}
-
-// Messages as the record holds them: from the county's folder.
-std::vector<std::string> relative_lines(const std::string& dir, std::vector<std::string> lines) {
-  for (std::string& line : lines) line = relative(dir, line);
-  return lines;
-}
-
-std::vector<std::string> relative_files(const std::string& dir, const OutputSet& outputs,
-                                        const char* suffix) {
-  std::vector<std::string> files;
-  for (const std::string& path : outputs.paths()) files.push_back(relative(dir, path) + suffix);
-  return files;
-}
-
-// The inputs' digests in the order a record lists them: the three inputs,
-// then the map's monuments.csv where the map read it.
-std::vector<InputDigest> in_record_order(std::vector<InputDigest> digests) {
-  const auto rank = [](const InputDigest& d) {
-    const auto at = std::find(std::begin(kInputFiles), std::end(kInputFiles), std::string_view(d.file));
-    return at - std::begin(kInputFiles);
-  };
-  std::stable_sort(digests.begin(), digests.end(),
-                   [&](const InputDigest& a, const InputDigest& b) { return rank(a) < rank(b); });
-  return digests;
 }
 
 // The record an earlier run left, when it is a regular file of a record's
@@ -253,16 +223,6 @@ void keep_failed_outputs(const std::string& inputs_dir, const std::string& dir, 
     }
   }
   remove_stale_partials(dir, outputs);
-}
-
-RunRecordSummary record_summary(const std::string& dir, const RunOptions& options,
-                                const std::vector<InputDigest>& inputs, const Diagnostics& diagnostics) {
-  RunRecordSummary summary{option_words(options), {},
-                           relative_lines(dir, diagnostics.warning_lines())};
-  for (const InputDigest& in : in_record_order(inputs)) {
-    summary.inputs.emplace_back(in.file, in.sha256);
-  }
-  return summary;
 }
 
 bool needs_input_digests(const std::string& dir, const RunOptions& options) {

@@ -64,10 +64,6 @@ void warn_about_earlier_extras(const std::string& dir, const RunOptions& options
 // `dir` come from them.
 bool needs_input_digests(const std::string& dir, const RunOptions& options);
 
-// The run record as it stands when the extras are finished, for the page.
-RunRecordSummary record_summary(const std::string& dir, const RunOptions& options,
-                                const std::vector<InputDigest>& inputs, const Diagnostics& diagnostics);
-
 // Why a run could not create its files in `dir` ("DIR: ..."), or "" when
 // it could. A folder that does not exist is left to the inputs' messages.
 std::string output_folder_problem(const std::string& dir);
