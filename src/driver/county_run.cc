@@ -13,10 +13,8 @@
 #include "driver/fixed_files.h"
 #include "driver/pipeline.h"
 #include "driver/profile_model.h"
-#include "driver/record_summary.h"
 #include "driver/result_warnings.h"
 #include "driver/run_extras.h"
-#include "driver/run_record.h"
 #include "driver/stop_signals.h"
 #include "records/erosion_factors.h"
 #include "records/parameters.h"
@@ -122,17 +120,7 @@ class CountyRun : public ChunkSteps {
     }
     // The inputs read to their ends, their digests complete.
     in_.close();
-    if (!extra_.empty()) {
-      // A county in memory has no input files to record.
-      const std::optional<RunRecordSummary> record =
-          in_.folder() ? std::optional(record_summary(*in_.folder(), options_,
-                                                      in_.digests() ? *in_.digests() : std::vector<InputDigest>{},
-                                                      diagnostics_))
-                       : std::nullopt;
-      for (auto& w : extra_) {
-        w->finish(RunResult{s_->par, s_->totals, s_->factors, options_.placement, record ? &*record : nullptr});
-      }
-    }
+    finish_extras(extra_, RunResult{s_->par, s_->totals, s_->factors, options_.placement}, in_, options_, diagnostics_);
     out_.close();
     clock_.lap(times_->writing);
   }

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+
+#include "driver/record_summary.h"
 #include "driver/run_record.h"
 #include "extras/csv_tables.h"
 #include "extras/map_file.h"
@@ -56,6 +59,19 @@ ResultWriters memory_extras(const RunOptions& options, OutputSet* staged, Result
   }
   if (columns != nullptr) extra.push_back(std::make_unique<ResultColumnsWriter>(*columns));
   return extra;
+}
+
+void finish_extras(ResultWriters& extra, RunResult result, const CountySource& in, const RunOptions& options,
+                   const Diagnostics& diagnostics) {
+  if (extra.empty()) return;
+  // A county in memory has no input files to record.
+  const std::optional<RunRecordSummary> record =
+      in.folder() ? std::optional(record_summary(*in.folder(), options,
+                                                 in.digests() ? *in.digests() : std::vector<InputDigest>{},
+                                                 diagnostics))
+                  : std::nullopt;
+  result.record = record ? &*record : nullptr;
+  for (auto& w : extra) w->finish(result);
 }
 
 }  // namespace dune

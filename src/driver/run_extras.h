@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/county_input.h"
+#include "driver/county_source.h"
 #include "driver/run_options.h"
 #include "extras/result_columns.h"
 #include "records/diagnostics.h"
@@ -28,5 +29,11 @@ ResultWriters folder_extras(const std::string& dir, const std::string& out, cons
 // For a county in memory: the tables into `staged` (none: no files), the
 // typed columns into `columns` (none: not asked for).
 ResultWriters memory_extras(const RunOptions& options, OutputSet* staged, ResultColumns* columns);
+
+// The end of the extras, once the survey ended normally and the inputs
+// were read to their ends: each given the run's `result` and, for a county
+// of a folder, the run record as it stands.
+void finish_extras(ResultWriters& extra, RunResult result, const CountySource& in, const RunOptions& options,
+                   const Diagnostics& diagnostics);
 
 }  // namespace dune
