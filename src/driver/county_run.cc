@@ -13,13 +13,12 @@
 #include "driver/fixed_files.h"
 #include "driver/pipeline.h"
 #include "driver/profile_model.h"
-#include "driver/result_warnings.h"
+#include "driver/profile_results.h"
 #include "driver/run_extras.h"
 #include "driver/stop_signals.h"
 #include "records/erosion_factors.h"
 #include "records/parameters.h"
 #include "records/survey.h"
-#include "results/profile_figures.h"
 #include "results/results.h"
 #include "reports/profile_files.h"
 #include "reports/report.h"
@@ -47,12 +46,11 @@ class CountyRun : public ChunkSteps {
         pipelined_(options.pipelined && takes_threads(options, purpose, staged, extra)),
         chunked_(takes_threads(options, purpose, staged, extra) && staged->memory() == nullptr &&
                  runs_in_chunks(options.cores, options.chunk)),
-        results_(diagnostics, in),
         diagnostics_(diagnostics),
         options_(options),
         purpose_(purpose),
         s_(std::make_unique<RunState>()),
-        extra_(std::move(extra)),
+        results_(diagnostics, in, options_, s_->par, std::move(extra)),
         clock_(options.timed) {}
 
   void execute(CountyOutcome& outcome) {
@@ -68,7 +66,7 @@ class CountyRun : public ChunkSteps {
     finish();
     outcome.profiles = s_->totals.NPROF;
     outcome.total_volume = s_->totals.TOTVOL;
-    outcome.flags = flag_counts_;
+    outcome.flags = results_.flag_counts();
     if (in_.folder() != nullptr) outcome.parameters = parameter_lines(s_->par);
   }
 
@@ -110,17 +108,14 @@ class CountyRun : public ChunkSteps {
     // A survey file that yields no profile was likely misread; a county
     // given without profiles (in memory) is what it was meant to be.
     if (in_.county_code_read() && s_->totals.NPROF == 0.0 && in_.folder() != nullptr) in_.no_profile();
-    if (in_.county_code_read()) {
-      results_.county(s_->totals.NPROF, s_->totals.TOTVOL);
-      results_.scenario(options_.scenario, options_.placement);
-    }
+    if (in_.county_code_read()) results_.county(s_->totals.NPROF, s_->totals.TOTVOL);
     if (s_->totals.NPROF > 1.0) {
       write_totals(out_[FixedFiles::Report], s_->par.TITLE1, s_->efact, s_->totals);
       write_tout_separator(out_[FixedFiles::Tout]);
     }
     // The inputs read to their ends, their digests complete.
     in_.close();
-    finish_extras(extra_, RunResult{s_->par, s_->totals, s_->factors, options_.placement}, in_, options_, diagnostics_);
+    results_.finish(s_->totals, s_->factors);
     out_.close();
     clock_.lap(times_->writing);
   }
@@ -168,14 +163,9 @@ class CountyRun : public ChunkSteps {
   RunState& state() override { return *s_; }
   FixedFiles& files() override { return out_; }
   std::unique_ptr<ApartModel> apart_model(const RunState& start) override {
-    return std::make_unique<ApartRun>(context(), start, !extra_.empty());
+    return std::make_unique<ApartRun>(context(), start, results_.has_extras());
   }
-  void take_results(const ApartProfile& p, const ProfileRecords* behind) override {
-    results_.volume(p.survey, p.notes, p.VOLE);
-    flag_counts_.add(p.figures.flags);
-    results_.flags(p.survey, p.notes, p.figures);
-    if (behind != nullptr) give_to_extras(*behind, p.figures);
-  }
+  void take_results(const ApartProfile& p, const ProfileRecords* behind) override { results_.taken(p, behind); }
 
   // The records of a profile to their stage, then its results. The volume
   // is looked at before the records that show it, as a run always has.
@@ -186,25 +176,9 @@ class CountyRun : public ChunkSteps {
     }
     if (r.stage == RecordStage::Results) {
       make_room_for_the_county();
-      profile_results(r);
+      results_.profile(r);
     }
     clock_.lap(times_->writing);
-  }
-
-  // The figures of a profile's results, the warnings about its flags and
-  // its extras.
-  void profile_results(const ProfileRecords& r) {
-    const ProfileFigures figures = profile_figures(*r.survey, *r.g, *r.series, r.VOLE, r.ITOP);
-    flag_counts_.add(figures.flags);
-    results_.flags(*r.survey, r.notes, figures);
-    give_to_extras(r, figures);
-  }
-
-  void give_to_extras(const ProfileRecords& r, const ProfileFigures& figures) {
-    for (auto& w : extra_) {
-      w->profile(ProfileResult{*r.survey, *r.g, *r.series, r.balance, r.A, r.VOLE, r.ITOP, s_->par, figures,
-                               options_.placement});
-    }
   }
 
   // Files held in memory, for a county whose size is known: once its first
@@ -217,7 +191,7 @@ class CountyRun : public ChunkSteps {
     if (county <= kSizingProfiles) return;
     const double factor = 1.25 * static_cast<double>(county) / kSizingProfiles;
     out_.expect_growth(factor);
-    for (auto& w : extra_) w->expect_growth(factor);
+    results_.expect_growth(factor);
   }
 
   CountySource& in_;
@@ -225,15 +199,13 @@ class CountyRun : public ChunkSteps {
   bool pipelined_;
   bool chunked_;
   std::size_t profiles_written_ = 0;  // by write(), whose thread alone counts them
-  ResultWarnings results_;            // on the thread that writes the records
   Diagnostics& diagnostics_;
   RunOptions options_;
   Purpose purpose_;
   std::unique_ptr<RunState> s_;
-  std::vector<std::unique_ptr<ResultWriter>> extra_;
+  ProfileResults results_;  // on the thread that writes the records
   Stopwatch clock_;
   PhaseTimes* times_ = nullptr;
-  FlagCounts flag_counts_;  // on the thread that writes the records, read once it has ended
 };
 
 }  // namespace
