@@ -175,30 +175,20 @@ class CountyRun : public ChunkSteps {
       write_stage(out_, stage, r, s_->totals);
     }
     if (r.stage == RecordStage::Results) {
-      make_room_for_the_county();
+      if (const std::optional<double> growth = sizing_.after_profile(in_.profile_count())) {
+        out_.expect_growth(*growth);
+        results_.expect_growth(*growth);
+      }
       results_.profile(r);
     }
     clock_.lap(times_->writing);
-  }
-
-  // Files held in memory, for a county whose size is known: once its first
-  // profiles are written, each file makes room for the whole county, with
-  // a quarter to spare, by what those took.
-  void make_room_for_the_county() {
-    constexpr std::size_t kSizingProfiles = 32;
-    if (++profiles_written_ != kSizingProfiles) return;
-    const std::size_t county = in_.profile_count();
-    if (county <= kSizingProfiles) return;
-    const double factor = 1.25 * static_cast<double>(county) / kSizingProfiles;
-    out_.expect_growth(factor);
-    results_.expect_growth(factor);
   }
 
   CountySource& in_;
   FixedFiles out_;
   bool pipelined_;
   bool chunked_;
-  std::size_t profiles_written_ = 0;  // by write(), whose thread alone counts them
+  CountySizing sizing_;  // by write(), whose thread alone counts the profiles
   Diagnostics& diagnostics_;
   RunOptions options_;
   Purpose purpose_;

@@ -31,6 +31,11 @@ void FixedFiles::close() {
   for (RecordWriter& w : files_) w.close();
 }
 
+std::optional<double> CountySizing::after_profile(std::size_t county) {
+  if (++profiles_written_ != kSizingProfiles || county <= kSizingProfiles) return std::nullopt;
+  return 1.25 * static_cast<double>(county) / kSizingProfiles;
+}
+
 void FixedFiles::expect_growth(double factor) {
   for (RecordWriter& w : files_) w.expect_growth(factor);
 }

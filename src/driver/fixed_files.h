@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,21 @@ class FixedFiles {
 
  private:
   std::vector<RecordWriter> files_;
+};
+
+// Files held in memory, for a county whose size is known: once its first
+// profiles are written, each file is to make room for the whole county,
+// with a quarter to spare, by what those took.
+class CountySizing {
+ public:
+  // After each profile's records, `county` the county's profiles (0 where
+  // not known): the factor its files are to grow by (expect_growth), once,
+  // after the profile that ends the sizing.
+  std::optional<double> after_profile(std::size_t county);
+
+ private:
+  static constexpr std::size_t kSizingProfiles = 32;
+  std::size_t profiles_written_ = 0;
 };
 
 // The records of one stage of a profile, in the order a run writes them.
