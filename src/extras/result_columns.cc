@@ -83,6 +83,18 @@ void ColumnTable::reserve(std::size_t rows) {
   }
 }
 
+void ColumnTable::clear() {
+  for (Column& c : columns_) {
+    c.integers.clear();
+    c.reals.clear();
+    c.flags.clear();
+    c.texts.clear();
+    c.codes.clear();
+  }
+  at_ = 0;
+  rows_ = 0;
+}
+
 void ProfilePoints::expect_growth(double factor) {
   x.reserve(static_cast<std::size_t>(static_cast<double>(x.size()) * factor));
   z.reserve(x.capacity());

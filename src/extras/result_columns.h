@@ -50,6 +50,9 @@ class ColumnTable {
 
   // Room for `rows` rows in all, made at once.
   void reserve(std::size_t rows);
+  // No row and no text left, the room made for them kept: a table filled
+  // again and again (each scenario of an ensemble) allocates once.
+  void clear();
 
   std::size_t rows() const { return rows_; }
   std::vector<Column>& columns() { return columns_; }

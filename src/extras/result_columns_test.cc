@@ -54,6 +54,22 @@ TEST(ColumnTableTest, AnAppendedTableKeepsItsValuesAndItsTextsAreCodedAnew) {
   EXPECT_EQ(c[0].integers.back(), 2);
 }
 
+TEST(ColumnTableTest, AClearedTableHoldsOnlyWhatIsFilledAfter) {
+  ColumnTable t(kColumns);
+  t.text("R-1").integer(1).real(0.5).flag(true).end_row();
+  t.text("R-2").integer(2);  // a row left half made
+  t.clear();
+  EXPECT_EQ(t.rows(), 0u);
+  t.text("R-2").integer(3).real(1.5).flag(false).end_row();
+  auto& c = t.columns();
+  EXPECT_EQ(t.rows(), 1u);
+  EXPECT_EQ(c[0].texts, (std::vector<std::string>{"R-2"}));  // coded afresh: no text of before
+  EXPECT_EQ(c[0].integers, (std::vector<std::int32_t>{0}));
+  EXPECT_EQ(c[1].integers, (std::vector<std::int32_t>{3}));
+  EXPECT_EQ(c[2].reals, (std::vector<float>{1.5f}));
+  EXPECT_EQ(c[3].flags, (std::vector<std::uint8_t>{0}));
+}
+
 TEST(ColumnTableTest, ARowOfTheWrongShapeIsRefused) {
   ColumnTable wrong_kind(kColumns);
   EXPECT_THROW(wrong_kind.integer(1), std::logic_error);
