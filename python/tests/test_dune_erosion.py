@@ -471,15 +471,17 @@ def assert_same_table(table, expected, **kwargs):
     pd.testing.assert_frame_equal(comparable(table), comparable(expected), **kwargs)
 
 
-def loop_of_single_runs(county, scenarios):
-    """What an ensemble gives, from one run a scenario."""
+def loop_of_single_runs(county, scenarios, failing=()):
+    """What an ensemble gives, from one run a scenario (none for those of ``failing``)."""
     keys = [k for k in de.SCENARIO_KEYS if any(k in s for s in scenarios)]
-    frames = []
-    for s in scenarios:
+    frames = {}
+    for i, s in enumerate(scenarios):
+        if i in failing:
+            continue
         frame = quietly(de.run, county, **s).profiles
         front = pd.DataFrame({f"scenario_{k}": s.get(k, np.nan) for k in keys}, index=frame.index)
-        frames.append(pd.concat([front, frame], axis=1))
-    return pd.concat(frames, keys=range(len(frames)), names=["scenario"])
+        frames[i] = pd.concat([front, frame], axis=1)
+    return pd.concat(frames.values(), keys=list(frames), names=["scenario"])
 
 
 @pytest.fixture(scope="module")
@@ -545,6 +547,29 @@ def test_an_ensemble_on_threads_and_on_processes_equals_a_loop_of_single_runs(ex
     expected = loop_of_single_runs(example, scenarios)
     for options in ({"threads": 1}, {"threads": 4}, {"processes": 2, "batch": 1}):
         assert_same_table(quietly(de.ensemble, example, scenarios, **options), expected, obj=str(options))
+
+
+def test_scenarios_taken_in_batches_give_each_its_own_rows_and_warnings(example):
+    # Enough scenarios for each thread to take several in a batch, one failing inside a batch.
+    scenarios = [{"storm_tide_offset": k / 20, "placement": ("legacy", "conserving")[k % 3 == 0]} for k in range(40)]
+    scenarios[21]["K"] = -1.0
+    expected = loop_of_single_runs(example, scenarios, failing={21})
+    single = set()
+    for k, s in enumerate(scenarios):
+        if k != 21:
+            with warnings.catch_warnings(record=True) as caught:
+                warnings.simplefilter("always", de.DuneErosionWarning)
+                de.run(example, **s)
+            single |= {str(w.message) for w in caught}
+    for threads in (1, 2, 5):
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always", de.DuneErosionWarning)
+            table = de.ensemble(example, scenarios, threads=threads, errors="collect")
+        assert_same_table(table, expected, obj=f"threads={threads}")
+        assert list(table.attrs["errors"]) == [21]
+        found = {str(w.message) for w in caught}
+        assert found - single == {table.attrs["errors"][21]}
+        assert single <= found
 
 
 def test_a_failed_scenario_is_named_and_can_be_collected(example):

@@ -8,13 +8,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -606,41 +609,177 @@ PreparedCounty prepare_county(const py::dict& county, const py::list& profiles, 
 
 using ScenarioValues = std::tuple<std::string, std::string, std::vector<std::pair<std::string, std::string>>>;
 
+// What an ensemble keeps of a scenario: its status (2 for options refused),
+// its rows of the joined table (0 unless it ran), its messages and warnings.
+struct ScenarioEnd {
+  int status = 0;
+  std::size_t rows = 0;
+  std::vector<std::string> messages, warnings;
+};
+
+// A thread takes the scenarios a batch at a time, joins their rows into the
+// batch's table and says once a batch that it got further. Enough batches
+// for each thread to take several, so that the threads end together; at
+// most 64 scenarios each, so that progress and Ctrl-C are looked at often.
+std::size_t scenarios_a_batch(std::size_t scenarios, int threads) {
+  constexpr std::size_t kBatchesAThread = 8, kMost = 64;
+  return std::clamp<std::size_t>(scenarios / (kBatchesAThread * static_cast<std::size_t>(threads)), 1, kMost);
+}
+
+// Runs work() on `threads` threads at once, this one among them, and waits
+// for them all; then throws what the first of them to fail threw.
+template <class Work>
+void on_threads(int threads, Work&& work) {
+  std::mutex failing;
+  std::exception_ptr failed;
+  const auto guarded = [&] {
+    try {
+      work();
+    } catch (...) {
+      std::lock_guard<std::mutex> l(failing);
+      if (!failed) failed = std::current_exception();
+    }
+  };
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(guarded);
+  guarded();
+  for (std::thread& t : pool) t.join();
+  if (failed) std::rethrow_exception(failed);
+}
+
+// One scenario of a prepared county, its rows after those of `rows`.
+// `scratch`, the thread's own, takes its run's table, filled anew each run.
+void run_scenario(const PreparedCounty& p, const ScenarioValues& scenario, const std::atomic<bool>& stop,
+                  ResultColumns& scratch, ColumnTable& rows, ScenarioEnd& end) {
+  const auto& [placement, offset, settings] = scenario;
+  RunOptions options;
+  if (std::optional<std::string> refused = options_of(placement, offset, settings, options)) {
+    end.status = 2;
+    end.messages = {*refused};
+    return;
+  }
+  scratch.profiles.clear();
+  ListedProfiles supply(p.county.profiles);
+  StoppableProfiles stoppable(supply, stop);
+  CountyOutcome outcome = run_county(p.county, stoppable, options, nullptr, &scratch);
+  end.status = outcome.status;
+  end.messages = message_lines(outcome.messages);
+  end.warnings = std::move(outcome.warning_lines);
+  if (outcome.status != 0) return;
+  end.rows = scratch.profiles.rows();
+  rows.append(scratch.profiles);
+}
+
+// The tables of `parts`, one after the other, as table_values gives one
+// table: the texts of a text column coded in the order they first appear.
+// The arrays are made at once, unfilled, and the parts copied into them on
+// `threads` threads without the GIL, each part freed once copied.
+py::list joined_values(std::vector<std::optional<ColumnTable>>& parts, int threads) {
+  const std::size_t width = profile_columns().size();
+  std::vector<std::size_t> first_row{0};
+  for (const std::optional<ColumnTable>& part : parts) first_row.push_back(first_row.back() + (part ? part->rows() : 0));
+  const auto rows = static_cast<py::ssize_t>(first_row.back());
+  // For each text column its texts, and by part the codes of the part's
+  // texts among them.
+  std::vector<std::vector<std::string>> texts(width);
+  std::vector<std::vector<std::vector<std::int32_t>>> recoded(width, std::vector<std::vector<std::int32_t>>(parts.size()));
+  std::vector<py::array> arrays;
+  std::vector<char*> into;
+  for (std::size_t c = 0; c < width; ++c) {
+    const ColumnKind kind = profile_columns()[c].kind;
+    if (kind == ColumnKind::Text) {
+      std::unordered_map<std::string, std::int32_t> code;
+      for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (!parts[k]) continue;
+        for (const std::string& t : parts[k]->columns()[c].texts) {
+          const auto [it, added] = code.try_emplace(t, static_cast<std::int32_t>(texts[c].size()));
+          if (added) texts[c].push_back(t);
+          recoded[c][k].push_back(it->second);
+        }
+      }
+    }
+    arrays.push_back(kind == ColumnKind::Real   ? py::array(py::dtype::of<float>(), rows)
+                     : kind == ColumnKind::Flag ? py::array(py::dtype("bool"), rows)
+                                                : py::array(py::dtype::of<std::int32_t>(), rows));
+    into.push_back(static_cast<char*>(arrays.back().mutable_data()));
+  }
+  {
+    py::gil_scoped_release unlocked;
+    std::atomic<std::size_t> next{0};
+    on_threads(threads, [&] {
+      for (std::size_t k; (k = next++) < parts.size();) {
+        if (!parts[k]) continue;
+        const std::size_t at = first_row[k];
+        for (std::size_t c = 0; c < width; ++c) {
+          const ColumnTable::Column& column = parts[k]->columns()[c];
+          switch (column.spec->kind) {
+            case ColumnKind::Text: {
+              auto* codes = reinterpret_cast<std::int32_t*>(into[c]) + at;
+              for (std::int32_t v : column.integers) *codes++ = recoded[c][k][static_cast<std::size_t>(v)];
+              break;
+            }
+            case ColumnKind::Integer:
+              std::copy(column.integers.begin(), column.integers.end(), reinterpret_cast<std::int32_t*>(into[c]) + at);
+              break;
+            case ColumnKind::Real:
+              std::copy(column.reals.begin(), column.reals.end(), reinterpret_cast<float*>(into[c]) + at);
+              break;
+            case ColumnKind::Flag:
+              std::copy(column.flags.begin(), column.flags.end(), reinterpret_cast<std::uint8_t*>(into[c]) + at);
+              break;
+          }
+        }
+        parts[k].reset();
+      }
+    });
+  }
+  py::list columns;
+  for (std::size_t c = 0; c < width; ++c) {
+    const ProfileColumn& spec = profile_columns()[c];
+    py::object distinct = py::none();
+    if (spec.kind == ColumnKind::Text) {
+      py::list shown;
+      for (const std::string& t : texts[c]) shown.append(shown_text(t));
+      distinct = shown;
+    }
+    columns.append(py::make_tuple(spec.name, kind_name(spec.kind), arrays[c], distinct, spec.units, spec.meaning));
+  }
+  return columns;
+}
+
 // run_ensemble(prepared, scenarios, threads, progress): every scenario
 // (placement, offset, settings) of a prepared county, on `threads` threads
 // of their own, the profiles' tables joined into one, all without the GIL;
-// progress(done, total) called as they complete, when not None. Gives
-// "columns" (the joined table), "rows" (each scenario's rows, 0 for one
-// that failed), "status", "messages" and "warnings" of each.
+// progress(done, total) called as batches of scenarios complete, when not
+// None. Gives "columns" (the joined table), "rows" (each scenario's rows, 0
+// for one that failed), "status" and "warnings" of each, and "messages" of
+// each that failed (None for the others).
 py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>& scenarios, int threads,
                       const py::object& progress) {
-  struct One {
-    RunOptions options;
-    std::optional<std::string> refused;
-    CountyOutcome outcome;
-    ResultColumns columns;
-  };
   const std::size_t n = scenarios.size();
-  std::vector<One> runs(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto& [placement, offset, settings] = scenarios[i];
-    runs[i].refused = options_of(placement, offset, settings, runs[i].options);
-    runs[i].columns.profiles_only = true;
-  }
-  ColumnTable joined(profile_columns());
+  const std::size_t size = scenarios_a_batch(n, threads);
+  std::vector<ScenarioEnd> ends(n);
+  std::vector<std::optional<ColumnTable>> batches((n + size - 1) / size);
+  threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), batches.size()));
   std::atomic<std::size_t> next{0}, done{0};
   std::size_t reported = 0;
   Watch watch;
   const auto each = [&] {
-    for (std::size_t i; (i = next++) < n && !watch.stop;) {
-      One& one = runs[i];
-      if (!one.refused) {
-        ListedProfiles supply(p.county.profiles);
-        StoppableProfiles stoppable(supply, watch.stop);
-        one.outcome = run_county(p.county, stoppable, one.options, nullptr, &one.columns);
+    try {
+      ResultColumns scratch;
+      scratch.profiles_only = true;
+      for (std::size_t b; (b = next++) < batches.size() && !watch.stop;) {
+        const std::size_t last = std::min(n, (b + 1) * size);
+        ColumnTable& rows = batches[b].emplace(profile_columns());
+        for (std::size_t i = b * size; i < last && !watch.stop; ++i) {
+          run_scenario(p, scenarios[i], watch.stop, scratch, rows, ends[i]);
+        }
+        done += last - b * size;
+        watch.changed();
       }
-      ++done;
-      watch.changed();
+    } catch (...) {
+      watch.stop = true;  // the other threads too
+      throw;
     }
   };
   const auto report = [&] {
@@ -648,30 +787,19 @@ py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>
     reported = done;
     progress(reported, n);
   };
-  watch.run(
-      [&] {
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads && static_cast<std::size_t>(t) < n; ++t) pool.emplace_back(each);
-        each();
-        for (std::thread& t : pool) t.join();
-        for (One& one : runs) {
-          if (!one.refused && one.outcome.status == 0) joined.append(one.columns.profiles);
-        }
-      },
-      report);
+  watch.run([&] { on_threads(threads, each); }, report);
   report();
   py::dict d;
   std::vector<std::size_t> rows;
   std::vector<int> status;
   py::list messages, warnings;
-  for (One& one : runs) {
-    const bool ran = !one.refused && one.outcome.status == 0;
-    rows.push_back(ran ? one.columns.profiles.rows() : 0);
-    status.push_back(one.refused ? 2 : one.outcome.status);
-    messages.append(one.refused ? std::vector<std::string>{*one.refused} : message_lines(one.outcome.messages));
-    warnings.append(one.outcome.warning_lines);
+  for (const ScenarioEnd& end : ends) {
+    rows.push_back(end.rows);
+    status.push_back(end.status);
+    messages.append(end.status == 0 ? py::object(py::none()) : py::cast(end.messages));
+    warnings.append(end.warnings);
   }
-  d["columns"] = table_values(joined);
+  d["columns"] = joined_values(batches, threads);
   d["rows"] = rows;
   d["status"] = status;
   d["messages"] = messages;
