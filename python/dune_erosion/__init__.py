@@ -60,6 +60,8 @@ SETTINGS = _model.settings
 FILES = _model.files
 #: What a scenario may give: the program's options by their keywords, and the settings.
 SCENARIO_KEYS = _model.keywords + SETTINGS
+_SETTING_SET = frozenset(SETTINGS)
+_SCENARIO_KEY_SET = frozenset(SCENARIO_KEYS)
 
 
 class DuneErosionError(ValueError):
@@ -855,10 +857,10 @@ def _setting_text(name, value):
 
 def _options(placement, storm_tide_offset, settings):
     """The run's options as the extension takes them, every value checked."""
-    unknown = sorted(set(settings) - set(SETTINGS))
-    if unknown:
+    if not settings.keys() <= _SETTING_SET:
+        unknown = sorted(set(settings) - _SETTING_SET)
         raise TypeError(f"{unknown[0]!r} is not a setting; the settings are {', '.join(SETTINGS)}")
-    pairs = [(name, _setting_text(name, settings[name])) for name in SETTINGS if name in settings]
+    pairs = [(name, _setting_text(name, settings[name])) for name in SETTINGS if name in settings] if settings else []
     return str(placement), repr(float(_number(storm_tide_offset, "storm_tide_offset"))), pairs
 
 
@@ -1022,7 +1024,7 @@ def _run_scenarios(prepared, items, threads=1, progress=None):
     valid, values = [], []
     for i, scenario in items:
         try:
-            settings = {k: v for k, v in scenario.items() if k in SETTINGS}
+            settings = {k: v for k, v in scenario.items() if k in _SETTING_SET} if scenario.keys() & _SETTING_SET else {}
             values.append(_options(scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0),
                                    settings))
             valid.append((i, scenario))
@@ -1078,7 +1080,8 @@ def _tidy(scenarios, parts):
     """The parts of an ensemble as one DataFrame, indexed by scenario, profile
     and range; the scenario's keys first, as columns named ``scenario_KEY``
     (apart from the profile's own, such as ``A`` and ``placement``)."""
-    keys = [k for k in SCENARIO_KEYS if any(k in s for s in scenarios)]
+    present = set().union(*scenarios)
+    keys = [k for k in SCENARIO_KEYS if k in present]
     parts = [p for p in parts if p["ran"]]
     if not parts:
         return _empty_table(keys)
@@ -1177,13 +1180,14 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
     if errors not in ("raise", "collect"):
         raise ValueError(f"errors is 'raise' or 'collect', found {errors!r}")
     for i, s in enumerate(scenarios):
-        unknown = sorted(set(s) - set(SCENARIO_KEYS))
-        if unknown:
+        if not s.keys() <= _SCENARIO_KEY_SET:
+            unknown = sorted(set(s) - _SCENARIO_KEY_SET)
             raise TypeError(f"scenario {i}: {unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
     idle = {}  # by setting, the scenarios where it cannot take effect; each warned of once
     for i, s in enumerate(scenarios):
-        for name in _without_effect(county, s):
-            idle.setdefault(name, []).append(i)
+        if "A" in s or "EFACT" in s:  # the settings _without_effect looks at
+            for name in _without_effect(county, s):
+                idle.setdefault(name, []).append(i)
     for name, found in idle.items():
         why = _without_effect(county, scenarios[found[0]])[name]
         warnings.warn(f"scenario {found[0]} ({len(found)} in all): {why}", DuneErosionWarning, stacklevel=2)
@@ -1244,13 +1248,14 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
             own_client.close()
     seen = set()
     failed = {}
-    for i in range(len(scenarios)):
-        for part in parts:
-            if i in part["warnings"]:
-                _issue([line for line in part["warnings"][i] if not (line in seen or seen.add(line))], 2)
-            if i in part["errors"]:
-                failed[i] = str(part["errors"][i])
-                _issue([failed[i]], 2)
+    warned = {i: lines for part in parts for i, lines in part["warnings"].items() if lines}
+    errors_of = {i: error for part in parts for i, error in part["errors"].items()}
+    for i in sorted(warned.keys() | errors_of.keys()):
+        if i in warned:
+            _issue([line for line in warned[i] if not (line in seen or seen.add(line))], 2)
+        if i in errors_of:
+            failed[i] = str(errors_of[i])
+            _issue([failed[i]], 2)
     table = _tidy(scenarios, parts)
     if errors == "collect":
         table.attrs["errors"] = failed
