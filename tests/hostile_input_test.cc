@@ -15,11 +15,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "records/record_file.h"
 #include "records/text.h"
+#include "tests/in_child.h"
 #include "tests/scratch_county.h"
 
 namespace dune::testing {
@@ -341,32 +343,22 @@ rlim_t address_space() {
 // this process has and 30 seconds; a child killed by either reports status
 // 128 + its signal, or 134 for an abort.
 Finished run_in_child(const std::string& dir, const RunOptions& options = {}) {
-  int out[2];
-  if (pipe(out) != 0) return Finished{-1, "pipe failed", dir, {}, {}};
-  const pid_t child = fork();
-  if (child == 0) {
-    ::close(out[0]);
-    if (kAddressSpaceLimit) {
-      const rlimit limit{address_space() + (rlim_t{256} << 20), RLIM_INFINITY};
-      setrlimit(RLIMIT_AS, &limit);
-    }
-    alarm(30);
-    const CountyOutcome outcome = run_county(dir, options);
-    const std::string text = std::to_string(outcome.status) + "\n" + outcome.messages;
-    for (std::size_t at = 0; at < text.size();) {
-      const ssize_t n = ::write(out[1], text.data() + at, text.size() - at);
-      if (n <= 0) break;
-      at += static_cast<std::size_t>(n);
-    }
-    _exit(0);
-  }
-  ::close(out[1]);
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-  ::close(out[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const std::optional<ChildEnd> end = in_child(
+      [&] {
+        const CountyOutcome outcome = run_county(dir, options);
+        return std::to_string(outcome.status) + "\n" + outcome.messages;
+      },
+      [] {
+        if (kAddressSpaceLimit) {
+          const rlimit limit{address_space() + (rlim_t{256} << 20), RLIM_INFINITY};
+          setrlimit(RLIMIT_AS, &limit);
+        }
+        alarm(30);
+        return true;
+      });
+  if (!end) return Finished{-1, "no child process", dir, {}, {}};
+  const int status = end->status;
+  const std::string& text = end->result;
   Finished r;
   r.dir = dir;
   if (WIFSIGNALED(status) || text.find('\n') == std::string::npos) {

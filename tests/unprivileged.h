@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/in_child.h"
+
 namespace dune::testing {
 
 // What `piece` returns, computed in this process, or as root in a child
@@ -20,34 +22,16 @@ namespace dune::testing {
 inline std::optional<std::string> as_unprivileged(const std::function<std::string()>& piece) {
   if (geteuid() != 0) return piece();
   const passwd* user = getpwnam("nobody");
-  int pipe_ends[2];
-  if (user == nullptr || pipe(pipe_ends) != 0) return std::nullopt;
+  if (user == nullptr) return std::nullopt;
   const uid_t uid = user->pw_uid;
   const gid_t gid = user->pw_gid;
-  const pid_t child = fork();
-  if (child < 0) return std::nullopt;
-  if (child == 0) {
-    close(pipe_ends[0]);
-    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
-    const std::string result = piece();
-    for (std::size_t done = 0; done < result.size();) {
-      const ssize_t n = write(pipe_ends[1], result.data() + done, result.size() - done);
-      if (n <= 0) _exit(3);
-      done += static_cast<std::size_t>(n);
-    }
-    _exit(0);
+  const std::optional<ChildEnd> end =
+      in_child(piece, [=] { return setgroups(0, nullptr) == 0 && setgid(gid) == 0 && setuid(uid) == 0; });
+  if (!end) return std::nullopt;
+  if (!WIFEXITED(end->status) || WEXITSTATUS(end->status) != 0) {
+    return "the unprivileged child failed, status " + std::to_string(end->status);
   }
-  close(pipe_ends[1]);
-  std::string result;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) result.append(buffer, n);
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return "the unprivileged child failed, status " + std::to_string(status);
-  }
-  return result;
+  return end->result;
 }
 
 }  // namespace dune::testing
