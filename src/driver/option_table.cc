@@ -77,53 +77,60 @@ Result warning_name_problem(std::string_view option, const std::string& name) {
   return text + " (the kinds: doc/warnings.md)";
 }
 
-// An option that stands alone and sets one flag of the options.
-template <auto member>
+// An option that stands alone and sets one flag of the options, reached
+// from them through `members` (&BatchOptions::run, &RunOptions::csv).
+template <auto... members>
 Result set_flag(std::string_view, const std::string&, BatchOptions& o) {
-  o.*member = true;
+  (o .* ... .* members) = true;
   return {};
 }
 
+// An option whose value is a whole number of 1 or more (--jobs 4).
+template <auto... members>
+Result set_count(std::string_view named, const std::string& v, BatchOptions& o) {
+  if (read_jobs(v, (o .* ... .* members))) return {};
+  return std::string(named) + " needs a whole number of 1 or more, found '" + v + "'";
+}
+
+// Each row names what it gives, in the order of OptionSpec; a row leaves
+// out what its option does not have (a keyword, a record, ...).
 std::vector<OptionSpec> make_table() {
   return {
-      {"--jobs", Value::Required,
-       {{"--jobs N",
-         "run up to N counties side by side (default: the number of cores);\n"
-         "with a core to spare for each, a county reads ahead and writes\n"
-         "behind its model on threads of their own; one county with four\n"
-         "cores or more models its profiles in chunks on all of them. The\n"
-         "files and messages are those of --jobs 1, the run on one thread"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
-         if (read_jobs(v, o.jobs)) return {};
-         return std::string(named) + " needs a whole number of 1 or more, found '" + v + "'";
-       }},
-      {"--chunk", Value::Required,
-       {{"--chunk N",
-         "for testing: each county's profiles modelled in chunks of N\n"
-         "on two threads or more, whatever the cores"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
-         if (read_jobs(v, o.run.chunk)) return {};
-         return std::string(named) + " needs a whole number of 1 or more, found '" + v + "'";
-       }},
-      {"--summary", Value::None,
-       {{"--summary",
-         "print one line per folder: its profile count, the sum of its volumes,\n"
-         "warnings and how many profiles carry each flag (overtopped, ...)"}},
-       set_flag<&BatchOptions::summary>},
-      {"--check", Value::None,
-       {{"--check",
-         "check the inputs of each folder as a run would read them and\n"
-         "write nothing: every problem and every warning is reported as\n"
-         "FILE:LINE; exit status 1 when any would stop a run. Ends with\n"
-         "every value of COUNTY.100 as read, with its unit"}},
-       set_flag<&BatchOptions::check>},
-      {"--strict", Value::AfterEquals,
-       {{"--strict",
-         "a warning fails the folder (exit status 1); the files are still\n"
-         "written, and a last line says how many warnings there were;\n"
-         "--check's advice on the placement (slow-response) does not fail it"},
-        {"--strict=NAME,...", "only warnings of the kinds named fail the folder"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+      {.name = "--jobs",
+       .value = Value::Required,
+       .help = {{"--jobs N",
+                 "run up to N counties side by side (default: the number of cores);\n"
+                 "with a core to spare for each, a county reads ahead and writes\n"
+                 "behind its model on threads of their own; one county with four\n"
+                 "cores or more models its profiles in chunks on all of them. The\n"
+                 "files and messages are those of --jobs 1, the run on one thread"}},
+       .apply = set_count<&BatchOptions::jobs>},
+      {.name = "--chunk",
+       .value = Value::Required,
+       .help = {{"--chunk N",
+                 "for testing: each county's profiles modelled in chunks of N\n"
+                 "on two threads or more, whatever the cores"}},
+       .apply = set_count<&BatchOptions::run, &RunOptions::chunk>},
+      {.name = "--summary",
+       .help = {{"--summary",
+                 "print one line per folder: its profile count, the sum of its volumes,\n"
+                 "warnings and how many profiles carry each flag (overtopped, ...)"}},
+       .apply = set_flag<&BatchOptions::summary>},
+      {.name = "--check",
+       .help = {{"--check",
+                 "check the inputs of each folder as a run would read them and\n"
+                 "write nothing: every problem and every warning is reported as\n"
+                 "FILE:LINE; exit status 1 when any would stop a run. Ends with\n"
+                 "every value of COUNTY.100 as read, with its unit"}},
+       .apply = set_flag<&BatchOptions::check>},
+      {.name = "--strict",
+       .value = Value::AfterEquals,
+       .help = {{"--strict",
+                 "a warning fails the folder (exit status 1); the files are still\n"
+                 "written, and a last line says how many warnings there were;\n"
+                 "--check's advice on the placement (slow-response) does not fail it"},
+                {"--strict=NAME,...", "only warnings of the kinds named fail the folder"}},
+       .apply = [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          o.strict.on = true;
          for (std::size_t at = 0; !v.empty() && at <= v.size();) {
            const std::size_t comma = std::min(v.find(',', at), v.size());
@@ -134,22 +141,24 @@ std::vector<OptionSpec> make_table() {
          }
          return {};
        }},
-      {"--allow", Value::Required,
-       {{"--allow NAME",
-         "warnings of kind NAME (shown as [NAME] after a warning) do not\n"
-         "fail the folder under --strict; may be repeated. The kinds are\n"
-         "listed in doc/warnings.md"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+      {.name = "--allow",
+       .value = Value::Required,
+       .help = {{"--allow NAME",
+                 "warnings of kind NAME (shown as [NAME] after a warning) do not\n"
+                 "fail the folder under --strict; may be repeated. The kinds are\n"
+                 "listed in doc/warnings.md"}},
+       .apply = [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          if (const Result problem = warning_name_problem(named, v)) return problem;
          o.strict.allowed.push_back(v);
          return {};
        }},
-      {"--diagnostics", Value::Required,
-       {{"--diagnostics=plain|caret",
-         "caret: after a message about columns of a line, the line and a\n"
-         "caret line under the columns, as compilers show them; plain: the\n"
-         "message alone. Default: caret where standard error is a terminal"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+      {.name = "--diagnostics",
+       .value = Value::Required,
+       .help = {{"--diagnostics=plain|caret",
+                 "caret: after a message about columns of a line, the line and a\n"
+                 "caret line under the columns, as compilers show them; plain: the\n"
+                 "message alone. Default: caret where standard error is a terminal"}},
+       .apply = [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          if (v == "plain") {
            o.messages = MessageForm::Plain;
          } else if (v == "caret") {
@@ -159,72 +168,76 @@ std::vector<OptionSpec> make_table() {
          }
          return {};
        }},
-      {"--placement", Value::Required,
-       {{"--placement=legacy|conserving",
-         "how the equilibrium profile is placed at each storm step.\n"
-         "legacy (the default) is the established model, file for file;\n"
-         "conserving keeps the sand of every step and stays close to\n"
-         "the closed-form recession at slow response too (see\n"
-         "doc/validation.md); its files name it in their headings"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+      {.name = "--placement",
+       .value = Value::Required,
+       .help = {{"--placement=legacy|conserving",
+                 "how the equilibrium profile is placed at each storm step.\n"
+                 "legacy (the default) is the established model, file for file;\n"
+                 "conserving keeps the sand of every step and stays close to\n"
+                 "the closed-form recession at slow response too (see\n"
+                 "doc/validation.md); its files name it in their headings"}},
+       .apply = [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          const std::optional<PlacementRule> rule = placement_named(v);
          if (!rule) return std::string(named) + " is legacy or conserving, found '" + v + "'";
          o.run.placement = *rule;
          return {};
        },
-       "placement",
-       [](const RunOptions& o, Words& w) { w.push_back("--placement=" + std::string(placement_name(o.placement))); },
-       1, true},
-      {"--csv", Value::None,
-       {{"--csv", "also write profiles.csv and contours.csv into each folder"}},
-       [](std::string_view, const std::string&, BatchOptions& o) -> Result {
-         o.run.csv = true;
-         return {};
-       },
-       "", [](const RunOptions& o, Words& w) { if (o.csv) w.emplace_back("--csv"); }, 4},
-      {"--plot", Value::None,
-       {{"--plot",
-         "also write plots/ into each folder: an SVG of every profile\n"
-         "before and after the storm, and index.html summarising the county\n"
-         "(with either, run-record.json says what they were made from)"}},
-       [](std::string_view, const std::string&, BatchOptions& o) -> Result {
-         o.run.plot = true;
-         return {};
-       },
-       "", [](const RunOptions& o, Words& w) { if (o.plot) w.emplace_back("--plot"); }, 5},
-      {"--out", Value::Required,
-       {{"--out DIR",
-         "write the files to DIR instead of the county's folder, which is\n"
-         "then only read; with several folders, to DIR/NAME for each"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+       .keyword = "placement",
+       .record = [](const RunOptions& o,
+                    Words& w) { w.push_back("--placement=" + std::string(placement_name(o.placement))); },
+       .record_rank = 1,
+       .model = true},
+      {.name = "--csv",
+       .help = {{"--csv", "also write profiles.csv and contours.csv into each folder"}},
+       .apply = set_flag<&BatchOptions::run, &RunOptions::csv>,
+       .record = [](const RunOptions& o, Words& w) { if (o.csv) w.emplace_back("--csv"); },
+       .record_rank = 4},
+      {.name = "--plot",
+       .help = {{"--plot",
+                 "also write plots/ into each folder: an SVG of every profile\n"
+                 "before and after the storm, and index.html summarising the county\n"
+                 "(with either, run-record.json says what they were made from)"}},
+       .apply = set_flag<&BatchOptions::run, &RunOptions::plot>,
+       .record = [](const RunOptions& o, Words& w) { if (o.plot) w.emplace_back("--plot"); },
+       .record_rank = 5},
+      {.name = "--out",
+       .value = Value::Required,
+       .help = {{"--out DIR",
+                 "write the files to DIR instead of the county's folder, which is\n"
+                 "then only read; with several folders, to DIR/NAME for each"}},
+       .apply = [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          if (v.empty()) return std::string(named) + " needs a folder";
          o.out = v;
          return {};
        }},
-      {"--storm-tide-offset", Value::Required,
-       {{"--storm-tide-offset FT",
-         "raise the water level of every storm step, and the peak storm\n"
-         "tide reported, by FT feet for every range (a sea-level rise;\n"
-         "the survey and its datum stay as surveyed)"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+      {.name = "--storm-tide-offset",
+       .value = Value::Required,
+       .help = {{"--storm-tide-offset FT",
+                 "raise the water level of every storm step, and the peak storm\n"
+                 "tide reported, by FT feet for every range (a sea-level rise;\n"
+                 "the survey and its datum stay as surveyed)"}},
+       .apply = [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          const std::optional<float> ft = scenario_number(v);
          if (!ft) return std::string(named) + " needs a number of feet, found '" + v + "'";
          o.run.scenario.storm_tide_offset = *ft;
          return {};
        },
-       "storm_tide_offset",
-       [](const RunOptions& o, Words& w) {
-         for (std::string& word : o.scenario.words()) {
-           if (word.rfind("--storm-tide-offset=", 0) == 0) w.push_back(std::move(word));
-         }
-       },
-       2, true},
-      {"--set", Value::Required,
-       {{"--set NAME=VALUE",
-         "use VALUE for one of A, K, XMD, EFACT, IAFIT, HBW, DT in place of\n"
-         "COUNTY.100's, checked as the file's value is; may be repeated.\n"
-         "The report's heading names every offset and setting"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+       .keyword = "storm_tide_offset",
+       .record =
+           [](const RunOptions& o, Words& w) {
+             for (std::string& word : o.scenario.words()) {
+               if (word.rfind("--storm-tide-offset=", 0) == 0) w.push_back(std::move(word));
+             }
+           },
+       .record_rank = 2,
+       .model = true},
+      {.name = "--set",
+       .value = Value::Required,
+       .help = {{"--set NAME=VALUE",
+                 "use VALUE for one of A, K, XMD, EFACT, IAFIT, HBW, DT in place of\n"
+                 "COUNTY.100's, checked as the file's value is; may be repeated.\n"
+                 "The report's heading names every offset and setting"}},
+       .apply = [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          // `named` "": a setting given as a keyword from Python (K=0.5), named by itself.
          const std::size_t eq = v.find('=');
          if (eq == std::string::npos) return std::string(named) + " needs NAME=VALUE (K=0.5), found '" + v + "'";
@@ -233,71 +246,70 @@ std::vector<OptionSpec> make_table() {
          if (error) return named.empty() ? *error : std::string(named) + ": " + *error;
          return {};
        },
-       "",
-       [](const RunOptions& o, Words& w) {
-         const Words words = o.scenario.words();
-         for (std::size_t i = 0; i + 1 < words.size(); ++i) {
-           if (words[i] == "--set") {
-             w.push_back(words[i]);
-             w.push_back(words[i + 1]);
-           }
-         }
-       },
-       3, true},
-      {"--exaggeration", Value::Required,
-       {{"--exaggeration Z[,W]",
-         "the plots' vertical exaggeration: Z for the zone of change (default\n"
-         "10), W for the whole profile (default 5), the same on every plot"}},
-       [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
+       .record =
+           [](const RunOptions& o, Words& w) {
+             const Words words = o.scenario.words();
+             for (std::size_t i = 0; i + 1 < words.size(); ++i) {
+               if (words[i] == "--set") {
+                 w.push_back(words[i]);
+                 w.push_back(words[i + 1]);
+               }
+             }
+           },
+       .record_rank = 3,
+       .model = true},
+      {.name = "--exaggeration",
+       .value = Value::Required,
+       .help = {{"--exaggeration Z[,W]",
+                 "the plots' vertical exaggeration: Z for the zone of change (default\n"
+                 "10), W for the whole profile (default 5), the same on every plot"}},
+       .apply = [](std::string_view named, const std::string& v, BatchOptions& o) -> Result {
          if (read_exaggeration(v, o.run.exaggeration)) return {};
          return std::string(named) + " needs one or two numbers above 0 (Z or Z,W), found '" + v + "'";
        },
-       "",
-       [](const RunOptions& o, Words& w) {
-         if (o.plot) w.push_back("--exaggeration=" + shortest(o.exaggeration.zone) + "," + shortest(o.exaggeration.whole));
-       },
-       6},
-      {"--map", Value::None,
-       {{"--map",
-         "also write map.geojson where the other files go: each profile's\n"
-         "monument with its results and flags, its erosion limit, and along\n"
-         "the county the erosion-limit line, the zone from it to the shoreline\n"
-         "and the +8 ft and datum contours before and after the storm (WGS 84);\n"
-         "with --plot, a plan view on the page. The monuments come from\n"
-         "monuments.csv beside the inputs (range,easting,northing,azimuth;\n"
-         "see doc/map.md)"}},
-       [](std::string_view, const std::string&, BatchOptions& o) -> Result {
-         o.run.map.on = true;
-         return {};
-       },
-       "", [](const RunOptions& o, Words& w) { if (o.map.on) w.emplace_back("--map"); }, 7},
-      {"--crs", Value::Required,
-       {{"--crs CRS",
-         "the coordinate system of the monuments: an EPSG code (26758,\n"
-         "EPSG:26758) or a PROJ string; needed by --map"}},
-       [](std::string_view, const std::string& v, BatchOptions& o) -> Result {
+       .record =
+           [](const RunOptions& o, Words& w) {
+             if (o.plot) {
+               w.push_back("--exaggeration=" + shortest(o.exaggeration.zone) + "," + shortest(o.exaggeration.whole));
+             }
+           },
+       .record_rank = 6},
+      {.name = "--map",
+       .help = {{"--map",
+                 "also write map.geojson where the other files go: each profile's\n"
+                 "monument with its results and flags, its erosion limit, and along\n"
+                 "the county the erosion-limit line, the zone from it to the shoreline\n"
+                 "and the +8 ft and datum contours before and after the storm (WGS 84);\n"
+                 "with --plot, a plan view on the page. The monuments come from\n"
+                 "monuments.csv beside the inputs (range,easting,northing,azimuth;\n"
+                 "see doc/map.md)"}},
+       .apply = set_flag<&BatchOptions::run, &RunOptions::map, &MapOptions::on>,
+       .record = [](const RunOptions& o, Words& w) { if (o.map.on) w.emplace_back("--map"); },
+       .record_rank = 7},
+      {.name = "--crs",
+       .value = Value::Required,
+       .help = {{"--crs CRS",
+                 "the coordinate system of the monuments: an EPSG code (26758,\n"
+                 "EPSG:26758) or a PROJ string; needed by --map"}},
+       .apply = [](std::string_view, const std::string& v, BatchOptions& o) -> Result {
          std::string problem = crs_problem(v);
          if (!problem.empty()) return problem;
          o.run.map.crs = v;
          return {};
        },
-       "", [](const RunOptions& o, Words& w) { if (o.map.on) w.push_back("--crs=" + o.map.crs); }, 8},
-      {"--monuments-from-header", Value::None,
-       {{"--monuments-from-header",
-         "read each monument from the three real fields of the profile's\n"
-         "first header line (easting, northing, azimuth) instead"}},
-       [](std::string_view, const std::string&, BatchOptions& o) -> Result {
-         o.run.map.from_header = true;
-         return {};
-       },
-       "",
-       [](const RunOptions& o, Words& w) {
-         if (o.map.on && o.map.from_header) w.emplace_back("--monuments-from-header");
-       },
-       9},
-      {"--help", Value::None, {{"--help", "show this help and exit"}}, nullptr, "", nullptr, 0, false, Stops::Help},
-      {"--version", Value::None, {{"--version", "show the version and exit"}}, nullptr, "", nullptr, 0, false,
-       Stops::Version},
+       .record = [](const RunOptions& o, Words& w) { if (o.map.on) w.push_back("--crs=" + o.map.crs); },
+       .record_rank = 8},
+      {.name = "--monuments-from-header",
+       .help = {{"--monuments-from-header",
+                 "read each monument from the three real fields of the profile's\n"
+                 "first header line (easting, northing, azimuth) instead"}},
+       .apply = set_flag<&BatchOptions::run, &RunOptions::map, &MapOptions::from_header>,
+       .record = [](const RunOptions& o,
+                    Words& w) { if (o.map.on && o.map.from_header) w.emplace_back("--monuments-from-header"); },
+       .record_rank = 9},
+      {.name = "--help", .help = {{"--help", "show this help and exit"}}, .apply = nullptr, .stops = Stops::Help},
+      {.name = "--version", .help = {{"--version", "show the version and exit"}}, .apply = nullptr,
+       .stops = Stops::Version},
   };
 }
 
