@@ -553,20 +553,44 @@ def _level(values):
     present = np.zeros(int(values.max()) + 1, dtype=bool)
     present[values] = True
     levels = np.flatnonzero(present)
-    # The smallest integers that hold a code of every level, as pandas keeps them.
-    dtype = next(t for t in (np.int8, np.int16, np.int32, np.int64) if len(levels) < np.iinfo(t).max)
-    codes = (np.cumsum(present) - 1).astype(dtype)[values]
+    codes = (np.cumsum(present) - 1).astype(_code_dtype(len(levels)))[values]
     return pd.Index(levels.astype(np.int64)), codes
 
 
+def _code_dtype(levels):
+    """The smallest integers that hold a code of every one of ``levels`` levels, as pandas keeps them."""
+    return next(t for t in (np.int8, np.int16, np.int32, np.int64) if levels < np.iinfo(t).max)
+
+
+def _counting(rows, dtype):
+    """0, 1, ..., n - 1 for each n of ``rows`` (none 0) in turn, as ``dtype``, in one array of that size."""
+    steps = np.ones(int(rows.sum()), dtype=dtype)
+    steps[0] = 0
+    steps[np.cumsum(rows)[:-1]] = 1 - rows[:-1]  # back to 0 where a profile's points begin
+    return np.cumsum(steps, dtype=dtype, out=steps)
+
+
 def _points(x, z, offsets, profiles):
-    """The points of one kind of profile, a row each, indexed by profile, range and point (1 up)."""
+    """The points of one kind of profile, a row each, indexed by profile, range and point (1 up).
+    The index is the one pandas makes of those three columns, its codes made for each point
+    without the columns themselves (three arrays of ten million points for 100,000 profiles)."""
     counts = np.diff(offsets)
-    number = np.repeat(np.arange(1, len(counts) + 1, dtype=np.int32), counts)
-    point = (np.arange(len(x), dtype=np.int64) - np.repeat(offsets[:-1], counts) + 1).astype(np.int32)
     name, kind, codes, texts = next(c[:4] for c in profiles if c[0] == "range")
-    ranges = pd.Categorical.from_codes(np.repeat(codes, counts), categories=texts)
-    keys = _index([number, ranges, point], ["profile", "range", "point"])
+    ranges = pd.Categorical.from_codes(codes, categories=texts)
+    names = ["profile", "range", "point"]
+    if len(x) == 0:
+        keys = pd.MultiIndex.from_arrays([np.array([], dtype=np.int32), ranges[:0], np.array([], dtype=np.int32)],
+                                         names=names)
+    else:
+        surveyed = counts > 0
+        rows = counts[surveyed]
+        number = pd.Index(np.flatnonzero(surveyed).astype(np.int64) + 1)
+        point = pd.Index(np.arange(1, rows.max() + 1, dtype=np.int64))
+        level, range_codes = _level(ranges)
+        keys = pd.MultiIndex(levels=[number, level, point],
+                             codes=[np.repeat(np.arange(len(number), dtype=_code_dtype(len(number))), rows),
+                                    np.repeat(range_codes, counts), _counting(rows, _code_dtype(len(point)))],
+                             names=names, verify_integrity=False)
     return pd.DataFrame({"x_ft": x, "z_ft": z}, index=keys, copy=False)
 
 
