@@ -70,6 +70,9 @@ class ColumnTable {
 // Points of one kind of profile for every profile: profile k's are
 // x[offsets[k]] .. x[offsets[k + 1] - 1], and z alike.
 struct ProfilePoints {
+  // Only the offsets: the points are held elsewhere (by the caller, who
+  // has the profiles), x and z stay empty.
+  bool counted_only = false;
   std::vector<float> x, z;
   std::vector<std::int64_t> offsets{0};
   void add(const float* xs, const float* zs, int n);
@@ -78,6 +81,10 @@ struct ProfilePoints {
   // point(I) -> (x, z), I from 1 to n.
   template <class Point>
   void add(int n, Point point) {
+    if (counted_only) {
+      offsets.push_back(offsets.back() + n);
+      return;
+    }
     for (int I = 1; I <= n; ++I) {
       const auto [xi, zi] = point(I);
       x.push_back(xi);
