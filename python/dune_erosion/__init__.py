@@ -628,10 +628,11 @@ class Results:
         #: and SHA-256 of the files it was read from, when it was read).
         self.record = record or {}
         files = outcome["files"]
-        # The files kept, or None where ``again`` (the county prepared, and the run's options) makes them
-        # when asked for.
+        # The files kept, or None where ``again`` (the run's options) makes them when asked for, of the
+        # county the run held.
         self._files = None if again else {name: files[name] for name in FILES if name in files}
         self._again = again
+        self._held = outcome["held"]
         self.warnings = list(outcome["warnings"])
         self.flags = dict(outcome["flags"])
         self.total_volume = outcome["total_volume"]
@@ -650,21 +651,36 @@ class Results:
     def _run_again(self, out):
         """The run again, of the values it was run with, its files held (``out`` b"") or written into
         the folder ``out``; the warnings it did not give the first time are issued."""
-        held, options = self._again
-        changed = held.changed()
-        if changed >= 0:
-            raise ValueError(f"profiles:{changed + 1}: the profile's points were changed in place since the run, "
-                             f"so its files cannot be made again: run(county, files=True) keeps the files as the "
-                             f"run makes them; run(county) again makes those of the county as it is now")
-        outcome = _model.run_held(held, *options, False, not out, _PIPELINED, out)
+        self._unchanged("its files cannot be made again: run(county, files=True) keeps the files as the run "
+                        "makes them")
+        outcome = _model.run_held(self._held, *self._again, False, not out, _PIPELINED, out)
         if outcome["status"] != 0:
             raise OSError(_errors(outcome["messages"]))
         _issue([line for line in outcome["warnings"] if line not in self.warnings], 3)
         return outcome
 
+    def _unchanged(self, why):
+        """Raises ValueError, naming the profile, where a point the run took was since changed in place."""
+        changed = self._held.changed()
+        if changed >= 0:
+            raise ValueError(f"profiles:{changed + 1}: the profile's points were changed in place since the run, "
+                             f"so {why}; run(county) again runs the county as it is now")
+
+    def _surveyed(self, columns):
+        """The surveyed points (x, z, offsets): of a run that counted them only, made now of the points
+        the run took (the county's own arrays), and kept."""
+        x, _, offsets = columns["surveyed"]
+        if len(x) < offsets[-1]:
+            self._unchanged("its surveyed points cannot be made")
+            columns["surveyed"] = self._held.first_points(offsets)
+        return columns["surveyed"]
+
     def __getstate__(self):
-        # The held county does not pickle: the files do, made now where they were not kept.
-        state = dict(self.__dict__, _files=self.files, _again=None)
+        # The held county does not pickle: the files and the surveyed points do, made now where they
+        # were not kept.
+        if self._columns is not None:
+            self._surveyed(self._columns)
+        state = dict(self.__dict__, _files=self.files, _again=None, _held=None)
         state["_frames"] = {}
         return state
 
@@ -672,6 +688,7 @@ class Results:
         if "files" in state:  # pickled before the files were made when asked for
             state["_files"] = state.pop("files")
         state.setdefault("_again", None)
+        state.setdefault("_held", None)
         self.__dict__.update(state)
 
     def _made(self, name, make):
@@ -694,7 +711,7 @@ class Results:
     @property
     def surveyed(self) -> pd.DataFrame | None:
         """The surveyed points SURVEY.DAT holds (down to -20 ft), a row each."""
-        return self._made("surveyed", lambda c: _points(*c["surveyed"], c["profiles"]))
+        return self._made("surveyed", lambda c: _points(*self._surveyed(c), c["profiles"]))
 
     @property
     def initial(self) -> pd.DataFrame | None:
@@ -962,11 +979,12 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
     """
     _warn_without_effect(county, settings)
     options = _options(placement, storm_tide_offset, settings)
-    # By default the files are made when asked for, by a run of the same values again: the run holds
-    # the county as it takes it (its points the county's own arrays, not a copy).
+    # By default the files are made when asked for, by a run of the same values again, and with the
+    # tables the surveyed points, of the county as the run held it (its points the county's own arrays,
+    # not a copy).
     later = files is None and out is None
-    outcome = _run(county, options, tables, bool(files), out, hold=later)
-    again = (outcome["held"], options) if later else None
+    outcome = _run(county, options, tables, bool(files), out, hold=later or tables)
+    again = options if later else None
     _issue(outcome["warnings"], 2)
     record = _record(county, placement, storm_tide_offset, settings)
     if out is not None:

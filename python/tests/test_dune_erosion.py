@@ -268,17 +268,27 @@ def test_the_files_not_kept_are_made_when_asked_for_of_the_county_as_run(example
     assert pickle.loads(pickle.dumps(quietly(de.run, example, storm_tide_offset=0.5))).files == expected
 
 
-def test_the_files_not_kept_are_not_made_of_points_changed_in_place_since(example, tmp_path):
+# What a run makes when asked for, of the county's own arrays as the run took them.
+@pytest.mark.parametrize("options, ask", [
+    ({}, lambda results, folder: results.files),
+    ({}, lambda results, folder: results.write(folder)),
+    ({}, lambda results, folder: results.surveyed),
+    ({"files": False}, lambda results, folder: results.surveyed),
+])
+def test_what_is_made_when_asked_for_is_not_made_of_points_changed_in_place_since(example, tmp_path, options, ask):
     county = pickle.loads(pickle.dumps(example))
-    results = quietly(de.run, county)
+    results = quietly(de.run, county, **options)
     surveyed = county.profiles[2].z[4]
     county.profiles[2].z[4] += 1.0  # in place: the run holds the county's own arrays, not a copy
-    for ask in (lambda: results.files, lambda: results.write(tmp_path / "written")):
-        with pytest.raises(ValueError, match=r"profiles:3: the profile's points were changed in place since the run"):
-            ask()
-    assert list((tmp_path / "written").iterdir()) == []
+    folder = tmp_path / "written"
+    with pytest.raises(ValueError, match=r"profiles:3: the profile's points were changed in place since the run"):
+        ask(results, folder)
+    assert not folder.exists() or list(folder.iterdir()) == []
     county.profiles[2].z[4] = surveyed  # as it was run, again
-    assert results.files == program_files(EXAMPLE, tmp_path / "program")
+    ask(results, folder)
+    assert results.surveyed.loc[3, "z_ft"].iloc[4] == surveyed
+    if not options:
+        assert results.files == program_files(EXAMPLE, tmp_path / "program")
 
 
 def _earlier_files(folder):

@@ -231,6 +231,23 @@ class HeldCounty {
     m.z.assign(held.z.data(), held.z.data() + held.z.size());
   }
 
+  // The first points of each profile as the run took them, end to end:
+  // offsets[k + 1] - offsets[k] of profile k (the offsets of a run's
+  // points counted only).
+  ProfilePoints first_points(const std::vector<std::int64_t>& offsets) const {
+    if (offsets.size() != profiles_.size() + 1) throw py::value_error("the offsets are not those of the county held");
+    ProfilePoints p;
+    p.x.reserve(static_cast<std::size_t>(offsets.back()));
+    p.z.reserve(static_cast<std::size_t>(offsets.back()));
+    for (std::size_t k = 0; k < profiles_.size(); ++k) {
+      const Held& held = profiles_[k];
+      const std::int64_t n = offsets[k + 1] - offsets[k];
+      if (n < 0 || n > held.x.size()) throw py::value_error("the offsets are not those of the county held");
+      p.add(static_cast<int>(n), [&](int I) { return std::pair(held.x.data()[I - 1], held.z.data()[I - 1]); });
+    }
+    return p;
+  }
+
   // The place (from 0) of the first profile whose points are no longer
   // those the run took, or -1 when none was changed.
   long changed() const {
@@ -524,7 +541,8 @@ py::dict run_values(const CountyOutcome& outcome, const MemoryFiles& files, Resu
 // one run, its files into the folder `out` when it is not "". `county` holds the values of the parameters and erosion factors,
 // `profiles` the Profile objects, which `take` makes into values as the run
 // comes to them (PythonProfiles). With `hold`, the county is held as the
-// run takes it, "held" for later runs of the same values (run_held); else
+// run takes it, "held" for later runs of the same values (run_held) and its
+// surveyed points (first_points), which the columns then only count; else
 // "held" is None.
 py::dict run_county_values(const py::dict& county, const py::list& profiles, const py::function& take,
                            const std::string& placement, const std::string& offset,
@@ -541,6 +559,8 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   PythonProfiles supply(profiles, take, held.get());
   MemoryFiles files;
   ResultColumns columns;
+  // The surveyed points are the held county's: they are made of it when asked for.
+  columns.surveyed.counted_only = hold;
   CountyOutcome outcome;
   Watch watch;
   StoppableProfiles stoppable(supply, watch.stop);
@@ -885,7 +905,11 @@ PYBIND11_MODULE(_dune_erosion, m) {
         py::arg("out"), py::arg("hold") = false);
   py::class_<dune::HeldCounty>(m, "HeldCounty")
       .def("changed", &dune::HeldCounty::changed,
-           "The place (from 0) of the first profile whose points were changed in place since the run, or -1.");
+           "The place (from 0) of the first profile whose points were changed in place since the run, or -1.")
+      .def("first_points", [](const dune::HeldCounty& held, const std::vector<std::int64_t>& offsets) {
+        dune::ProfilePoints p = held.first_points(offsets);
+        return dune::points_values(p);
+      }, py::arg("offsets"), "The first points of each profile as the run took them, as a run's points: (x, z, offsets).");
   m.def("run_held", &dune::run_held, py::arg("held"), py::arg("placement"), py::arg("offset"), py::arg("settings"),
         py::arg("tables"), py::arg("files"), py::arg("pipelined"), py::arg("out"));
   m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));
