@@ -186,6 +186,10 @@ CountyInMemory read_county_files(const std::string& dir, Diagnostics& diagnostic
     ProfileInMemory& m = county.profiles.emplace_back();
     m.header = p.header;
     const int n = std::max(p.header.NPA, 0);
+    // As many as the profile has: a county of 100,000 profiles is not held
+    // in vectors that doubled their way to their size.
+    m.x.reserve(static_cast<std::size_t>(n));
+    m.z.reserve(static_cast<std::size_t>(n));
     for (int I = 1; I <= n; ++I) {
       m.x.push_back(p.XIN(I));
       m.z.push_back(p.HIN(I));
