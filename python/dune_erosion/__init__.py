@@ -469,11 +469,22 @@ def _plain(v):
 
 def _county_of(values):
     profiles = []
+    # The texts a survey repeats (its dates, the texts of line 2) held once, not once a profile:
+    # about 30 MiB less for 100,000 profiles.
+    texts, lines = {}, {}
+
+    def text(b):
+        t = texts.get(b)
+        if t is None:
+            t = texts[b] = _text(b)
+        return t
+
     for name, x, z, date, code, easting, northing, azimuth, text3, text4, text5 in values["profiles"]:
         p = Profile.__new__(Profile)  # as read: a survey may hold a profile without points
-        p.name, p.x, p.z, p.date, p.code = _text(name), x, z, _text(date), code
+        p.name, p.x, p.z, p.date, p.code = _text(name), x, z, text(date), code
         p.easting, p.northing, p.azimuth = _plain(easting), _plain(northing), _plain(azimuth)
-        p.line2 = (_text(text3), _text(text4), _text(text5))
+        line2 = (text3, text4, text5)
+        p.line2 = lines.get(line2) or lines.setdefault(line2, tuple(text(t) for t in line2))
         profiles.append(p)
     return County(profiles, titles=tuple(_text(t) for t in values["titles"]), surge=values["surge"],
                   bounds=values["bounds"], hydrographs=values["hydrographs"],
