@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "extras/json_values.h"
 #include "results/flags.h"
@@ -35,7 +36,7 @@ class Properties {
     q_[std::string(key)] = std::move(value);
     return *this;
   }
-  const Json& done() const { return q_; }
+  Json done() && { return std::move(q_); }
 
  private:
   Json q_ = Json::object();
@@ -43,14 +44,14 @@ class Properties {
 
 Json position(const LonLat& p) { return Json::array({json_degrees(p.lon), json_degrees(p.lat)}); }
 
-Json feature(const char* type, Json coordinates, const Properties& properties) {
+Json feature(const char* type, Json coordinates, Properties properties) {
   Json geometry = Json::object();
   geometry["type"] = type;
   geometry["coordinates"] = std::move(coordinates);
   Json f = Json::object();
   f["type"] = "Feature";
   f["geometry"] = std::move(geometry);
-  f["properties"] = properties.done();
+  f["properties"] = std::move(properties).done();
   return f;
 }
 
@@ -63,21 +64,21 @@ class Document {
     const PlanPoint e = along(p, x_ft, sites_.units_per_foot);
     return projection_.to_lon_lat(e.easting, e.northing);
   }
-  void point(const LonLat& p, const Properties& properties) {
-    add(feature("Point", position(p), properties));
+  void point(const LonLat& p, Properties properties) {
+    add(feature("Point", position(p), std::move(properties)));
   }
   // A line through the points that can be transformed; none when fewer than two.
-  void line(const std::vector<std::optional<LonLat>>& points, const Properties& properties) {
+  void line(const std::vector<std::optional<LonLat>>& points, Properties properties) {
     Json coordinates = Json::array();
     for (const auto& p : points) {
       if (p) coordinates.push_back(position(*p));
     }
     if (coordinates.size() < 2) return;
-    add(feature("LineString", std::move(coordinates), properties));
+    add(feature("LineString", std::move(coordinates), std::move(properties)));
   }
   // A polygon of one ring through the points, closed, counterclockwise as
   // RFC 7946 wants an exterior ring; none when a point cannot be transformed.
-  void polygon(const std::vector<std::optional<LonLat>>& points, const Properties& properties) {
+  void polygon(const std::vector<std::optional<LonLat>>& points, Properties properties) {
     std::vector<LonLat> ring;
     for (const auto& p : points) {
       if (!p) return;
@@ -94,7 +95,7 @@ class Document {
     ring.push_back(ring.front());
     Json coordinates = Json::array();
     for (const LonLat& p : ring) coordinates.push_back(position(p));
-    add(feature("Polygon", Json::array({std::move(coordinates)}), properties));
+    add(feature("Polygon", Json::array({std::move(coordinates)}), std::move(properties)));
   }
   // The collection, a feature a line: the library writes each feature, and
   // the lines between them let a diff or grep of two maps go feature by
@@ -178,7 +179,7 @@ std::string geojson(const MapSites& sites, const MapProjection& projection) {
     Properties q;
     q.text("kind", "profile_line").integer("profile", p.number).text("range", p.range)
         .number("from_ft", p.survey_start_ft).number("to_ft", p.survey_end_ft);
-    d.line({d.at(p, p.survey_start_ft), d.at(p, p.survey_end_ft)}, q);
+    d.line({d.at(p, p.survey_start_ft), d.at(p, p.survey_end_ft)}, std::move(q));
   }
   for (const MapProfile& p : sites.profiles) {
     const ErosionLimit& limit = p.figures.limit;
@@ -189,7 +190,7 @@ std::string geojson(const MapSites& sites, const MapProjection& projection) {
     q.text("kind", "erosion_limit").integer("profile", p.number).text("range", p.range)
         .number("distance_ft", limit.x_ft).number("elevation_ft", limit.z_ft)
         .flag("on_line", limit_on_line(p));
-    d.point(*at, q);
+    d.point(*at, std::move(q));
   }
 
   const std::vector<const MapProfile*> order = in_range_order(sites);
