@@ -52,13 +52,9 @@ class ChunkedRun {
       : steps_(steps),
         diagnostics_(diagnostics),
         files_(diagnostics.files()),
-        start_(std::make_unique<const RunState>(steps.state())) {
-    // The profiles of a chunk are made as the reading first comes to them:
-    // a small county takes the memory of its own profiles only.
-    for (int k = 0; k < std::max(plan.window, 1); ++k) {
-      window_.push_back(std::make_unique<Chunk>());
-      window_.back()->profiles.resize(static_cast<std::size_t>(std::max(plan.profiles, 1)));
-    }
+        start_(std::make_unique<const RunState>(steps.state())),
+        chunk_profiles_(static_cast<std::size_t>(std::max(plan.profiles, 1))) {
+    for (int k = 0; k < std::max(plan.window, 1); ++k) window_.push_back(std::make_unique<Chunk>());
     most_models_.store(std::max(plan.models, 1));
     wanted_models_.store(std::min(kFirstModels, most_models_.load()));
     models_.reserve(static_cast<std::size_t>(most_models_.load()));
@@ -161,6 +157,7 @@ class ChunkedRun {
     for (std::size_t seq = 0;; ++seq) {
       Chunk& c = slot(seq);
       if (!wait(c, [&] { return c.state == Chunk::State::Free; })) return;
+      take_store(c);
       c.count = 0;
       c.last = false;
       c.read_failure = nullptr;
@@ -237,6 +234,7 @@ class ChunkedRun {
         input_failure_ = c.read_failure;
         return;
       }
+      give_back(c);
       publish(c, Chunk::State::Free);
     }
   }
@@ -258,6 +256,30 @@ class ChunkedRun {
       start_wanted_models();
       if (modelled) return true;
     }
+  }
+
+  // The profiles and texts of a chunk taken, for the next chunk read. The
+  // reading comes back to the memory it filled last, and makes only as
+  // much as the chunks in flight at once hold, not a chunk's for each
+  // place in the window: the profiles of a chunk are made as the reading
+  // first comes to them.
+  void give_back(Chunk& c) {
+    std::lock_guard<std::mutex> lock(stores_mutex_);
+    stores_.emplace_back();
+    std::swap(stores_.back().profiles, c.profiles);
+    std::swap(stores_.back().texts, c.texts);
+  }
+  // On the reading thread, before chunk `c` is read into.
+  void take_store(Chunk& c) {
+    {
+      std::lock_guard<std::mutex> lock(stores_mutex_);
+      if (!stores_.empty()) {
+        std::swap(stores_.back().profiles, c.profiles);
+        std::swap(stores_.back().texts, c.texts);
+        stores_.pop_back();
+      }
+    }
+    c.profiles.resize(chunk_profiles_);
   }
 
   // False where a profile of the chunk could not be modelled.
@@ -341,6 +363,14 @@ class ChunkedRun {
   std::unique_ptr<Behind> behind_;
   long modelled_again_ = 0;  // on this thread
   std::vector<std::unique_ptr<Chunk>> window_;
+  // What the chunks taken gave back: a chunk's profiles and texts.
+  struct ChunkStore {
+    std::vector<std::unique_ptr<ApartProfile>> profiles;
+    FixedFiles::Texts texts;
+  };
+  std::mutex stores_mutex_;
+  std::vector<ChunkStore> stores_;  // under stores_mutex_
+  const std::size_t chunk_profiles_;
   // The models started and their threads, the reading's first; on this thread.
   std::vector<std::unique_ptr<ApartModel>> models_;
   std::vector<std::thread> threads_;
