@@ -436,6 +436,8 @@ def nan_first_text_last(county):
     (lambda c: setattr(c.profiles[0], "name", "R-123456789"), ValueError, r"longer than its 8 characters"),
     (lambda c: setattr(c, "surge", np.ones(700)), ValueError,
      r"^surge: the count of peak storm tides must be at most 693, found 700$"),
+    (lambda c: setattr(c, "erosion_factors", pd.DataFrame({"elevation_ft": np.arange(1000.0), "factor": 1.0})),
+     ValueError, r"^erosion factors: the row count must be at most 999, found 1000$"),
 ])
 def test_bad_values_are_refused_with_a_clear_message(example, edit, error, message):
     county = pickle.loads(pickle.dumps(example))
