@@ -71,7 +71,7 @@ TEST(CheckTest, EveryBadFieldIsReportedNotOnlyTheFirst) {
             "dune-erosion: " + in + ":6: columns 9-15: \"-x.00\" is not a number (F7.2: a number in its 7 columns with a decimal point, e.g. 8.00)\n"
             "dune-erosion: " + in + ":8: profile \"R-4\": the count of seaward contours must be at "
             "most 200, found 211 from point 1 (line 11): elevation 150.00 ft, down to the -60.00 ft "
-            "of point 2: is one of the two elevations wrong?\n"
+            "of point 2: check the two elevations\n"
             "dune-erosion: " + in + ":11: warning: profile \"R-4\": point 1 (columns 9-15) is 150.00 "
             "ft, far above any dune a storm reaches (60 ft) [elevation]\n");
 }

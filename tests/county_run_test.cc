@@ -263,8 +263,8 @@ TEST(CountyRunTest, ProfileBeyondTheGridEndsTheRunAfterItsSurveyRecord) {
   EXPECT_EQ(c.err(), "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line) +
                          ": profile \"R-2\": the count of seaward contours must be at most 200, "
                          "found 211 from point 1 (line " + std::to_string(line + 3) +
-                         "): elevation 150.00 ft, down to the -60.00 ft of point 2: is one of the "
-                         "two elevations wrong?" + c.partial_note() + "\n" +
+                         "): elevation 150.00 ft, down to the -60.00 ft of point 2: check the two "
+                         "elevations" + c.partial_note() + "\n" +
                          "dune-erosion: " + c.name("COUNTY.IN") + ":" + std::to_string(line + 3) +
                          ": warning: profile \"R-2\": point 1 (columns 9-15) is 150.00 ft, far above "
                          "any dune a storm reaches (60 ft) [elevation]\n");

@@ -52,7 +52,7 @@ void check_capacity(std::string_view survey_name, const SurveyedProfile& p, cons
     std::snprintf(low, sizeof low, "%.2f ft of point %d", static_cast<double>(p.HIN(ILOW)), ILOW);
     reject(survey_name, p,
            beyond_capacity(std::string("the count of ") + what, count, WorkingGrid::kContours) + " from " +
-               point_named(p, ICREST) + ", down to the " + low + ": is one of the two elevations wrong?");
+               point_named(p, ICREST) + ", down to the " + low + ": check the two elevations");
   }
 }
 

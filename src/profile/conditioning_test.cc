@@ -288,13 +288,13 @@ TEST(ConditioningTest, ProfileBeyondTheGridIsRejectedWithItsRangeAndPoints) {
   const Case cases[] = {
       {{{0.0f, 150.0f}, {1000.0f, -60.0f}},
        "COUNTY.IN:12: profile \"R-7\": the count of seaward contours must be at most 200, found 211 "
-       "from point 1 (line 15): elevation 150.00 ft, down to the -60.00 ft of point 2: is one of "
-       "the two elevations wrong?"},
+       "from point 1 (line 15): elevation 150.00 ft, down to the -60.00 ft of point 2: check the two "
+       "elevations"},
       {{{0.0f, -100.0f}, {50.0f, 1.0f}, {100.0f, 1.0f}, {150.0f, 1.0f}, {200.0f, 1.0f},
         {250.0f, 150.5f}, {300.0f, 149.0f}},
        "COUNTY.IN:12: profile \"R-7\": the count of dune contours must be at most 200, found 251 "
-       "from point 6 (line 16): elevation 150.50 ft, down to the -100.00 ft of point 1: is one of "
-       "the two elevations wrong?"},
+       "from point 6 (line 16): elevation 150.50 ft, down to the -100.00 ft of point 1: check the two "
+       "elevations"},
   };
   for (const Case& k : cases) {
     SurveyedProfile p = surveyed(k.points);
