@@ -165,8 +165,10 @@ class ChunkedRun {
         if (!c.profiles[i]) c.profiles[i] = std::make_unique<ApartProfile>();
         ApartProfile& p = *c.profiles[i];
         if (i + 1 < c.profiles.size() && c.profiles[i + 1]) claim_for_reading(*c.profiles[i + 1]);
-        p.messages.clear();
-        for (const std::string& f : files_) p.messages.name_file(f);
+        p.messages.clear();  // the files named are kept
+        if (p.messages.files().empty()) {
+          for (const std::string& f : files_) p.messages.name_file(f);
+        }
         p.messages.count_beyond(found);
         steps_.report_reading_to(p.messages);
         bool more = false;

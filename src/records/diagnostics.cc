@@ -87,12 +87,24 @@ bool Diagnostics::shown_before(std::size_t r, const RepeatedKind& kind) const {
 }
 
 void Diagnostics::add_counts_to(KindCounts& counts) const {
-  for (const auto& [key, n] : repeats_) counts[{files_[key.first], key.second}] += n;
+  // Called for each profile read: the key's room is taken once.
+  KindCounts::key_type key;
+  for (const auto& [at, n] : repeats_) {
+    key.first.assign(files_[at.first]);
+    key.second = at.second;
+    counts[key] += n;
+  }
 }
 
 void Diagnostics::count_beyond(const KindCounts& before) {
+  // The counts come file by file: each file is looked for once.
+  const std::string* file = nullptr;
+  auto at = files_.end();
   for (const auto& [key, n] : before) {
-    const auto at = std::find(files_.begin(), files_.end(), key.first);
+    if (file == nullptr || key.first != *file) {
+      file = &key.first;
+      at = std::find(files_.begin(), files_.end(), key.first);
+    }
     if (at != files_.end()) before_[{static_cast<std::size_t>(at - files_.begin()), key.second}] = n;
   }
 }
