@@ -1087,9 +1087,12 @@ def _run_scenarios(prepared, items, threads=1, progress=None):
     report = None if progress is None else (lambda done, total: progress(done + skipped, total + skipped))
     done = _model.run_ensemble(prepared, values, threads, report)
     part["columns"] = done["columns"]
-    for (i, scenario), rows, status, messages, lines in zip(valid, done["rows"], done["status"], done["messages"],
-                                                           done["warnings"]):
-        part["warnings"][i] = lines
+    indices = [i for i, _ in valid]
+    part["warnings"] = dict(zip(indices, done["warnings"]))
+    if not any(done["status"]):
+        part["ran"], part["rows"] = indices, done["rows"]
+        return part
+    for (i, scenario), rows, status, messages in zip(valid, done["rows"], done["status"], done["messages"]):
         if status == 0:
             part["ran"].append(i)
             part["rows"].append(rows)
@@ -1120,6 +1123,9 @@ def _joined(parts):
     """One column of several scenarios' tables: the arrays end to end; the codes
     of a text column into the distinct texts of all."""
     kind = parts[0][1]
+    if len(parts) == 1:  # the table of an ensemble on threads, joined already
+        _, _, values, texts = parts[0]
+        return values if kind != "text" else pd.Categorical.from_codes(values, categories=texts)
     if kind != "text":
         return np.concatenate([values for _, _, values, _ in parts])
     texts = list(dict.fromkeys(t for _, _, _, ts in parts for t in ts))
@@ -1143,8 +1149,8 @@ def _tidy(scenarios, parts):
     data = {f"scenario_{k}": np.repeat(np.array([scenarios[i].get(k, np.nan) for i in ran]), rows) for k in keys}
     for c, (name, *_rest) in enumerate(parts[0]["columns"]):
         data[name] = _joined([p["columns"][c][:4] for p in parts])
-    index = pd.MultiIndex.from_arrays([np.repeat(np.array(ran), rows), data.pop("profile"), data.pop("range")],
-                                      names=["scenario", "profile", "range"])
+    index = _index([np.repeat(np.array(ran), rows), data.pop("profile"), data.pop("range")],
+                   ["scenario", "profile", "range"])
     table = pd.DataFrame(data, index=index, copy=False)
     return table.sort_index(level="scenario", sort_remaining=False, kind="stable") if len(parts) > 1 else table
 
