@@ -773,12 +773,21 @@ py::list joined_values(std::vector<std::optional<ColumnTable>>& parts, int threa
 // progress(done, total) called as batches of scenarios complete, when not
 // None. Gives "columns" (the joined table), "rows" (each scenario's rows, 0
 // for one that failed), "status" and "warnings" of each, and "messages" of
-// each that failed (None for the others).
+// each that failed (None for the others). The calling thread, which waits
+// with the GIL at hand, makes each batch's warnings and messages Python's
+// as the batch ends, while the threads run on.
 py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>& scenarios, int threads,
                       const py::object& progress) {
   const std::size_t n = scenarios.size();
   const std::size_t size = scenarios_a_batch(n, threads);
   std::vector<ScenarioEnd> ends(n);
+  py::list warnings, messages;
+  for (std::size_t i = 0; i < n; ++i) {
+    warnings.append(py::none());
+    messages.append(py::none());
+  }
+  std::mutex ending;
+  std::vector<std::size_t> ended;  // batches run whose words Python has not been given
   std::vector<std::optional<ColumnTable>> batches((n + size - 1) / size);
   threads = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads), batches.size()));
   std::atomic<std::size_t> next{0}, done{0};
@@ -794,6 +803,10 @@ py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>
         for (std::size_t i = b * size; i < last && !watch.stop; ++i) {
           run_scenario(p, scenarios[i], watch.stop, scratch, rows, ends[i]);
         }
+        {
+          std::lock_guard<std::mutex> l(ending);
+          ended.push_back(b);
+        }
         done += last - b * size;
         watch.changed();
       }
@@ -802,7 +815,25 @@ py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>
       throw;
     }
   };
+  // With the GIL held: the words of the batches run so far, in Python's
+  // lists, and freed here.
+  const auto hand_over = [&] {
+    std::vector<std::size_t> batches_ended;
+    {
+      std::lock_guard<std::mutex> l(ending);
+      batches_ended.swap(ended);
+    }
+    for (const std::size_t b : batches_ended) {
+      for (std::size_t i = b * size; i < std::min(n, (b + 1) * size); ++i) {
+        warnings[i] = py::cast(ends[i].warnings);
+        if (ends[i].status != 0) messages[i] = py::cast(ends[i].messages);
+        ends[i].warnings = {};
+        ends[i].messages = {};
+      }
+    }
+  };
   const auto report = [&] {
+    hand_over();
     if (progress.is_none() || done == reported) return;
     reported = done;
     progress(reported, n);
@@ -812,12 +843,9 @@ py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>
   py::dict d;
   std::vector<std::size_t> rows;
   std::vector<int> status;
-  py::list messages, warnings;
   for (const ScenarioEnd& end : ends) {
     rows.push_back(end.rows);
     status.push_back(end.status);
-    messages.append(end.status == 0 ? py::object(py::none()) : py::cast(end.messages));
-    warnings.append(end.warnings);
   }
   d["columns"] = joined_values(batches, threads);
   d["rows"] = rows;
