@@ -1067,38 +1067,41 @@ def _describe(scenario):
 
 def _run_scenarios(prepared, items, threads=1, progress=None):
     """Runs the scenarios ``items`` (pairs of index and scenario) of a prepared
-    county on ``threads`` threads of the extension, without the GIL, their
-    tables joined there: the unit of work of an ensemble, wherever it runs.
+    county on ``threads`` threads of the extension, their tables joined there,
+    without the GIL but to check and make each batch's options (options_of):
+    the unit of work of an ensemble, wherever it runs.
     Gives a part of the ensemble: the indices of the scenarios that ran, in
     order, their joined table's columns and the rows of each, and by index
     the errors (the exception, its message naming the scenario) and the
     warnings."""
     part = {"ran": [], "rows": [], "columns": None, "errors": {}, "warnings": {}}
-    valid, values = [], []
-    for i, scenario in items:
+
+    def options_of(k):
+        """The options of the k-th scenario, or the error that refuses them: called by the
+        extension's threads, a batch of scenarios at a time, as they come to them."""
+        scenario = items[k][1]
         try:
             settings = {k: v for k, v in scenario.items() if k in _SETTING_SET} if scenario.keys() & _SETTING_SET else {}
-            values.append(_options(scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0),
-                                   settings))
-            valid.append((i, scenario))
+            return _options(scenario.get("placement", "legacy"), scenario.get("storm_tide_offset", 0.0), settings)
         except (ValueError, TypeError) as e:
-            part["errors"][i] = type(e)(f"scenario {i} ({_describe(scenario)}): {e}")
-    skipped = len(items) - len(valid)
-    report = None if progress is None else (lambda done, total: progress(done + skipped, total + skipped))
-    done = _model.run_ensemble(prepared, values, threads, report)
+            return e
+
+    done = _model.run_ensemble(prepared, len(items), options_of, threads, progress)
     part["columns"] = done["columns"]
-    indices = [i for i, _ in valid]
+    indices = [i for i, _ in items]
     part["warnings"] = dict(zip(indices, done["warnings"]))
     if not any(done["status"]):
         part["ran"], part["rows"] = indices, done["rows"]
         return part
-    for (i, scenario), rows, status, messages in zip(valid, done["rows"], done["status"], done["messages"]):
+    for (i, scenario), rows, status, messages in zip(items, done["rows"], done["status"], done["messages"]):
         if status == 0:
             part["ran"].append(i)
             part["rows"].append(rows)
-            continue
-        error = ValueError if status == 2 else DuneErosionError
-        part["errors"][i] = error(f"scenario {i} ({_describe(scenario)}): {_errors(messages)}")
+        elif status == 3:  # refused by options_of, its error given back
+            part["errors"][i] = type(messages)(f"scenario {i} ({_describe(scenario)}): {messages}")
+        else:
+            error = ValueError if status == 2 else DuneErosionError
+            part["errors"][i] = error(f"scenario {i} ({_describe(scenario)}): {_errors(messages)}")
     return part
 
 

@@ -629,16 +629,18 @@ PreparedCounty prepare_county(const py::dict& county, const py::list& profiles, 
 
 using ScenarioValues = std::tuple<std::string, std::string, std::vector<std::pair<std::string, std::string>>>;
 
-// What an ensemble keeps of a scenario: its status (2 for options refused),
-// its rows of the joined table (0 unless it ran), its messages and warnings.
+// What an ensemble keeps of a scenario: its status (2 for options the
+// program refused, 3 for those Python refused), its rows of the joined
+// table (0 unless it ran), its messages and warnings.
 struct ScenarioEnd {
   int status = 0;
   std::size_t rows = 0;
   std::vector<std::string> messages, warnings;
 };
 
-// A thread takes the scenarios a batch at a time, joins their rows into the
-// batch's table and says once a batch that it got further. Enough batches
+// A thread takes the scenarios a batch at a time: their options from Python
+// (the one time it takes the GIL), their rows joined into the batch's table,
+// and it says that it got further. Enough batches
 // for each thread to take several, so that the threads end together; at
 // most 64 scenarios each, so that progress and Ctrl-C are looked at often.
 std::size_t scenarios_a_batch(std::size_t scenarios, int threads) {
@@ -767,18 +769,37 @@ py::list joined_values(std::vector<std::optional<ColumnTable>>& parts, int threa
   return columns;
 }
 
-// run_ensemble(prepared, scenarios, threads, progress): every scenario
-// (placement, offset, settings) of a prepared county, on `threads` threads
-// of their own, the profiles' tables joined into one, all without the GIL;
-// progress(done, total) called as batches of scenarios complete, when not
-// None. Gives "columns" (the joined table), "rows" (each scenario's rows, 0
-// for one that failed), "status" and "warnings" of each, and "messages" of
-// each that failed (None for the others). The calling thread, which waits
-// with the GIL at hand, makes each batch's warnings and messages Python's
-// as the batch ends, while the threads run on.
-py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>& scenarios, int threads,
+// The options of scenarios first .. last - 1, with the GIL held:
+// options_of(i) gives scenario i's (placement, offset, settings), or the
+// exception that refuses them, which goes into `refusals` (status 3).
+void take_options(const py::function& options_of, std::size_t first, std::size_t last,
+                  std::vector<ScenarioValues>& values, std::vector<ScenarioEnd>& ends, py::list& refusals) {
+  for (std::size_t i = first; i < last; ++i) {
+    const py::object given = options_of(i);
+    if (py::isinstance<py::tuple>(given)) {
+      values[i - first] = given.cast<ScenarioValues>();
+      ends[i].status = 0;
+    } else {
+      refusals[i] = given;
+      ends[i].status = 3;
+    }
+  }
+}
+
+// run_ensemble(prepared, count, options_of, threads, progress): `count`
+// scenarios of a prepared county, scenario i's options (placement, offset,
+// settings) given by options_of(i) (see take_options), on `threads` threads
+// of their own, the profiles' tables joined into one, without the GIL but
+// for the options; progress(done, total) called as batches of scenarios
+// complete, when not None. Gives "columns" (the joined table), "rows" (each
+// scenario's rows, 0 for one that failed), "status" and "warnings" of each,
+// and "messages" of each that failed (None for the others; for status 3 the
+// exception). The calling thread, which waits with the GIL at hand, makes
+// each batch's warnings and messages Python's as the batch ends, while the
+// threads run on.
+py::dict run_ensemble(const PreparedCounty& p, std::size_t count, const py::function& options_of, int threads,
                       const py::object& progress) {
-  const std::size_t n = scenarios.size();
+  const std::size_t n = count;
   const std::size_t size = scenarios_a_batch(n, threads);
   std::vector<ScenarioEnd> ends(n);
   py::list warnings, messages;
@@ -797,11 +818,16 @@ py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>
     try {
       ResultColumns scratch;
       scratch.profiles_only = true;
+      std::vector<ScenarioValues> values(size);
       for (std::size_t b; (b = next++) < batches.size() && !watch.stop;) {
-        const std::size_t last = std::min(n, (b + 1) * size);
+        const std::size_t first = b * size, last = std::min(n, first + size);
+        {
+          py::gil_scoped_acquire gil;
+          take_options(options_of, first, last, values, ends, messages);
+        }
         ColumnTable& rows = batches[b].emplace(profile_columns());
-        for (std::size_t i = b * size; i < last && !watch.stop; ++i) {
-          run_scenario(p, scenarios[i], watch.stop, scratch, rows, ends[i]);
+        for (std::size_t i = first; i < last && !watch.stop; ++i) {
+          if (ends[i].status == 0) run_scenario(p, values[i - first], watch.stop, scratch, rows, ends[i]);
         }
         {
           std::lock_guard<std::mutex> l(ending);
@@ -826,7 +852,7 @@ py::dict run_ensemble(const PreparedCounty& p, const std::vector<ScenarioValues>
     for (const std::size_t b : batches_ended) {
       for (std::size_t i = b * size; i < std::min(n, (b + 1) * size); ++i) {
         warnings[i] = py::cast(ends[i].warnings);
-        if (ends[i].status != 0) messages[i] = py::cast(ends[i].messages);
+        if (ends[i].status == 1 || ends[i].status == 2) messages[i] = py::cast(ends[i].messages);
         ends[i].warnings = {};
         ends[i].messages = {};
       }
@@ -924,7 +950,8 @@ PYBIND11_MODULE(_dune_erosion, m) {
   }, "The columns of profiles.csv: (name, kind, units, meaning) each.");
   py::class_<dune::PreparedCounty>(m, "PreparedCounty");
   m.def("prepare_county", &dune::prepare_county, py::arg("county"), py::arg("profiles"), py::arg("take"));
-  m.def("run_ensemble", &dune::run_ensemble, py::arg("prepared"), py::arg("scenarios"), py::arg("threads"),
+  m.def("run_ensemble", &dune::run_ensemble, py::arg("prepared"), py::arg("count"), py::arg("options_of"),
+        py::arg("threads"),
         py::arg("progress"));
   m.def("check_county", &dune::check_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"));
