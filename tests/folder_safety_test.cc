@@ -140,12 +140,16 @@ TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) 
     bool hard = false;    // a hard link to a file outside, not a symbolic one to a folder
   };
   const Case cases[] = {
-      {"dune-erosion.lock", "dune-erosion.lock: cannot lock: a link stands in its place (not followed)", false},
+      {"dune-erosion.lock",
+       "dune-erosion.lock: cannot lock: a link stands in its place (not followed); no run of this folder goes "
+       "on while it is there: remove it",
+       false},
       {"dune-erosion.journal", "dune-erosion.journal: cannot open: a link stands in its place (not followed)",
        false},
       {"dune-erosion.lock",
-       "dune-erosion.lock: cannot lock: a hard link to another file stands in its place (not written)", false,
-       true, true},
+       "dune-erosion.lock: cannot lock: a hard link to another file stands in its place (not written); no run "
+       "of this folder goes on while it is there: remove it",
+       false, true, true},
       {"plots", "plots: cannot create: a link stands in its place (not followed)", true},
       // A run without plots takes away no stale plot of the folder the link
       // points to, nor a partial one.

@@ -61,6 +61,10 @@ std::string pid_in(int fd) {
 // there is none (`create` false) or none can be made where nothing can be
 // written (a folder that does not exist or is read-only: the run says so
 // at its first file).
+// What stands at the lock's place and cannot be locked stops every run of
+// the folder until someone takes it away; it holds nothing a run needs.
+constexpr char kRemoveIt[] = "; no run of this folder goes on while it is there: remove it";
+
 int open_lock_file(const std::string& path, bool create) {
   int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666) : -1;
   if (fd < 0 && (!create || errno == EEXIST)) {
@@ -71,17 +75,21 @@ int open_lock_file(const std::string& path, bool create) {
   } else if (fd < 0 && (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == EROFS)) {
     return -1;
   }
-  if (fd < 0) throw Error(path + ": cannot lock: " + reason(errno));
+  if (fd < 0) {
+    const int error = errno;
+    throw Error(path + ": cannot lock: " + reason(error) + (error == ELOOP ? kRemoveIt : ""));
+  }
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    throw Error(path + ": cannot lock: not a regular file");
+    throw Error(path + ": cannot lock: not a regular file" + kRemoveIt);
   }
   // The run writes its process id into the file: a file with another name
   // as well (a hard link planted in its place) is someone else's.
   if (st.st_nlink > 1) {
     ::close(fd);
-    throw Error(path + ": cannot lock: a hard link to another file stands in its place (not written)");
+    throw Error(path + ": cannot lock: a hard link to another file stands in its place (not written)" +
+                kRemoveIt);
   }
   return fd;
 }
