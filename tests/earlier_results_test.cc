@@ -257,6 +257,54 @@ TEST(EarlierResultsTest, ExtrasOfOtherInputsAreWarnedAbout) {
   }
 }
 
+// The page and the map are made from monuments.csv too: once it changed,
+// an earlier page or map is warned about by every run that does not write
+// it, whether that run reads monuments.csv or not; the tables are not made
+// from it.
+TEST(EarlierResultsTest, PageAndMapOfAnotherMonumentsTableAreWarnedAbout) {
+  const auto monuments = [](double easting) {
+    std::string csv = "range,easting,northing,azimuth\n";
+    for (int i = 1; i <= 2; ++i) {
+      csv += "R-" + std::to_string(i) + "," + std::to_string(easting) + "," + std::to_string(1000.0 * i) + ",90\n";
+    }
+    return csv;
+  };
+  const auto with = [](bool csv, bool plot, bool map) {
+    RunOptions o;
+    o.csv = csv;
+    o.plot = plot;
+    if (map) o.map = MapOptions{true, "EPSG:4087", false};
+    return o;
+  };
+  const struct {
+    const char* what;
+    bool changed;          // monuments.csv after the first run
+    bool csv, plot, map;   // the next run's extras
+    std::vector<std::pair<std::string, std::string>> stale;  // as the warning names it, its option
+  } cases[] = {
+      {"the same monuments", false, false, false, false, {}},
+      {"a plain run", true, false, false, false, {{"plots", "--plot"}, {"map.geojson", "--map"}}},
+      {"a run of the tables", true, true, false, false, {{"plots", "--plot"}, {"map.geojson", "--map"}}},
+      {"a run of the map", true, false, false, true, {{"plots", "--plot"}}},
+      {"a run of the plots", true, false, true, false, {{"map.geojson", "--map"}}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ScratchCounty c;
+    c.write_inputs(survey_of(2));
+    c.write("monuments.csv", monuments(100000.0));
+    ASSERT_EQ(c.run(with(true, true, true)), 0) << c.err();
+    if (k.changed) c.write("monuments.csv", monuments(100500.0));
+    EXPECT_EQ(c.run(with(k.csv, k.plot, k.map)), 0);
+    std::string expected;
+    for (const auto& [shown, option] : k.stale) {
+      expected += "dune-erosion: " + c.name(shown) + ": warning: made by an earlier run from another monuments.csv (" +
+                  c.name("run-record.json") + "); rerun with " + option + " to bring it up to date [stale-extras]\n";
+    }
+    EXPECT_EQ(c.err(), expected);
+  }
+}
+
 // The record of a run is the same wherever the county's folder is and
 // however often the run is made, and says what the run read and wrote.
 TEST(EarlierResultsTest, RunRecord) {

@@ -160,7 +160,7 @@ CountyOutcome run_county(const std::string& dir, const RunOptions& options, Purp
       if (staged != nullptr) {
         complete_outputs(dir, out, this_run, inputs, outputs, diagnostics, outcome.parameters);
       } else if (diagnostics.errors() == 0) {
-        warn_about_earlier_extras(out, this_run, inputs, diagnostics);  // as the run would
+        warn_about_earlier_extras(dir, out, this_run, inputs, diagnostics);  // as the run would
       }
     });
   } catch (const Interrupted& i) {

@@ -22,7 +22,7 @@ std::vector<std::string> relative_lines(const std::string& dir, std::vector<std:
 std::vector<std::string> relative_files(const std::string& dir, const OutputSet& outputs, const char* suffix);
 
 // The inputs' digests in the order a record lists them: the three inputs,
-// then the map's monuments.csv where the map read it.
+// then monuments.csv where the map or the plots' page read it.
 std::vector<InputDigest> in_record_order(std::vector<InputDigest> digests);
 
 // The run record as it stands when the extras are finished, for the page.

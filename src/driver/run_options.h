@@ -71,7 +71,7 @@ inline constexpr char kProfilesTable[] = "profiles.csv";
 inline constexpr char kContoursTable[] = "contours.csv";
 inline constexpr char kPlotsFolder[] = "plots";
 inline constexpr char kMapFile[] = "map.geojson";
-inline constexpr char kMonumentsTable[] = "monuments.csv";  // an input of the map
+inline constexpr char kMonumentsTable[] = "monuments.csv";  // an input of the map and the plots' page
 inline constexpr char kPlotsPage[] = "plots/index.html";
 // A folder's lock while a run writes in it, and the journal of its files'
 // replacement, named after the program.
@@ -80,20 +80,22 @@ inline const std::string kJournalFile = std::string(kProgramName) + ".journal";
 
 // The results a run writes beside its eight files when its options ask for
 // them, one row each: the file (in the folder of the outputs), how a
-// warning about an earlier one names it, the option that writes it and
-// whether the options ask for it. A new output file is its name above, its
+// warning about an earlier one names it, the option that writes it,
+// whether the options ask for it, and whether it is made from monuments.csv
+// too where the run reads that. A new output file is its name above, its
 // row here and its writer (run_extras.cc).
 struct ExtraOutput {
   const char* file;
   const char* shown;  // the plots by their folder
   const char* option;
   bool (*asked)(const RunOptions& options);
+  bool reads_monuments;
 };
 inline constexpr ExtraOutput kExtraOutputs[] = {
-    {kProfilesTable, kProfilesTable, "--csv", [](const RunOptions& o) { return o.csv; }},
-    {kContoursTable, kContoursTable, "--csv", [](const RunOptions& o) { return o.csv; }},
-    {kPlotsPage, kPlotsFolder, "--plot", [](const RunOptions& o) { return o.plot; }},
-    {kMapFile, kMapFile, "--map", [](const RunOptions& o) { return o.map.on; }},
+    {kProfilesTable, kProfilesTable, "--csv", [](const RunOptions& o) { return o.csv; }, false},
+    {kContoursTable, kContoursTable, "--csv", [](const RunOptions& o) { return o.csv; }, false},
+    {kPlotsPage, kPlotsFolder, "--plot", [](const RunOptions& o) { return o.plot; }, true},
+    {kMapFile, kMapFile, "--map", [](const RunOptions& o) { return o.map.on; }, true},
 };
 
 // The path of one of a county's files, as messages name it: the file's name

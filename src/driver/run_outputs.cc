@@ -18,6 +18,7 @@
 #include "driver/run_record.h"
 #include "extras/plots.h"
 #include "records/error.h"
+#include "records/record_file.h"
 #include "records/text.h"
 
 namespace dune {
@@ -59,12 +60,12 @@ std::optional<StoredRecord> stored_record(const std::string& path) {
 // when the record says it comes from the same inputs.
 std::string earlier_extra_problem(const std::optional<StoredRecord>& record,
                                   const std::string& record_name, const std::string& listed,
-                                  const std::vector<InputDigest>& inputs) {
+                                  bool reads_monuments, const std::vector<InputDigest>& inputs) {
   if (!record) return "made by an earlier run, and no " + record_name + " says from which inputs";
   if (!record->lists(listed)) return "made by an earlier run than the one " + record_name + " records";
   std::string changed;
   for (const InputDigest& in : inputs) {
-    if (in.file == kMonumentsTable && listed != kMapFile) continue;  // only the map reads it
+    if (in.file == kMonumentsTable && !reads_monuments) continue;
     if (record->sha256_of(in.file) == in.sha256) continue;
     changed += (changed.empty() ? "" : " and ") + in.file;
   }
@@ -72,26 +73,46 @@ std::string earlier_extra_problem(const std::optional<StoredRecord>& record,
   return "made by an earlier run from another " + changed + " (" + record_name + ")";
 }
 
+// monuments.csv beside the inputs as it is now, for a run that did not read
+// it: its digest, or none ("") where it is gone or cannot be read.
+InputDigest monuments_now(const std::string& inputs_dir) {
+  InputDigest now{kMonumentsTable, 0, ""};
+  try {
+    now.sha256 = RecordReader::open(county_file(inputs_dir, kMonumentsTable), kMonumentsTable).whole_file_sha256();
+  } catch (const Error&) {
+  }
+  return now;
+}
+
 }  // namespace
 
-void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
+void warn_about_earlier_extras(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
                                const std::vector<InputDigest>& inputs, Diagnostics& diagnostics) {
   struct Extra {
-    std::string listed;  // as the record lists it
-    std::string shown;   // as the warning names it
-    const char* option;  // the option that writes it
-    bool written;        // by this run
+    std::string listed;    // as the record lists it
+    std::string shown;     // as the warning names it
+    const char* option;    // the option that writes it
+    bool written;          // by this run
+    bool reads_monuments;  // made from monuments.csv too, where its run read it
   };
   std::vector<Extra> extras;
   for (const ExtraOutput& e : kExtraOutputs) {
-    extras.push_back(Extra{e.file, county_file(dir, e.shown), e.option, e.asked(options)});
+    extras.push_back(Extra{e.file, county_file(dir, e.shown), e.option, e.asked(options), e.reads_monuments});
   }
   const std::string record_name = county_file(dir, kRunRecordFile);
   std::optional<std::optional<StoredRecord>> record;
+  std::vector<InputDigest> read = in_record_order(inputs);
+  bool monuments = std::any_of(read.begin(), read.end(), [](const InputDigest& d) { return d.file == kMonumentsTable; });
   for (const Extra& e : extras) {
     if (e.written || !file_at(county_file(dir, e.listed.c_str()))) continue;
     if (!record) record = stored_record(record_name);
-    const std::string problem = earlier_extra_problem(*record, record_name, e.listed, in_record_order(inputs));
+    // A page or map made from monuments.csv is compared with it as it is
+    // now, also by a run that does not read it.
+    if (e.reads_monuments && !monuments && *record && !(*record)->sha256_of(kMonumentsTable).empty()) {
+      read.push_back(monuments_now(inputs_dir));
+      monuments = true;
+    }
+    const std::string problem = earlier_extra_problem(*record, record_name, e.listed, e.reads_monuments, read);
     if (problem.empty()) continue;
     diagnostics.warning(e.shown, 0, "stale-extras",
                         problem + "; rerun with " + e.option + " to bring it up to date");
@@ -194,7 +215,7 @@ std::string write_files(const std::string& dir, const MemoryFiles& files) {
 void complete_outputs(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
                       const std::vector<InputDigest>& inputs, OutputSet& outputs, Diagnostics& diagnostics,
                       const std::vector<std::string>& parameters) {
-  warn_about_earlier_extras(dir, options, inputs, diagnostics);
+  warn_about_earlier_extras(inputs_dir, dir, options, inputs, diagnostics);
   if (writes_extras(options)) {
     write_record(dir, outputs,
                  RunRecord{option_words(options), in_record_order(inputs), relative_files(dir, outputs, ""),

@@ -55,8 +55,9 @@ void keep_failed_outputs(const std::string& inputs_dir, const std::string& dir, 
 
 // What a run that completes warns about (see complete_outputs), for a check:
 // the tables and plots in `dir` that a run with `options` would not
-// replace and that may not belong to its results.
-void warn_about_earlier_extras(const std::string& dir, const RunOptions& options,
+// replace and that may not belong to its results, read from `inputs_dir`
+// (where monuments.csv is).
+void warn_about_earlier_extras(const std::string& inputs_dir, const std::string& dir, const RunOptions& options,
                                const std::vector<InputDigest>& inputs, Diagnostics& diagnostics);
 
 // Whether a run of `options` writing to `dir` needs the digests of its
