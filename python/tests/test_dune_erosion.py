@@ -305,9 +305,14 @@ def _plant_link(folder, name, target):
     os.symlink(target, folder / name)
 
 
+# The folder's lock file as Results.write's docstring names it: a write that
+# a holder of it stops shows the docstring names the program's own.
+LOCK_FILE = re.search(r"\(([\w.-]+\.lock)\)", de.Results.write.__doc__).group(1)
+
+
 def _hold_lock(folder, target):
     import fcntl
-    lock = open(folder / "dune-erosion.lock", "w")
+    lock = open(folder / LOCK_FILE, "w")
     lock.write("4242\n")
     lock.flush()
     fcntl.flock(lock, fcntl.LOCK_EX)
