@@ -115,12 +115,14 @@ void ProfilePoints::add(const float* xs, const float* zs, int n) {
 
 void ResultColumnsWriter::profile(const ProfileResult& r) {
   ++count_;
-  profile_row(into_.profiles, r, count_);
-  into_.profiles.end_row();
-  if (into_.profiles_only) return;
-  for (int J = 1; J <= contour_count(r.grid); ++J) {
-    contour_row(into_.contours, r, count_, J);
-    into_.contours.end_row();
+  if (!into_.points_only) {
+    profile_row(into_.profiles, r, count_);
+    into_.profiles.end_row();
+    if (into_.profiles_only) return;
+    for (int J = 1; J <= contour_count(r.grid); ++J) {
+      contour_row(into_.contours, r, count_, J);
+      into_.contours.end_row();
+    }
   }
   const SurveyedProfile& s = r.survey;
   const WorkingGrid& g = r.grid;

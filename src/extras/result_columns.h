@@ -96,6 +96,7 @@ struct ProfilePoints {
 
 struct ResultColumns {
   bool profiles_only = false;  // the profiles' table only: no contours, no points
+  bool points_only = false;    // the profiles' points only: no table
   ColumnTable profiles{profile_columns()};
   ColumnTable contours{kContourColumns};
   ProfilePoints surveyed;  // SURVEY.DAT's points: as read, down to -20 ft
