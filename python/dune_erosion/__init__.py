@@ -633,16 +633,16 @@ class Results:
         run that did not keep them, made when first asked for.
     """
 
-    def __init__(self, outcome, record=None, again=None):
+    def __init__(self, outcome, record=None, options=None, later=False):
         #: What the results were made from: program, version, placement,
         #: offset and settings, and the county (titles, profiles, the folder
         #: and SHA-256 of the files it was read from, when it was read).
         self.record = record or {}
         files = outcome["files"]
-        # The files kept, or None where ``again`` (the run's options) makes them when asked for, of the
-        # county the run held.
-        self._files = None if again else {name: files[name] for name in FILES if name in files}
-        self._again = again
+        # The files kept, or None where they are made when asked for (``later``), by a run again of the
+        # county the run held, with its ``options``, as the points are.
+        self._files = None if later else {name: files[name] for name in FILES if name in files}
+        self._options = options
         self._held = outcome["held"]
         self.warnings = list(outcome["warnings"])
         self.flags = dict(outcome["flags"])
@@ -656,18 +656,25 @@ class Results:
         """The eight files' bytes by name; of a run that did not keep them, made when first asked for, by
         the same run of the same values again (the county as it was run), and kept."""
         if self._files is None:
-            self._files = self._run_again(b"")["files"]
+            self._files = self._run_again(b"", self._not_kept)["files"]
         return self._files
 
-    def _run_again(self, out):
-        """The run again, of the values it was run with, its files held (``out`` b"") or written into
-        the folder ``out``; the warnings it did not give the first time are issued."""
-        self._unchanged("its files cannot be made again: run(county, files=True) keeps the files as the run "
-                        "makes them")
-        outcome = _model.run_held(self._held, *self._again, False, not out, _PIPELINED, out)
+    _not_kept = "its files cannot be made again: run(county, files=True) keeps the files as the run makes them"
+
+    def _run_again(self, out, why, files=True):
+        """The run again of the county it held, with its options: its files held (``out`` b""), written
+        into the folder ``out``, or dropped (``files`` False); the initial and eroded points made as it
+        goes where they were not; the warnings it did not give the first time issued. ``why``: what
+        cannot be made where a point was changed in place since the run."""
+        self._unchanged(why)
+        points = self._columns is not None and self._counted_only("initial")
+        outcome = _model.run_held(self._held, *self._options, points, files and not out, _PIPELINED, out)
         if outcome["status"] != 0:
             raise OSError(_errors(outcome["messages"]))
         _issue([line for line in outcome["warnings"] if line not in self.warnings], 3)
+        if points:
+            for name in ("initial", "eroded"):
+                self._columns[name] = outcome["columns"][name]
         return outcome
 
     def _unchanged(self, why):
@@ -677,28 +684,37 @@ class Results:
             raise ValueError(f"profiles:{changed + 1}: the profile's points were changed in place since the run, "
                              f"so {why}; run(county) again runs the county as it is now")
 
-    def _surveyed(self, columns):
-        """The surveyed points (x, z, offsets): of a run that counted them only, made now of the points
-        the run took (the county's own arrays), and kept."""
-        x, _, offsets = columns["surveyed"]
-        if len(x) < offsets[-1]:
-            self._unchanged("its surveyed points cannot be made")
-            columns["surveyed"] = self._held.first_points(offsets)
-        return columns["surveyed"]
+    def _counted_only(self, name):
+        x, _, offsets = self._columns[name]
+        return len(x) < offsets[-1]
+
+    def _points_of(self, name):
+        """The points ``name`` (x, z, offsets); of a run that counted them only, made now, and kept: the
+        surveyed of the points the run took (the county's own arrays), the initial and eroded by the
+        run again."""
+        if self._counted_only(name):
+            if name == "surveyed":
+                self._unchanged("its surveyed points cannot be made")
+                self._columns[name] = self._held.first_points(self._columns[name][2])
+            else:
+                self._run_again(b"", "its points cannot be made", files=False)
+        return self._columns[name]
 
     def __getstate__(self):
-        # The held county does not pickle: the files and the surveyed points do, made now where they
-        # were not kept.
+        # The held county does not pickle: the files and the points do, made now where they were not.
+        files = self.files
         if self._columns is not None:
-            self._surveyed(self._columns)
-        state = dict(self.__dict__, _files=self.files, _again=None, _held=None)
+            for name in ("surveyed", "initial", "eroded"):
+                self._points_of(name)
+        state = dict(self.__dict__, _files=files, _held=None)
         state["_frames"] = {}
         return state
 
     def __setstate__(self, state):
         if "files" in state:  # pickled before the files were made when asked for
             state["_files"] = state.pop("files")
-        state.setdefault("_again", None)
+        state.pop("_again", None)  # pickled before the points were made when asked for
+        state.setdefault("_options", None)
         state.setdefault("_held", None)
         self.__dict__.update(state)
 
@@ -722,17 +738,17 @@ class Results:
     @property
     def surveyed(self) -> pd.DataFrame | None:
         """The surveyed points SURVEY.DAT holds (down to -20 ft), a row each."""
-        return self._made("surveyed", lambda c: _points(*self._surveyed(c), c["profiles"]))
+        return self._made("surveyed", lambda c: _points(*self._points_of("surveyed"), c["profiles"]))
 
     @property
     def initial(self) -> pd.DataFrame | None:
         """The points of the initial smoothed (levelled) profiles of INITIAL.DAT, a row each."""
-        return self._made("initial", lambda c: _points(*c["initial"], c["profiles"]))
+        return self._made("initial", lambda c: _points(*self._points_of("initial"), c["profiles"]))
 
     @property
     def eroded(self) -> pd.DataFrame | None:
         """The points of the eroded profiles of ERODED.DAT (down to 20 ft deep), a row each."""
-        return self._made("eroded", lambda c: _points(*c["eroded"], c["profiles"]))
+        return self._made("eroded", lambda c: _points(*self._points_of("eroded"), c["profiles"]))
 
     def to_xarray(self) -> "xarray.Dataset":
         """The results as an xarray Dataset with dimensions ``profile`` and
@@ -767,7 +783,7 @@ class Results:
             raise ValueError("this run kept no files: run(county, files=True) keeps them to write")
         os.makedirs(dir, exist_ok=True)
         if self._files is None:
-            self._run_again(os.fsencode(dir))
+            self._run_again(os.fsencode(dir), self._not_kept)
             return
         finished = _model.write_files(os.fsencode(dir), self._files)
         if finished:
@@ -995,12 +1011,11 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
     # not a copy).
     later = files is None and out is None
     outcome = _run(county, options, tables, bool(files), out, hold=later or tables)
-    again = options if later else None
     _issue(outcome["warnings"], 2)
     record = _record(county, placement, storm_tide_offset, settings)
     if out is not None:
         record["out"] = os.path.abspath(os.fspath(out))
-    return Results(outcome, record, again)
+    return Results(outcome, record, options, later)
 
 
 def _without_effect(county, settings):

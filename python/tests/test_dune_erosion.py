@@ -274,6 +274,7 @@ def test_the_files_not_kept_are_made_when_asked_for_of_the_county_as_run(example
     ({}, lambda results, folder: results.write(folder)),
     ({}, lambda results, folder: results.surveyed),
     ({"files": False}, lambda results, folder: results.surveyed),
+    ({"files": False}, lambda results, folder: results.initial),
 ])
 def test_what_is_made_when_asked_for_is_not_made_of_points_changed_in_place_since(example, tmp_path, options, ask):
     county = pickle.loads(pickle.dumps(example))

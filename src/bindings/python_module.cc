@@ -559,8 +559,10 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   PythonProfiles supply(profiles, take, held.get());
   MemoryFiles files;
   ResultColumns columns;
-  // The surveyed points are the held county's: they are made of it when asked for.
-  columns.surveyed.counted_only = hold;
+  // The profiles' points are made of the held county when asked for, the
+  // surveyed of its arrays, the initial and eroded by a run again
+  // (run_held): the columns only count them.
+  for (ProfilePoints* p : {&columns.surveyed, &columns.initial, &columns.eroded}) p->counted_only = hold;
   CountyOutcome outcome;
   Watch watch;
   StoppableProfiles stoppable(supply, watch.stop);
@@ -572,11 +574,13 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   return d;
 }
 
-// run_held(held, placement, offset, settings, tables, files, pipelined, out):
-// a run of a held county, without the GIL from the first profile to the
-// last column, its files into the folder `out` when it is not "".
+// run_held(held, placement, offset, settings, points, files, pipelined, out):
+// a run of a held county again, without the GIL from the first profile to
+// the last column, its files into the folder `out` when it is not "". With
+// `points`, "columns" holds the initial and eroded profiles' points (the
+// surveyed counted only, no table).
 py::dict run_held(const HeldCounty& held, const std::string& placement, const std::string& offset,
-                  const std::vector<std::pair<std::string, std::string>>& settings, bool tables, bool keep_files,
+                  const std::vector<std::pair<std::string, std::string>>& settings, bool points, bool keep_files,
                   bool pipelined, const std::string& out) {
   RunOptions options;
   options.pipelined = pipelined;
@@ -588,9 +592,11 @@ py::dict run_held(const HeldCounty& held, const std::string& placement, const st
   Watch watch;
   HeldProfiles supply(held);
   StoppableProfiles stoppable(supply, watch.stop);
+  columns.points_only = true;
+  columns.surveyed.counted_only = true;
   watch.run([&] { outcome = run_county(held.county(), stoppable, options, keep_files ? &files : nullptr,
-                                       tables ? &columns : nullptr); }, [] {});
-  return run_values(outcome, files, tables ? &columns : nullptr, keep_files);
+                                       points ? &columns : nullptr); }, [] {});
+  return run_values(outcome, files, points ? &columns : nullptr, keep_files);
 }
 
 // check_county(county, profiles, take, placement, offset, settings): the
@@ -966,7 +972,7 @@ PYBIND11_MODULE(_dune_erosion, m) {
         return dune::points_values(p);
       }, py::arg("offsets"), "The first points of each profile as the run took them, as a run's points: (x, z, offsets).");
   m.def("run_held", &dune::run_held, py::arg("held"), py::arg("placement"), py::arg("offset"), py::arg("settings"),
-        py::arg("tables"), py::arg("files"), py::arg("pipelined"), py::arg("out"));
+        py::arg("points"), py::arg("files"), py::arg("pipelined"), py::arg("out"));
   m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));
   m.def("county_files", &dune::county_files_values, py::arg("county"), py::arg("profiles"), py::arg("take"));
 }
