@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -394,15 +395,29 @@ constexpr int kChunkedCores = 4;
 
 bool runs_in_chunks(int cores, int chunk) { return chunk > 0 || cores >= kChunkedCores; }
 
-ChunkPlan chunk_plan(int cores, int chunk) {
+ChunkPlan chunk_plan(int cores, int chunk, std::uintmax_t survey_bytes) {
   constexpr int kProfiles = 16;
+  // A model's thread, its state and its first chunks in a cold cache cost
+  // about the modelling of 30 profiles: with one for each 250 profiles or
+  // so, that stays under a tenth of the model's time.
+  constexpr std::uintmax_t kSurveyBytesAModel = 400 * 1024;
   ChunkPlan plan;
   plan.models = std::max(cores - 2, chunk > 0 ? 2 : 1);
+  if (chunk == 0 && survey_bytes > 0) {
+    const std::uintmax_t kept_at_work = std::max<std::uintmax_t>(survey_bytes / kSurveyBytesAModel, 2);
+    plan.models = static_cast<int>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(plan.models), kept_at_work));
+  }
   plan.profiles = chunk > 0 ? chunk : kProfiles;
   // One chunk being read, one being taken, and one for each model with
   // one to spare.
   plan.window = plan.models + 3;
   return plan;
+}
+
+std::uintmax_t survey_bytes(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  return error ? 0 : bytes;
 }
 
 long run_chunked(ChunkSteps& steps, Diagnostics& diagnostics, const ChunkPlan& plan) {

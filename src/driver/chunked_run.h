@@ -14,7 +14,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "driver/fixed_files.h"
 #include "driver/pipeline.h"
@@ -85,8 +87,13 @@ struct ChunkPlan {
 // or with a chunk size given (for testing).
 bool runs_in_chunks(int cores, int chunk);
 // The chunks' models on all the cores but two (the reading, and the taking
-// in order on the run's thread), at least two with a chunk size given.
-ChunkPlan chunk_plan(int cores, int chunk);
+// in order on the run's thread), at least two with a chunk size given; for
+// a survey file of `survey_bytes` (0: not known), no more than it keeps at
+// work: a model for each 400 KiB of it, about 250 profiles.
+ChunkPlan chunk_plan(int cores, int chunk, std::uintmax_t survey_bytes = 0);
+// The size of the survey file at `path`, which a plan goes by (its profiles
+// are counted only as they are read); 0 where it cannot be told.
+std::uintmax_t survey_bytes(const std::string& path);
 
 // The writing of a chunked run failed (a disk that filled up): its records
 // were handed to the files in other pieces than the run on one thread hands

@@ -57,7 +57,8 @@ class CountyRun : public ChunkSteps {
     times_ = &outcome.times;
     start_up();
     if (chunked_) {
-      outcome.modelled_again = run_chunked(*this, diagnostics_, chunk_plan(options_.cores, options_.chunk));
+      const std::uintmax_t survey = in_.folder() != nullptr ? survey_bytes(in_.survey_name()) : 0;
+      outcome.modelled_again = run_chunked(*this, diagnostics_, chunk_plan(options_.cores, options_.chunk, survey));
     } else if (pipelined_) {
       run_pipelined(*this, diagnostics_);
     } else {
