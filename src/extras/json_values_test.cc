@@ -32,6 +32,8 @@ TEST(JsonValuesTest, TextIsValidUtf8WithoutControls) {
       {"\xC0\xAF", "\"\xC3\x80\xC2\xAF\""},
       {"\xED\xA0\x80", "\"\xC3\xAD\xC2\xA0" + kReplacement + "\""},
       {"\xE2\x82", "\"\xC3\xA2" + kReplacement + "\""},
+      // U+FFFF is no character, but valid UTF-8: it stands as it is.
+      {"\xEF\xBF\xBF", "\"\xEF\xBF\xBF\""},
   };
   for (const Case& k : cases) EXPECT_EQ(json_dump(json_text(k.bytes)), k.json) << k.json;
 }
