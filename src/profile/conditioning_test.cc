@@ -290,6 +290,11 @@ TEST(ConditioningTest, ProfileBeyondTheGridIsRejectedWithItsRangeAndPoints) {
        "COUNTY.IN:12: profile \"R-7\": the count of seaward contours must be at most 200, found 211 "
        "from point 1 (line 15): elevation 150.00 ft, down to the -60.00 ft of point 2: check the two "
        "elevations"},
+      // One contour beyond the grid: the whole feet from 150 down to -50.
+      {{{0.0f, 150.0f}, {1000.0f, -50.0f}},
+       "COUNTY.IN:12: profile \"R-7\": the count of seaward contours must be at most 200, found 201 "
+       "from point 1 (line 15): elevation 150.00 ft, down to the -50.00 ft of point 2: check the two "
+       "elevations"},
       {{{0.0f, -100.0f}, {50.0f, 1.0f}, {100.0f, 1.0f}, {150.0f, 1.0f}, {200.0f, 1.0f},
         {250.0f, 150.5f}, {300.0f, 149.0f}},
        "COUNTY.IN:12: profile \"R-7\": the count of dune contours must be at most 200, found 251 "
@@ -307,6 +312,17 @@ TEST(ConditioningTest, ProfileBeyondTheGridIsRejectedWithItsRangeAndPoints) {
       EXPECT_STREQ(e.what(), k.message);
     }
   }
+}
+
+// A face of as many contours as the grid holds: -49.5 ft truncates to the
+// -49 ft contour, 200 whole feet below the 150 ft crest contour.
+TEST(ConditioningTest, AFaceOfAsManyContoursAsTheGridHoldsIsConditioned) {
+  const SurveyedProfile p = surveyed({{0.0f, 150.0f}, {1000.0f, -49.5f}});
+  WorkingGrid g;
+  clear_grid(g);
+  condition_profile(g, p, "COUNTY.IN");
+  EXPECT_EQ(g.NTOT - g.NDUNE, WorkingGrid::kContours);
+  EXPECT_FLOAT_EQ(g.HA(g.NTOT), -49.0f);
 }
 
 }  // namespace
