@@ -1327,9 +1327,12 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
     failed = {}
     warned = {i: lines for part in parts for i, lines in part["warnings"].items() if lines}
     errors_of = {i: error for part in parts for i, error in part["errors"].items()}
-    for i in sorted(warned.keys() | errors_of.keys()):
-        if i in warned:
-            _issue([line for line in warned[i] if not (line in seen or seen.add(line))], 2)
+    warn = warnings.warn  # inline, not through _issue: an ensemble may give tens of thousands of lines
+    for i in sorted(warned.keys() | errors_of.keys()) if errors_of or len(parts) > 1 else warned:
+        for line in warned.get(i, ()):
+            if line not in seen:
+                seen.add(line)
+                warn(line, DuneErosionWarning, stacklevel=2)
         if i in errors_of:
             failed[i] = str(errors_of[i])
             _issue([failed[i]], 2)
