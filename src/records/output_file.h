@@ -93,6 +93,8 @@ class OutputFile {
   ~OutputFile();
 
   const std::string& name() const { return name_; }
+  // Its records are dropped (Open::Never): a writer need not make them.
+  bool drops() const { return discard_; }
 
   // Where the next record is built; creates the file when that waited for
   // its first record. Throws std::logic_error after close().

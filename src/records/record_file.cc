@@ -539,6 +539,7 @@ void ReadStatement::finish() {
 // Writing
 
 void RecordWriter::write_list(double value) {
+  if (out_.drops()) return;
   std::string& buffer = out_.buffer();
   buffer += list_directed(value);
   buffer += '\n';
@@ -546,6 +547,7 @@ void RecordWriter::write_list(double value) {
 }
 
 void RecordWriter::write_line(std::string_view text) {
+  if (out_.drops()) return;
   std::string& buffer = out_.buffer();
   buffer += text;
   buffer += '\n';

@@ -308,6 +308,8 @@ bool RecordReader::read_reals(const Layout<F>&, std::string_view what, std::size
   return as_written;
 }
 
+// A writer of records to a file. The records of a file that drops them
+// (a check's, a run's kept in no file) are not made at all.
 class RecordWriter {
  public:
   using Open = OutputFile::Open;
@@ -325,6 +327,7 @@ class RecordWriter {
   // (float or double) and text (anything convertible to string_view).
   template <FormatText F, class... Values>
   void write(const Layout<F>&, const Values&... values) {
+    if (out_.drops()) return;
     Layout<F>::write(out_.buffer(), values...);
     out_.record_done();
   }
@@ -332,6 +335,7 @@ class RecordWriter {
   // One record of n reals, value(j) for j = 0 to n - 1.
   template <FormatText F, class Value>
   void write_reals(const Layout<F>&, std::size_t n, Value value) {
+    if (out_.drops()) return;
     Layout<F>::write_reals(out_.buffer(), n, value);
     out_.record_done();
   }
@@ -340,12 +344,15 @@ class RecordWriter {
   // fields as read (RecordReader::read_reals).
   template <FormatText F>
   void write_as_written(const Layout<F>&, std::size_t n, std::string_view fields) {
+    if (out_.drops()) return;
     Layout<F>::write_as_written(out_.buffer(), n, fields);
     out_.record_done();
   }
 
   // Whole records made elsewhere, as they are.
-  void write_records(std::string_view records) { out_.write(records); }
+  void write_records(std::string_view records) {
+    if (!out_.drops()) out_.write(records);
+  }
 
   // One list-directed line holding a real.
   void write_list(double value);
