@@ -1229,8 +1229,8 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
     threads : int, optional
         Without a client or processes: threads of this process (default: the
         number of cores). The county is made into the model's values once and
-        shared by every scenario; each run holds no GIL from its first profile
-        to its last column.
+        shared by every scenario; the threads take the scenarios in batches,
+        holding the GIL only to have a batch's options made.
     processes : int, optional
         Runs the scenarios on a pool of this many processes instead, the
         county sent to each once.
@@ -1241,8 +1241,9 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
         DuneErosionWarning, and ``table.attrs["errors"]`` maps their index to
         the message.
     progress : callable or True, optional
-        Called as ``progress(done, total)`` as scenarios complete; True shows
-        a tqdm bar when tqdm is installed.
+        Called as ``progress(done, total)`` as batches of scenarios complete
+        (on threads at most 64 scenarios each; with processes or Dask, a
+        task); True shows a tqdm bar when tqdm is installed.
     batch : int, optional
         Scenarios a task, for processes and Dask.
 
