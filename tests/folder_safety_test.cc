@@ -129,15 +129,16 @@ TEST(FolderSafetyTest, PlantedLinkIsNeverWrittenThrough) {
 }
 
 // What a run writes besides its files, or the plots' folder, planted as a
-// link (or the lock file as a hard link to a file outside): refused with one
-// line naming it, nothing written through it.
+// link (or the lock file as a hard link to a file outside, or a FIFO):
+// refused with one line naming it, nothing written through it.
 TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) {
   struct Case {
     const char* planted;
     std::string message;  // after "dune-erosion: DIR/"; "" for a run that completes
     bool partials;        // the run had created its partial files
     bool plot = true;     // a run with --plot
-    bool hard = false;    // a hard link to a file outside, not a symbolic one to a folder
+    // A symbolic link to a folder outside, a hard link to a file there, or a FIFO.
+    enum class Kind { Symbolic, Hard, Fifo } kind = Kind::Symbolic;
   };
   const Case cases[] = {
       {"dune-erosion.lock",
@@ -149,7 +150,11 @@ TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) 
       {"dune-erosion.lock",
        "dune-erosion.lock: cannot lock: a hard link to another file stands in its place (not written); no run "
        "of this folder goes on while it is there: remove it",
-       false, true, true},
+       false, true, Case::Kind::Hard},
+      {"dune-erosion.lock",
+       "dune-erosion.lock: cannot lock: not a regular file; no run of this folder goes on while it is there: "
+       "remove it",
+       false, true, Case::Kind::Fifo},
       {"plots", "plots: cannot create: a link stands in its place (not followed)", true},
       // A run without plots takes away no stale plot of the folder the link
       // points to, nor a partial one.
@@ -162,12 +167,15 @@ TEST(FolderSafetyTest, LinkInPlaceOfTheLockTheJournalOrThePlotsFolderIsRefused) 
     const fs::path outside = fs::path(c.dir()).parent_path() / ("elsewhere_" + std::to_string(getpid()));
     fs::create_directories(outside);
     for (const char* f : {"001-R-1.svg.partial", "009-R-9.svg"}) std::ofstream(outside / f) << "precious\n";
-    if (k.hard) {
+    if (k.kind == Case::Kind::Hard) {
       std::ofstream(outside / "precious") << "precious\n";
       fs::create_hard_link(outside / "precious", c.name(k.planted));
     }
+    if (k.kind == Case::Kind::Fifo) {
+      ASSERT_EQ(mkfifo(c.name(k.planted).c_str(), 0644), 0);
+    }
     const std::map<std::string, std::string> there = contents(outside);
-    if (!k.hard) fs::create_symlink(outside, c.name(k.planted));
+    if (k.kind == Case::Kind::Symbolic) fs::create_symlink(outside, c.name(k.planted));
     EXPECT_EQ(c.run(RunOptions{.plot = k.plot}), k.message.empty() ? 0 : 1);
     EXPECT_EQ(c.err(), k.message.empty() ? ""
                                          : "dune-erosion: " + c.name(k.message) + (k.partials ? c.partial_note() : "") + "\n");
