@@ -4,8 +4,8 @@
 
 #include <optional>
 
+#include "driver/option_table.h"
 #include "driver/record_summary.h"
-#include "driver/run_record.h"
 #include "extras/csv_tables.h"
 #include "extras/map_file.h"
 #include "extras/page_monuments.h"
