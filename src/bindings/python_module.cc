@@ -113,17 +113,28 @@ py::dict county_values(CountyInMemory& c) {
   d["hydrographs"] = hydrographs;
   d["factor_elevations"] = floats(first(c.factors.EFKEY, c.factors.NEFACT));
   d["factors"] = floats(first(c.factors.EFVAL, c.factors.NEFACT));
-  // A flat tuple a profile, its points moved into the arrays: the values of
-  // a county of 100,000 profiles are not held twice, nor their headers in
+  // A flat tuple a profile, its points copied into arrays numpy owns and
+  // let go of at once: the values of a county of 100,000 profiles are not
+  // held twice (the arrays take the room each profile's vectors leave), nor
+  // kept as vectors behind capsules, 18 MiB more; nor their headers in
   // objects Python would have to make again.
   py::list profiles;
+  // The texts a survey repeats (its dates, the texts of line 2) made once.
+  std::unordered_map<std::string, py::bytes> texts;
+  const auto repeated = [&](const std::string& s) {
+    auto [at, made] = texts.try_emplace(s);
+    if (made) at->second = text(s);
+    return at->second;
+  };
   for (ProfileInMemory& m : c.profiles) {
     const ProfileHeader& h = m.header;
+    Floats x = floats(m.x), z = floats(m.z);
+    std::vector<float>().swap(m.x);
+    std::vector<float>().swap(m.z);
     // The texts as bytes: the package reads them as the tables do and
     // writes them back as they were.
-    profiles.append(py::make_tuple(text(h.RNG), owned(std::move(m.x)), owned(std::move(m.z)), text(h.text2),
-                                   h.number, h.real1, h.real2, h.real3, text(h.text3), text(h.text4),
-                                   text(h.text5)));
+    profiles.append(py::make_tuple(text(h.RNG), std::move(x), std::move(z), repeated(h.text2), h.number, h.real1,
+                                   h.real2, h.real3, repeated(h.text3), repeated(h.text4), repeated(h.text5)));
   }
   d["profiles"] = profiles;
   return d;
