@@ -537,8 +537,15 @@ def _column(kind, values, texts):
 
 
 def _frame(columns, index):
-    """A table of the extension as a DataFrame, the columns named in ``index`` as its index."""
-    data = {name: _column(kind, values, texts) for name, kind, values, texts, _, _ in columns}
+    """A table of the extension as a DataFrame, the columns named in ``index`` as its index. A text
+    column's codes are left in ``columns`` as pandas keeps them (the smallest integers that hold
+    them), so that they are held once: the contours' range names of 100,000 profiles in 9 MiB,
+    not 9 and 17."""
+    data = {}
+    for k, (name, kind, values, texts, units, meaning) in enumerate(columns):
+        data[name] = _column(kind, values, texts)
+        if kind == "text":
+            columns[k] = (name, kind, data[name].codes, texts, units, meaning)
     keys = _index([data.pop(name) for name in index], index)
     return pd.DataFrame(data, index=keys, copy=False)
 
