@@ -16,6 +16,7 @@ ColumnTable::Column& ColumnTable::next(ColumnKind kind) {
 
 ColumnTable& ColumnTable::text(std::string_view s) {
   Column& c = next(ColumnKind::Text);
+  if (c.left_out) return *this;
   // Rows repeat the text of the row before more often than not.
   if (!c.integers.empty() && c.texts[static_cast<std::size_t>(c.integers.back())] == s) {
     c.integers.push_back(c.integers.back());
@@ -28,7 +29,8 @@ ColumnTable& ColumnTable::text(std::string_view s) {
 }
 
 ColumnTable& ColumnTable::integer(long long v) {
-  next(ColumnKind::Integer).integers.push_back(static_cast<std::int32_t>(v));
+  Column& c = next(ColumnKind::Integer);
+  if (!c.left_out) c.integers.push_back(static_cast<std::int32_t>(v));
   return *this;
 }
 
@@ -74,6 +76,7 @@ void ColumnTable::append(const ColumnTable& more) {
 
 void ColumnTable::reserve(std::size_t rows) {
   for (Column& c : columns_) {
+    if (c.left_out) continue;
     switch (c.spec->kind) {
       case ColumnKind::Text:
       case ColumnKind::Integer: c.integers.reserve(rows); break;
@@ -95,6 +98,20 @@ void ColumnTable::clear() {
   rows_ = 0;
 }
 
+void ColumnTable::leave_out(std::string_view name) {
+  for (Column& c : columns_) {
+    if (c.spec->name == name) {
+      c.left_out = true;
+      return;
+    }
+  }
+  throw std::logic_error("no column " + std::string(name) + " to leave out");
+}
+
+void ResultColumns::count_contours() {
+  for (const char* name : {"profile", "range", "contour"}) contours.leave_out(name);
+}
+
 void ProfilePoints::expect_growth(double factor) {
   x.reserve(static_cast<std::size_t>(static_cast<double>(x.size()) * factor));
   z.reserve(x.capacity());
@@ -106,6 +123,7 @@ void ResultColumnsWriter::expect_growth(double factor) {
   into_.profiles.reserve(times(into_.profiles.rows()));
   if (into_.profiles_only) return;
   into_.contours.reserve(times(into_.contours.rows()));
+  into_.contour_offsets.reserve(times(into_.contour_offsets.size()));
   for (ProfilePoints* p : {&into_.surveyed, &into_.initial, &into_.eroded}) p->expect_growth(factor);
 }
 
@@ -123,6 +141,7 @@ void ResultColumnsWriter::profile(const ProfileResult& r) {
       contour_row(into_.contours, r, count_, J);
       into_.contours.end_row();
     }
+    into_.contour_offsets.push_back(static_cast<std::int64_t>(into_.contours.rows()));
   }
   const SurveyedProfile& s = r.survey;
   const WorkingGrid& g = r.grid;

@@ -24,6 +24,7 @@ class ColumnTable {
  public:
   struct Column {
     const ColumnSpec* spec = nullptr;
+    bool left_out = false;               // its values checked, not kept (leave_out)
     std::vector<std::int32_t> integers;  // Integer: the values; Text: each row's code into `texts`
     std::vector<float> reals;            // Real: NaN where there is none
     std::vector<std::uint8_t> flags;     // Flag: 0 or 1
@@ -50,6 +51,9 @@ class ColumnTable {
 
   // Room for `rows` rows in all, made at once.
   void reserve(std::size_t rows);
+  // The values of the column `name` are checked as rows are made, not
+  // kept: the caller makes them (std::logic_error for no such column).
+  void leave_out(std::string_view name);
   // No row and no text left, the room made for them kept: a table filled
   // again and again (each scenario of an ensemble) allocates once.
   void clear();
@@ -102,6 +106,12 @@ struct ResultColumns {
   ProfilePoints surveyed;  // SURVEY.DAT's points: as read, down to -20 ft
   ProfilePoints initial;   // INITIAL.DAT's: the levelled profile
   ProfilePoints eroded;    // ERODED.DAT's: the standing contours, down to 20 ft deep
+  // Each profile's rows of the contours' table: profile k's are rows
+  // contour_offsets[k] .. contour_offsets[k + 1] - 1.
+  std::vector<std::int64_t> contour_offsets{0};
+  // Leaves out the contours' profile, range and contour: each row's are its
+  // profile's own and its number from 1, which contour_offsets give.
+  void count_contours();
 };
 
 // Fills a ResultColumns with every profile of a run.

@@ -1,5 +1,6 @@
 // Typed columns filled row by row: each column keeps its kind, texts are
-// coded by their distinct values, and a row of the wrong shape is refused.
+// coded by their distinct values, a column left out keeps nothing, and a
+// row of the wrong shape is refused.
 #include "extras/result_columns.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,21 @@ TEST(ColumnTableTest, AClearedTableHoldsOnlyWhatIsFilledAfter) {
   EXPECT_EQ(c[1].integers, (std::vector<std::int32_t>{3}));
   EXPECT_EQ(c[2].reals, (std::vector<float>{1.5f}));
   EXPECT_EQ(c[3].flags, (std::vector<std::uint8_t>{0}));
+}
+
+TEST(ColumnTableTest, AColumnLeftOutKeepsNoValueButIsCheckedAsEveryOther) {
+  ColumnTable t(kColumns);
+  t.leave_out("name");
+  t.leave_out("count");
+  t.text("R-1").integer(3).real(0.5).flag(true).end_row();
+  t.text("R-2").integer(4).real(1.5).flag(false).end_row();
+  auto& c = t.columns();
+  EXPECT_EQ(t.rows(), 2u);
+  EXPECT_TRUE(c[0].integers.empty() && c[0].texts.empty());
+  EXPECT_TRUE(c[1].integers.empty());
+  EXPECT_EQ(c[2].reals, (std::vector<float>{0.5f, 1.5f}));
+  EXPECT_THROW(t.integer(1), std::logic_error);  // still a text first
+  EXPECT_THROW(t.leave_out("depth"), std::logic_error);
 }
 
 TEST(ColumnTableTest, ARowOfTheWrongShapeIsRefused) {
