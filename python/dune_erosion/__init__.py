@@ -589,27 +589,46 @@ def _counting(rows, dtype):
 
 
 def _points(x, z, offsets, profiles):
-    """The points of one kind of profile, a row each, indexed by profile, range and point (1 up).
-    The index is the one pandas makes of those three columns, its codes made for each point
-    without the columns themselves (three arrays of ten million points for 100,000 profiles)."""
-    counts = np.diff(offsets)
-    name, kind, codes, texts = next(c[:4] for c in profiles if c[0] == "range")
-    ranges = pd.Categorical.from_codes(codes, categories=texts)
-    names = ["profile", "range", "point"]
-    if len(x) == 0:
-        keys = pd.MultiIndex.from_arrays([np.array([], dtype=np.int32), ranges[:0], np.array([], dtype=np.int32)],
-                                         names=names)
-    else:
-        surveyed = counts > 0
-        rows = counts[surveyed]
-        number = pd.Index(np.flatnonzero(surveyed).astype(np.int64) + 1)
-        point = pd.Index(np.arange(1, rows.max() + 1, dtype=np.int64))
-        level, range_codes = _level(ranges)
-        keys = pd.MultiIndex(levels=[number, level, point],
-                             codes=[np.repeat(np.arange(len(number), dtype=_code_dtype(len(number))), rows),
-                                    np.repeat(range_codes, counts), _counting(rows, _code_dtype(len(point)))],
-                             names=names, verify_integrity=False)
+    """The points of one kind of profile, a row each, indexed by profile, range and point (1 up)."""
+    keys = _by_profile(np.diff(offsets), profiles, "point", every_range=True)
     return pd.DataFrame({"x_ft": x, "z_ft": z}, index=keys, copy=False)
+
+
+def _contour_frame(columns):
+    """contours.csv's values indexed by profile, range and contour; of a run that left those three
+    out, the index made of each profile's rows (``contour_offsets``)."""
+    table = columns["contours"]
+    if len(table[0][2]) or "contour_offsets" not in columns:  # the three columns held
+        return _frame(table, ["profile", "range", "contour"])
+    data = {name: _column(kind, values, texts) for name, kind, values, texts, _, _ in table
+            if name not in ("profile", "range", "contour")}
+    keys = _by_profile(np.diff(columns["contour_offsets"]), columns["profiles"], "contour", every_range=False)
+    return pd.DataFrame(data, index=keys, copy=False)
+
+
+def _by_profile(counts, profiles, last, every_range):
+    """The index of a table of ``counts[k]`` rows for profile k, in order: ``profile``, ``range``
+    and ``last``, the row's number in its profile from 1, as pandas makes it of those three
+    columns, its codes made for each row without the columns themselves (three arrays of ten
+    million points for 100,000 profiles). The range level holds the names of every profile
+    (``every_range``), or of those with rows, as the columns would have them."""
+    _, _, codes, texts = next(c[:4] for c in profiles if c[0] == "range")
+    held = counts > 0
+    rows = counts[held]
+    ranges = pd.Categorical.from_codes(codes, categories=texts)[held]
+    if not every_range:
+        ranges = ranges.remove_unused_categories()
+    names = ["profile", "range", last]
+    if len(rows) == 0:
+        return pd.MultiIndex.from_arrays([np.array([], dtype=np.int32), ranges, np.array([], dtype=np.int32)],
+                                         names=names)
+    number = pd.Index(np.flatnonzero(held).astype(np.int64) + 1)
+    within = pd.Index(np.arange(1, rows.max() + 1, dtype=np.int64))
+    level, range_codes = _level(ranges)
+    return pd.MultiIndex(levels=[number, level, within],
+                         codes=[np.repeat(np.arange(len(number), dtype=_code_dtype(len(number))), rows),
+                                np.repeat(range_codes, rows), _counting(rows, _code_dtype(len(within)))],
+                         names=names, verify_integrity=False)
 
 
 class Results:
@@ -740,7 +759,7 @@ class Results:
     @property
     def contours(self) -> pd.DataFrame | None:
         """contours.csv's values as a DataFrame, a row per contour of every profile (None without tables)."""
-        return self._made("contours", lambda c: _frame(c["contours"], ["profile", "range", "contour"]))
+        return self._made("contours", _contour_frame)
 
     @property
     def surveyed(self) -> pd.DataFrame | None:
@@ -908,7 +927,11 @@ def _dataset_parts(columns, n):
             values = np.asarray(texts, dtype=object)[values] if len(values) else np.array([], dtype=object)
         (coords if name == "range" else data)[name] = ("profile", values, _attrs(units, meaning))
     contour = {c[0]: c for c in columns["contours"]}
-    number = contour["profile"][2] - 1
+    if len(contour["profile"][2]) or "contour_offsets" not in columns:
+        number = contour["profile"][2] - 1
+    else:  # the profiles' rows, in order
+        counts = np.diff(columns["contour_offsets"])
+        number = np.repeat(np.arange(len(counts), dtype=np.int32), counts)
     elevation = contour["elevation_ft"][2]
     levels = np.unique(elevation)[::-1]  # from the highest contour down
     at = np.searchsorted(-levels, -elevation)

@@ -445,6 +445,7 @@ py::dict columns_values(ResultColumns& c) {
   d["surveyed"] = points_values(c.surveyed);
   d["initial"] = points_values(c.initial);
   d["eroded"] = points_values(c.eroded);
+  d["contour_offsets"] = owned(std::move(c.contour_offsets));
   return d;
 }
 
@@ -574,6 +575,9 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   // surveyed of its arrays, the initial and eroded by a run again
   // (run_held): the columns only count them.
   for (ProfilePoints* p : {&columns.surveyed, &columns.initial, &columns.eroded}) p->counted_only = hold;
+  // The contours' profile, range and contour are made of the profiles' when
+  // the table is made: 53 MiB for 100,000 profiles.
+  columns.count_contours();
   CountyOutcome outcome;
   Watch watch;
   StoppableProfiles stoppable(supply, watch.stop);
