@@ -1272,7 +1272,7 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
         the message.
     progress : callable or True, optional
         Called as ``progress(done, total)`` as batches of scenarios complete
-        (on threads at most 64 scenarios each; with processes or Dask, a
+        (on threads at most 32 scenarios each; with processes or Dask, a
         task); True shows a tqdm bar when tqdm is installed.
     batch : int, optional
         Scenarios a task, for processes and Dask.

@@ -570,7 +570,7 @@ def test_an_ensemble_on_threads_and_on_processes_equals_a_loop_of_single_runs(ex
 def test_scenarios_taken_in_batches_give_each_its_own_rows_and_warnings(example):
     # Enough scenarios for each thread to take several in a batch; inside batches one the
     # package refuses and one the run stops on.
-    scenarios = [{"storm_tide_offset": k / 20, "placement": ("legacy", "conserving")[k % 3 == 0]} for k in range(40)]
+    scenarios = [{"storm_tide_offset": k / 32, "placement": ("legacy", "conserving")[k % 3 == 0]} for k in range(64)]
     scenarios[7]["K"] = "0.1"
     scenarios[21]["K"] = -1.0
     expected = loop_of_single_runs(example, scenarios, failing={7, 21})
@@ -588,8 +588,8 @@ def test_scenarios_taken_in_batches_give_each_its_own_rows_and_warnings(example)
         assert_same_table(table, expected, obj=f"threads={threads}")
         errors = table.attrs["errors"]
         assert list(errors) == [7, 21]
-        assert errors[7].startswith("scenario 7 (storm_tide_offset=0.35, placement='legacy', K='0.1'): K must be")
-        assert errors[21].startswith("scenario 21 (storm_tide_offset=1.05, placement='conserving', K=-1.0): K=-1.0")
+        assert errors[7].startswith("scenario 7 (storm_tide_offset=0.21875, placement='legacy', K='0.1'): K must be")
+        assert errors[21].startswith("scenario 21 (storm_tide_offset=0.65625, placement='conserving', K=-1.0): K=-1.0")
         found = {str(w.message) for w in caught}
         assert found - single == set(errors.values())
         assert single <= found

@@ -661,11 +661,12 @@ struct ScenarioEnd {
 
 // A thread takes the scenarios a batch at a time: their options from Python
 // (the one time it takes the GIL), their rows joined into the batch's table,
-// and it says that it got further. Enough batches
-// for each thread to take several, so that the threads end together; at
-// most 64 scenarios each, so that progress and Ctrl-C are looked at often.
+// and it says that it got further. Enough batches for each thread to take
+// many, so that the threads end together (the last batches of an ensemble
+// end on threads of their own, the others idle by then); at most 32
+// scenarios each, so that progress and Ctrl-C are looked at often.
 std::size_t scenarios_a_batch(std::size_t scenarios, int threads) {
-  constexpr std::size_t kBatchesAThread = 8, kMost = 64;
+  constexpr std::size_t kBatchesAThread = 16, kMost = 32;
   return std::clamp<std::size_t>(scenarios / (kBatchesAThread * static_cast<std::size_t>(threads)), 1, kMost);
 }
 
