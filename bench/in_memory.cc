@@ -4,9 +4,13 @@
 // this thread, run k with the storm-tide offset k / S (the ensemble's
 // scenarios), each making its eight files in memory as the program writes
 // them to the folder; no process is started and no file written. Prints the
-// best of R rounds: wall and CPU time a run, in microseconds.
+// best of R rounds: wall and CPU time a run, in microseconds. The heap a
+// run frees is kept for the next: with glibc's default a process this
+// small gives each run's file buffers back to the system at its end and
+// faults them in again at the next, which made a run 2.5 times as long.
 //
 //   dune_in_memory [--scenarios S] [--rounds R] DIR
+#include <malloc.h>
 #include <time.h>
 
 #include <charconv>
@@ -66,6 +70,7 @@ int main(int argc, char** argv) {
     }
   }
   if (dir.empty() || scenarios < 1 || rounds < 1) fail("a county folder, and S and R of 1 or more");
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   dune::Diagnostics diagnostics;
   const dune::CountyInMemory county = dune::read_county_files(dir, diagnostics);
   std::vector<dune::RunOptions> options;
