@@ -647,7 +647,10 @@ class Results:
     surveyed, initial, eroded : pandas.DataFrame
         The points of SURVEY.DAT, INITIAL.DAT and ERODED.DAT: ``x_ft``
         (distance from the monument, ft) and ``z_ft`` (elevation above the
-        datum, ft), indexed by ``profile``, ``range`` and ``point``.
+        datum, ft), indexed by ``profile``, ``range`` and ``point``. Made
+        when first asked for: the surveyed of the county's arrays as the run
+        took them, the initial and eroded by the run again; ValueError where
+        a point was changed in place in such an array since.
     flags : dict
         How many profiles carry each flag.
     total_volume : float
