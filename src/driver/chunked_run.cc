@@ -405,7 +405,7 @@ ChunkPlan chunk_plan(int cores, int chunk, std::uintmax_t survey_bytes) {
   plan.models = std::max(cores - 2, chunk > 0 ? 2 : 1);
   if (chunk == 0 && survey_bytes > 0) {
     const std::uintmax_t kept_at_work = std::max<std::uintmax_t>(survey_bytes / kSurveyBytesAModel, 2);
-    plan.models = static_cast<int>(std::min<std::uintmax_t>(static_cast<std::uintmax_t>(plan.models), kept_at_work));
+    if (kept_at_work < static_cast<std::uintmax_t>(plan.models)) plan.models = static_cast<int>(kept_at_work);
   }
   plan.profiles = chunk > 0 ? chunk : kProfiles;
   // One chunk being read, one being taken, and one for each model with

@@ -58,7 +58,8 @@ class CountyRun : public ChunkSteps {
     start_up();
     if (chunked_) {
       const std::uintmax_t survey = in_.folder() != nullptr ? survey_bytes(in_.survey_name()) : 0;
-      outcome.modelled_again = run_chunked(*this, diagnostics_, chunk_plan(options_.cores, options_.chunk, survey));
+      const ChunkPlan plan = chunk_plan(options_.cores, options_.chunk, survey);
+      outcome.modelled_again = run_chunked(*this, diagnostics_, plan);
     } else if (pipelined_) {
       run_pipelined(*this, diagnostics_);
     } else {
