@@ -1,7 +1,7 @@
-// Memory another thread is to write soon, asked for ahead: where a thread
-// writes what threads on other cores read last, each line it writes waits
-// until their copies are given up. Asked for a while before, the lines are
-// given up meanwhile, and the writing does not wait.
+// Memory a thread is about to write, asked for ahead: where a thread writes
+// what threads on other cores read last, each line it writes waits until
+// their copies are given up. Asked for a while before, the lines are given
+// up meanwhile, and the writing does not wait.
 #pragma once
 
 #include <cstddef>
