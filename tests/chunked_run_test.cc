@@ -6,17 +6,24 @@
 // entries that only the profiles of the chunk before wrote, and runs that
 // stop part way (a profile that ends in its coordinates, after reading
 // warnings on every profile too, one beyond the grid, a disk that fills up).
+// The same counties held in memory leave the files held, the result
+// columns and the messages of their run on one thread.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/command_line.h"
+#include "driver/county_in_memory.h"
+#include "extras/result_columns.h"
 #include "tests/file_size_limit.h"
 #include "tests/scratch_county.h"
 
@@ -204,8 +211,109 @@ TEST(ChunkedRunTest, EveryChunkingLeavesWhatTheRunOnOneThreadLeaves) {
   }
 }
 
+// What a run of a county in memory leaves: its status, its messages, the
+// files it held and its result columns, each column's values as bytes
+// (a NaN is the same NaN).
+struct LeftInMemory {
+  int status = 0;
+  std::string messages;
+  MemoryFiles files;
+  std::vector<std::string> columns;
+  bool operator==(const LeftInMemory&) const = default;
+};
+
+template <class T>
+std::string bytes_of(const std::vector<T>& v) {
+  std::string b(v.size() * sizeof(T), '\0');
+  if (!v.empty()) std::memcpy(b.data(), v.data(), b.size());
+  return b;
+}
+
+std::vector<std::string> column_bytes(ResultColumns& c) {
+  std::vector<std::string> all;
+  for (ColumnTable* table : {&c.profiles, &c.contours}) {
+    for (const ColumnTable::Column& k : table->columns()) {
+      std::string texts;
+      for (const std::string& t : k.texts) texts += t + '\n';
+      all.push_back(std::string(k.spec->name) + ": " + bytes_of(k.integers) + bytes_of(k.reals) + bytes_of(k.flags) +
+                    texts);
+    }
+  }
+  for (const ProfilePoints* p : {&c.surveyed, &c.initial, &c.eroded}) {
+    all.push_back(bytes_of(p->x) + bytes_of(p->z) + bytes_of(p->offsets));
+  }
+  all.push_back(bytes_of(c.contour_offsets));
+  return all;
+}
+
+// The county's run in memory with the program's `options`, `chunk`
+// profiles a chunk or, with 0, on one thread; its files held, or dropped
+// (the columns alone).
+LeftInMemory run_in_memory(const CountyInMemory& county, const std::string& options, int chunk, bool hold_files) {
+  std::vector<std::string> args;
+  std::istringstream words(options);
+  for (std::string w; words >> w;) args.push_back(w);
+  RunOptions run = read_command_line(args, 1).options.run;
+  run.chunk = chunk;
+  LeftInMemory left;
+  ResultColumns columns;
+  ListedProfiles profiles(county.profiles);
+  const CountyOutcome o = run_county(county, profiles, run, hold_files ? &left.files : nullptr, &columns);
+  left.status = o.status;
+  left.messages = o.messages;
+  left.columns = column_bytes(columns);
+  return left;
+}
+
+// The counties above that can be held in memory (their files read whole;
+// a disk's room is not a county's), and one whose profile cannot be taken
+// part way: a NaN, which no file could hold.
+std::vector<std::pair<County, CountyInMemory>> counties_in_memory() {
+  std::vector<std::pair<County, CountyInMemory>> all;
+  for (const County& county : counties()) {
+    if (county.room != RLIM_INFINITY) continue;
+    ScratchCounty c;
+    c.write_inputs(county.survey, county.parameters, county.factors);
+    Diagnostics d;
+    try {
+      all.emplace_back(county, read_county_files(c.dir(), d));
+    } catch (const Error&) {
+    }
+  }
+  County nan = {"a NaN among the points of a profile", generated_survey(6, 60, true), parameter_file(),
+                factor_file(), "", true};
+  ScratchCounty c;
+  c.write_inputs(nan.survey, nan.parameters, nan.factors);
+  Diagnostics d;
+  CountyInMemory held = read_county_files(c.dir(), d);
+  held.profiles[44].z[2] = std::numeric_limits<float>::quiet_NaN();
+  all.emplace_back(nan, held);
+  return all;
+}
+
+TEST(ChunkedRunTest, ACountyInMemoryInChunksLeavesWhatItsRunOnOneThreadLeaves) {
+  const std::vector<std::pair<County, CountyInMemory>> all = counties_in_memory();
+  EXPECT_GE(all.size(), counties().size() - 4);  // those that end in their coordinates or fill a disk
+  for (const auto& [county, held] : all) {
+    for (const bool hold_files : {true, false}) {
+      const std::string what = county.what + (hold_files ? ", files held" : ", files dropped");
+      const LeftInMemory alone = run_in_memory(held, county.options, 0, hold_files);
+      EXPECT_EQ(alone.status, county.fails ? 1 : 0) << what << ": " << alone.messages;
+      EXPECT_EQ(alone.files.empty(), !hold_files) << what;
+      for (const int chunk : {1, 2, 3, 7}) {
+        const LeftInMemory chunked = run_in_memory(held, county.options, chunk, hold_files);
+        EXPECT_EQ(chunked.status, alone.status) << what << ", chunks of " << chunk;
+        EXPECT_EQ(chunked.messages, alone.messages) << what << ", chunks of " << chunk;
+        EXPECT_TRUE(chunked.files == alone.files) << what << ", chunks of " << chunk;
+        EXPECT_TRUE(chunked.columns == alone.columns) << what << ", chunks of " << chunk;
+      }
+    }
+  }
+}
+
 // The chunks are modelled apart: a profile whose record does not stand on
-// the state the run carries to it is modelled again, and only such a one.
+// the state the run carries to it is modelled again, and only such a one,
+// whether the county is read from its files or held in memory.
 TEST(ChunkedRunTest, ProfilesThatReadWhatTheirChunkDidNotCarryAreModelledAgain) {
   const struct {
     const char* what;
@@ -227,6 +335,17 @@ TEST(ChunkedRunTest, ProfilesThatReadWhatTheirChunkDidNotCarryAreModelledAgain) 
     const CountyOutcome outcome = run_county(c.dir(), options);
     EXPECT_EQ(outcome.status, 0) << k.what;
     EXPECT_EQ(outcome.modelled_again > 0, k.again) << k.what << ": " << outcome.modelled_again;
+    Diagnostics d;
+    const CountyInMemory held = read_county_files(c.dir(), d);
+    for (const bool hold_files : {true, false}) {
+      ResultColumns columns;
+      MemoryFiles files;
+      MemoryFiles* kept = hold_files ? &files : nullptr;
+      ListedProfiles profiles(held.profiles);
+      const CountyOutcome in_memory = run_county(held, profiles, options, kept, &columns);
+      EXPECT_EQ(in_memory.status, 0) << k.what << ", in memory";
+      EXPECT_EQ(in_memory.modelled_again, outcome.modelled_again) << k.what << ", in memory";
+    }
   }
 }
 

@@ -21,6 +21,25 @@
 namespace dune {
 namespace {
 
+// Runs `work(options)`. Where a run in chunks failed (its writing, or its
+// threads could not be started), `undo()` takes back what it made and
+// `work` runs again from the start on one thread, with the messages said
+// before it alone: its files and messages are then those of a run on one
+// thread.
+template <class Work, class Undo>
+void alone_if_chunks_fail(RunOptions& options, Diagnostics& diagnostics, Work work, Undo undo) {
+  const Diagnostics before = diagnostics;
+  try {
+    work(options);
+  } catch (const ChunkedRunFailed&) {
+    undo();
+    diagnostics = before;
+    options.cores = 1;
+    options.chunk = 0;
+    work(options);
+  }
+}
+
 // Where a run writes: --out, or the county's own folder.
 const std::string& output_folder(const std::string& dir, const RunOptions& options) {
   return options.out.empty() ? dir : options.out;
@@ -78,25 +97,16 @@ class FolderRun {
     lock_ = claim_folder(out, purpose == Purpose::Run, diagnostics);
     claimed_ = true;  // the folder is this run's: its earlier partial files may go
   }
-  // Runs `work(options)` in the folder claimed. Where a run in chunks
-  // failed writing, its files are thrown away and `work` runs again from
-  // the start on one thread, in the same claim (no other run can take the
-  // folder in between) and with the messages of the claim alone, those it
-  // said before the failure taken back: its files and messages are then
-  // those of a run on one thread.
+  // Runs `work(options)` in the folder claimed (see alone_if_chunks_fail):
+  // the run on one thread that may follow takes the same claim (no other
+  // run can take the folder in between), the chunked run's files thrown
+  // away.
   template <class Work>
   void run(RunOptions& options, Diagnostics& diagnostics, Work work) {
-    const Diagnostics claimed = diagnostics;
-    try {
-      work(options);
-    } catch (const ChunkedRunFailed&) {
+    alone_if_chunks_fail(options, diagnostics, work, [&] {
       for (const std::string& path : outputs.paths()) std::remove(OutputSet::partial(path).c_str());
       outputs = OutputSet();
-      diagnostics = claimed;
-      options.cores = 1;
-      options.chunk = 0;
-      work(options);
-    }
+    });
   }
 
   // `staged`: the run was to write its files (not a check).
@@ -228,12 +238,22 @@ CountyOutcome run_county(const CountyInMemory& county, ProfileSupply& profiles, 
   diagnostics.name_file(kMemoryParameters);
   diagnostics.name_file(kMemorySurvey);
   MemoryFiles none;
-  OutputSet held(files != nullptr ? *files : none);
-  OutputSet* const staged = files != nullptr && purpose == Purpose::Run ? &held : nullptr;
+  RunOptions run = options;
+  // The columns as given (empty), for a run on one thread after chunks that failed.
+  const std::optional<ResultColumns> given =
+      columns != nullptr && runs_in_chunks(options.cores, options.chunk) ? std::optional(*columns) : std::nullopt;
   try {
-    ResultWriters extra = memory_extras(options, staged, columns);
-    CountyFromMemory in(county, profiles, diagnostics);
-    run_the_county(in, "", options, purpose, diagnostics, staged, std::move(extra), outcome);
+    alone_if_chunks_fail(run, diagnostics, [&](const RunOptions& this_run) {
+      outcome = CountyOutcome();
+      OutputSet held(files != nullptr ? *files : none);
+      OutputSet* const staged = files != nullptr && purpose == Purpose::Run ? &held : nullptr;
+      ResultWriters extra = memory_extras(this_run, staged, columns);
+      CountyFromMemory in(county, profiles, diagnostics);
+      run_the_county(in, "", this_run, purpose, diagnostics, staged, std::move(extra), outcome);
+    }, [&] {
+      if (files != nullptr) files->clear();
+      if (given) *columns = *given;
+    });
   } catch (const Error& e) {
     diagnostics.error(e.what());
   }

@@ -28,10 +28,10 @@
 namespace dune {
 namespace {
 
-// Whether a run may take threads: a run of a county's files, not timed,
-// whose extras all write behind the model.
-bool takes_threads(const RunOptions& options, Purpose purpose, const OutputSet* staged, const ResultWriters& extra) {
-  return purpose == Purpose::Run && staged != nullptr && !options.timed &&
+// Whether a run may take threads: a run, not a check, not timed, whose
+// extras all write behind the model.
+bool takes_threads(const RunOptions& options, Purpose purpose, const ResultWriters& extra) {
+  return purpose == Purpose::Run && !options.timed &&
          std::all_of(extra.begin(), extra.end(), [](const auto& w) { return w->writes_behind(); });
 }
 
@@ -43,9 +43,10 @@ class CountyRun : public ChunkSteps {
             Diagnostics& diagnostics, OutputSet* staged, std::vector<std::unique_ptr<ResultWriter>> extra)
       : in_(in),
         out_(out_dir, staged),
-        pipelined_(options.pipelined && takes_threads(options, purpose, staged, extra)),
-        chunked_(takes_threads(options, purpose, staged, extra) && staged->memory() == nullptr &&
-                 runs_in_chunks(options.cores, options.chunk)),
+        // A pipeline's writing thread has nothing to do where the records are dropped.
+        pipelined_(options.pipelined && staged != nullptr && takes_threads(options, purpose, extra)),
+        // The files written to a folder, held in memory or dropped alike.
+        chunked_(takes_threads(options, purpose, extra) && runs_in_chunks(options.cores, options.chunk)),
         diagnostics_(diagnostics),
         options_(options),
         purpose_(purpose),
@@ -167,7 +168,10 @@ class CountyRun : public ChunkSteps {
   std::unique_ptr<ApartModel> apart_model(const RunState& start) override {
     return std::make_unique<ApartRun>(context(), start, results_.has_extras());
   }
-  void take_results(const ApartProfile& p, const ProfileRecords* behind) override { results_.taken(p, behind); }
+  void take_results(const ApartProfile& p, const ProfileRecords* behind) override {
+    results_.taken(p, behind);
+    size_for_county();
+  }
 
   // The records of a profile to their stage, then its results. The volume
   // is looked at before the records that show it, as a run always has.
@@ -177,20 +181,26 @@ class CountyRun : public ChunkSteps {
       write_stage(out_, stage, r, s_->totals);
     }
     if (r.stage == RecordStage::Results) {
-      if (const std::optional<double> growth = sizing_.after_profile(in_.profile_count())) {
-        out_.expect_growth(*growth);
-        results_.expect_growth(*growth);
-      }
+      size_for_county();
       results_.profile(r);
     }
     clock_.lap(times_->writing);
+  }
+
+  // After a profile's results: the files and the extras held in memory
+  // make room for the whole county once its first profiles show how much.
+  void size_for_county() {
+    if (const std::optional<double> growth = sizing_.after_profile(in_.profile_count())) {
+      out_.expect_growth(*growth);
+      results_.expect_growth(*growth);
+    }
   }
 
   CountySource& in_;
   FixedFiles out_;
   bool pipelined_;
   bool chunked_;
-  CountySizing sizing_;  // by write(), whose thread alone counts the profiles
+  CountySizing sizing_;  // on the thread that writes the records, which alone counts the profiles
   Diagnostics& diagnostics_;
   RunOptions options_;
   Purpose purpose_;

@@ -30,9 +30,11 @@ struct RunOptions {
   // behind the model: the same bytes and messages, sooner. Not with csv or
   // plot, nor timed, nor for a check.
   bool pipelined = false;
-  // The cores the run may take: from kChunkedCores on, a run of a county's
-  // files (without extras, not timed) models its profiles in chunks on all
-  // of them (chunked_run.h): the same bytes and messages, sooner.
+  // The cores the run may take: from kChunkedCores on, a run (not a check,
+  // not timed, its extras written behind the model), whether its files go
+  // to a folder, are held in memory or are dropped, models its profiles in
+  // chunks on all of them (chunked_run.h): the same bytes and messages,
+  // sooner.
   int cores = 1;
   // For testing: chunks of this many profiles, the run in chunks whatever
   // the cores (0: the run chooses).
