@@ -12,6 +12,11 @@ every run's eight files must be the first run's byte for byte. Prints, per
 county, the median wall and CPU time (user + system of all threads) per
 profile of each, their peak memory, and the ratios, taken round by round
 so that a slower spell of the machine falls on both of a pair.
+
+The peak is taken in one more run of each, untimed, under /usr/bin/time:
+the rusage of a child this script starts itself would count the memory of
+the Python process it was started from (Linux keeps the larger of the
+resident sizes before and after exec), about 15 MiB whatever the program.
 """
 
 import argparse
@@ -33,8 +38,17 @@ def profiles_of(county):
         return sum(1 for line in f if line.startswith("R-"))
 
 
+def peak_mib(command, out):
+    """Peak resident MiB of one run into `out`, as /usr/bin/time reports it."""
+    shutil.rmtree(out, ignore_errors=True)
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name] + command + ["--out", out],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        return int(report.read().split()[-1]) / 1024.0
+
+
 def run(command, out):
-    """Wall seconds, CPU seconds and peak MiB of one run into `out`."""
+    """Wall and CPU seconds of one run into `out`."""
     shutil.rmtree(out, ignore_errors=True)
     start = time.perf_counter()
     child = subprocess.Popen(command + ["--out", out], stdout=subprocess.DEVNULL,
@@ -43,7 +57,7 @@ def run(command, out):
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("%s: exit status %d" % (" ".join(command), os.waitstatus_to_exitcode(status)))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def same_files(a, b):
@@ -80,7 +94,7 @@ def main():
             for name, _ in variants:
                 wall = statistics.median(t[0] for t in times[name]) / n * 1e6
                 cpu = statistics.median(t[1] for t in times[name]) / n * 1e6
-                peak = max(t[2] for t in times[name])
+                peak = peak_mib(dict(variants)[name] + [county], os.path.join(scratch, "peak"))
                 print("%-28s %-16s %10.2f %10.2f %8.1f" % (label, name, wall, cpu, peak))
             def ratio(a, b, i=0):
                 r = [x[i] / y[i] for x, y in zip(times[a], times[b])]
