@@ -662,7 +662,7 @@ class Results:
         run that did not keep them, made when first asked for.
     """
 
-    def __init__(self, outcome, record=None, options=None, later=False):
+    def __init__(self, outcome, record=None, options=None, later=False, threads=0):
         #: What the results were made from: program, version, placement,
         #: offset and settings, and the county (titles, profiles, the folder
         #: and SHA-256 of the files it was read from, when it was read).
@@ -672,6 +672,7 @@ class Results:
         # county the run held, with its ``options``, as the points are.
         self._files = None if later else {name: files[name] for name in FILES if name in files}
         self._options = options
+        self._threads = threads  # of the run, for the run again (0: the cores this process may run on)
         self._held = outcome["held"]
         self.warnings = list(outcome["warnings"])
         self.flags = dict(outcome["flags"])
@@ -697,7 +698,7 @@ class Results:
         cannot be made where a point was changed in place since the run."""
         self._unchanged(why)
         points = self._columns is not None and self._counted_only("initial")
-        outcome = _model.run_held(self._held, *self._options, points, files and not out, _PIPELINED, out)
+        outcome = _model.run_held(self._held, *self._options, points, files and not out, self._threads, out)
         if outcome["status"] != 0:
             raise OSError(_errors(outcome["messages"]))
         _issue([line for line in outcome["warnings"] if line not in self.warnings], 3)
@@ -744,6 +745,7 @@ class Results:
             state["_files"] = state.pop("files")
         state.pop("_again", None)  # pickled before the points were made when asked for
         state.setdefault("_options", None)
+        state.setdefault("_threads", 0)
         state.setdefault("_held", None)
         self.__dict__.update(state)
 
@@ -981,18 +983,15 @@ def _record(county, placement, storm_tide_offset, settings):
                        "parameters": dict(county.parameters), "source": getattr(county, "source", None)}}
 
 
-def _run(county, options, tables, files, out, hold):
+def _run(county, options, tables, files, out, hold, threads):
     outcome = _model.run_county(_values(county), list(county.profiles), _profile_values, *options, tables,
-                                files and out is None, "" if out is None else os.fspath(out), hold)
+                                files and out is None, "" if out is None else os.fspath(out), hold, threads)
     return _checked(outcome)
 
 
-#: Whether a run makes its records and tables on a thread of their own, behind the model.
-_PIPELINED = (os.cpu_count() or 1) >= 3
-
-
 def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.0, tables: bool = True,
-        files: bool | None = None, out: str | os.PathLike | None = None, **settings: float) -> Results:
+        files: bool | None = None, out: str | os.PathLike | None = None, threads: int | None = None,
+        **settings: float) -> Results:
     """Runs a county in memory, as the program runs its files.
 
     Parameters
@@ -1019,6 +1018,13 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
         memory: under the folder's lock, as partial files renamed through
         its journal when the run completes; a run that fails keeps the
         earlier files and leaves its own as partial files.
+    threads : int, optional
+        The cores the run may take; by default those this process may run
+        on (its affinity, which a container or ``taskset`` may narrow), as
+        the command line's run takes them. From 4 on, the county's profiles
+        are modelled in chunks on all of them, and the files, the tables and
+        the warnings are those of the run on one thread, value for value;
+        ``threads=1`` is the run on one thread.
     **settings : float
         A (ft^(1/3)), K (per hour), XMD, EFACT, IAFIT, HBW (ft), DT (hours)
         in place of the county's (``--set``), checked as the file's are.
@@ -1039,16 +1045,17 @@ def run(county: County, placement: str = "legacy", storm_tide_offset: float = 0.
     """
     _warn_without_effect(county, settings)
     options = _options(placement, storm_tide_offset, settings)
+    threads = 0 if threads is None else _workers(threads, "threads")
     # By default the files are made when asked for, by a run of the same values again, and with the
     # tables the surveyed points, of the county as the run held it (its points the county's own arrays,
     # not a copy).
     later = files is None and out is None
-    outcome = _run(county, options, tables, bool(files), out, hold=later or tables)
+    outcome = _run(county, options, tables, bool(files), out, later or tables, threads)
     _issue(outcome["warnings"], 2)
     record = _record(county, placement, storm_tide_offset, settings)
     if out is not None:
         record["out"] = os.path.abspath(os.fspath(out))
-    return Results(outcome, record, options, later)
+    return Results(outcome, record, options, later, threads)
 
 
 def _without_effect(county, settings):

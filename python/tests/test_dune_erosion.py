@@ -55,6 +55,15 @@ def generated(tmp_path_factory):
 
 
 @pytest.fixture(scope="module")
+def rough(tmp_path_factory):
+    """A generated rough county of 300 profiles: low beaches the storm tide overtops, scattered points."""
+    d = tmp_path_factory.mktemp("rough")
+    subprocess.run([sys.executable, os.path.join(SOURCE, "bench", "make_county.py"), "--profiles", "300",
+                    "--seed", "3", "--rough", str(d)], check=True)
+    return d
+
+
+@pytest.fixture(scope="module")
 def example():
     return quietly(de.read_county, EXAMPLE)
 
@@ -247,6 +256,39 @@ def test_to_xarray_aligns_the_contours_by_elevation_and_describes_every_variable
     xr = pytest.importorskip("xarray")
     with xr.open_dataset(tmp_path / "run.nc") as back:
         xr.testing.assert_equal(back.load(), ds)
+
+
+def beyond_the_grid(county):
+    """The county with its 151st profile 210 ft high, beyond the working grid: the run stops there."""
+    county.profiles[150] = de.Profile([0.0, 1000.0], [150.0, -60.0], "R-HIGH")
+
+
+def results_or_error(county, **options):
+    """What a run gives: its Results, or the message of the error that stopped it."""
+    try:
+        return quietly(de.run, county, **options)
+    except de.DuneErosionError as e:
+        return str(e)
+
+
+# A run on several cores models the county's profiles in chunks (6 threads: four models, even on a
+# machine of two cores); what it gives is what the run on one thread gives.
+@pytest.mark.parametrize("which, edit", [("example", None), ("rough", None), ("rough", beyond_the_grid)])
+@pytest.mark.parametrize("threads", [6, None])
+@pytest.mark.parametrize("files", [None, True])
+def test_a_run_on_several_cores_gives_what_the_run_on_one_thread_gives(example, rough, which, edit, threads, files):
+    county = pickle.loads(pickle.dumps(example if which == "example" else quietly(de.read_county, rough)))
+    if edit:
+        edit(county)
+    alone, chunked = (results_or_error(county, threads=t, files=files) for t in (1, threads))
+    if edit:
+        assert "R-HIGH" in alone and chunked == alone
+        return
+    assert chunked.warnings == alone.warnings and chunked.flags == alone.flags
+    assert chunked.total_volume == alone.total_volume
+    for name in ("profiles", "contours", "surveyed", "initial", "eroded"):
+        pd.testing.assert_frame_equal(getattr(chunked, name), getattr(alone, name), check_exact=True, obj=name)
+    assert chunked.files == alone.files
 
 
 def test_a_run_without_files_keeps_the_tables_only(example):
@@ -743,12 +785,13 @@ class InterruptingProfile(de.Profile):
         self._x = values
 
 
-def test_ctrl_c_stops_a_run_between_profiles(example):
+@pytest.mark.parametrize("threads", [1, 6])
+def test_ctrl_c_stops_a_run_between_profiles(example, threads):
     county = pickle.loads(pickle.dumps(example))
     county.profiles = [InterruptingProfile(p.x, p.z, p.name) for p in example.profiles] * 2000
     InterruptingProfile.taken = 0  # made, none taken yet
     with pytest.raises(KeyboardInterrupt):
-        quietly(de.run, county)
+        quietly(de.run, county, threads=threads)
     assert 50 <= InterruptingProfile.taken < len(county.profiles)
 
 

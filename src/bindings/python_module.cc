@@ -25,6 +25,7 @@
 #include "driver/county_in_memory.h"
 #include "driver/county_run.h"
 #include "driver/option_table.h"
+#include "driver/pipeline.h"
 #include "driver/run_outputs.h"
 #include "results/flags.h"
 #include "driver/scenario.h"
@@ -525,6 +526,15 @@ std::optional<std::string> options_of(const std::string& placement, const std::s
   return std::nullopt;
 }
 
+// The threads of a run of one county: `threads` cores (0: those this
+// process may run on, as the command line's run takes them); from four on
+// its profiles are modelled in chunks on all of them (chunked_run.h), from
+// three its records are written behind the model.
+void take_threads(int threads, RunOptions& options) {
+  options.cores = threads > 0 ? threads : static_cast<int>(std::max(cores_allowed(), 1u));
+  options.pipelined = options.cores >= 3;
+}
+
 py::dict refused(const std::string& text) {
   py::dict d;
   d["status"] = 2;
@@ -549,8 +559,9 @@ py::dict run_values(const CountyOutcome& outcome, const MemoryFiles& files, Resu
   return d;
 }
 
-// run_county(county, profiles, take, placement, offset, settings, tables, files, out, hold):
-// one run, its files into the folder `out` when it is not "". `county` holds the values of the parameters and erosion factors,
+// run_county(county, profiles, take, placement, offset, settings, tables, files, out, hold,
+// threads): one run on `threads` cores (take_threads), its files into the folder `out` when
+// it is not "". `county` holds the values of the parameters and erosion factors,
 // `profiles` the Profile objects, which `take` makes into values as the run
 // comes to them (PythonProfiles). With `hold`, the county is held as the
 // run takes it, "held" for later runs of the same values (run_held) and its
@@ -559,12 +570,10 @@ py::dict run_values(const CountyOutcome& outcome, const MemoryFiles& files, Resu
 py::dict run_county_values(const py::dict& county, const py::list& profiles, const py::function& take,
                            const std::string& placement, const std::string& offset,
                            const std::vector<std::pair<std::string, std::string>>& settings, bool tables,
-                           bool keep_files, const std::string& out, bool hold) {
+                           bool keep_files, const std::string& out, bool hold, int threads) {
   RunOptions options;
   options.out = out;  // "": held in memory (or dropped); else written into that folder
-  // The records and the tables formatted on a thread of their own, behind
-  // the model, where there are cores for it.
-  options.pipelined = std::thread::hardware_concurrency() >= 3;
+  take_threads(threads, options);
   if (std::optional<std::string> error = options_of(placement, offset, settings, options)) return refused(*error);
   const CountyInMemory c = county_of(county);
   std::unique_ptr<HeldCounty> held = hold ? std::make_unique<HeldCounty>(c, profiles.size()) : nullptr;
@@ -589,16 +598,16 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   return d;
 }
 
-// run_held(held, placement, offset, settings, points, files, pipelined, out):
-// a run of a held county again, without the GIL from the first profile to
-// the last column, its files into the folder `out` when it is not "". With
+// run_held(held, placement, offset, settings, points, files, threads, out):
+// a run of a held county again on `threads` cores (take_threads), without
+// the GIL from the first profile to the last column, its files into the folder `out` when it is not "". With
 // `points`, "columns" holds the initial and eroded profiles' points (the
 // surveyed counted only, no table).
 py::dict run_held(const HeldCounty& held, const std::string& placement, const std::string& offset,
                   const std::vector<std::pair<std::string, std::string>>& settings, bool points, bool keep_files,
-                  bool pipelined, const std::string& out) {
+                  int threads, const std::string& out) {
   RunOptions options;
-  options.pipelined = pipelined;
+  take_threads(threads, options);
   options.out = out;
   if (std::optional<std::string> error = options_of(placement, offset, settings, options)) return refused(*error);
   MemoryFiles files;
@@ -979,7 +988,7 @@ PYBIND11_MODULE(_dune_erosion, m) {
         py::arg("placement"), py::arg("offset"), py::arg("settings"));
   m.def("run_county", &dune::run_county_values, py::arg("county"), py::arg("profiles"), py::arg("take"),
         py::arg("placement"), py::arg("offset"), py::arg("settings"), py::arg("tables"), py::arg("files"),
-        py::arg("out"), py::arg("hold") = false);
+        py::arg("out"), py::arg("hold") = false, py::arg("threads") = 1);
   py::class_<dune::HeldCounty>(m, "HeldCounty")
       .def("changed", &dune::HeldCounty::changed,
            "The place (from 0) of the first profile whose points were changed in place since the run, or -1.")
@@ -988,7 +997,7 @@ PYBIND11_MODULE(_dune_erosion, m) {
         return dune::points_values(p);
       }, py::arg("offsets"), "The first points of each profile as the run took them, as a run's points: (x, z, offsets).");
   m.def("run_held", &dune::run_held, py::arg("held"), py::arg("placement"), py::arg("offset"), py::arg("settings"),
-        py::arg("points"), py::arg("files"), py::arg("pipelined"), py::arg("out"));
+        py::arg("points"), py::arg("files"), py::arg("threads"), py::arg("out"));
   m.def("write_files", &dune::write_files_values, py::arg("dir"), py::arg("files"));
   m.def("county_files", &dune::county_files_values, py::arg("county"), py::arg("profiles"), py::arg("take"));
 }
