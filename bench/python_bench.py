@@ -11,10 +11,12 @@ best of R runs each, taken alternately:
   with its clock on);
 - the program's whole run, dune-erosion on the folder in a process of its own;
 - run(county) from Python with and without the tables, the county read
-  once beforehand (its conversion to the model's values is in the time).
+  once beforehand (its conversion to the model's values is in the time),
+  on the cores this process may run on (in chunks from four on, as the
+  program's run), and run(county, threads=1), the run on one thread.
 
-The in-memory run without the tables is to be within 10 % of the model
-phase; the eight files of the runs are compared byte for byte.
+The in-memory run is to be within 10 % of the program's whole run; the
+eight files of the runs are compared byte for byte.
 """
 
 import argparse
@@ -66,26 +68,28 @@ def main():
     county = de.read_county(folder)
     out = os.path.join(args.scratch, "program-out")
 
-    model = whole = with_tables = without = float("inf")
+    model = whole = with_tables = without = alone = float("inf")
     for _ in range(args.repeat):  # alternately, so that the load of the machine falls on each alike
         model = min(model, model_phase(bench, folder))
         whole = min(whole, best(lambda: subprocess.run([program, "--out", out, folder], check=True,
                                                        capture_output=True), 1))
         without = min(without, best(lambda: de.run(county, tables=False), 1))
         with_tables = min(with_tables, best(lambda: de.run(county), 1))
+        alone = min(alone, best(lambda: de.run(county, threads=1), 1))
 
-    results = de.run(county, tables=False)
-    for name in de.FILES:
-        with open(os.path.join(out, name), "rb") as f:
-            if f.read() != results.files[name]:
-                sys.exit(f"{name}: the in-memory run's file differs from the program's")
+    for results in (de.run(county, tables=False), de.run(county, threads=1)):
+        for name in de.FILES:
+            with open(os.path.join(out, name), "rb") as f:
+                if f.read() != results.files[name]:
+                    sys.exit(f"{name}: the in-memory run's file differs from the program's")
 
     n = args.profiles
     print(f"{n} profiles, best of {args.repeat}, {os.cpu_count()} cores, load average {os.getloadavg()[0]:.1f}")
-    print(f"{'':36s} {'seconds':>8s} {'profiles/s':>11s} {'/ model':>8s}")
+    print(f"{'':36s} {'seconds':>8s} {'profiles/s':>11s} {'/ model':>8s} {'/ whole':>8s}")
     for label, t in (("the program's model phase", model), ("the program, whole run (dune-erosion)", whole),
-                     ("run(county, tables=False)", without), ("run(county)", with_tables)):
-        print(f"{label:36s} {t:8.3f} {n / t:11.0f} {t / model:8.2f}")
+                     ("run(county, tables=False)", without), ("run(county)", with_tables),
+                     ("run(county, threads=1)", alone)):
+        print(f"{label:36s} {t:8.3f} {n / t:11.0f} {t / model:8.2f} {t / whole:8.2f}")
     print("eight files identical to the program's")
 
 
