@@ -263,26 +263,42 @@ def beyond_the_grid(county):
     county.profiles[150] = de.Profile([0.0, 1000.0], [150.0, -60.0], "R-HIGH")
 
 
+def nan_late(county):
+    county.profiles[2500].x[3] = np.nan
+
+
+def text_late(county):
+    county.profiles[2500].x = np.array(["0", "1"])
+
+
 def results_or_error(county, **options):
-    """What a run gives: its Results, or the message of the error that stopped it."""
+    """What a run gives: its Results, or the error that stopped it, by its kind and message."""
     try:
         return quietly(de.run, county, **options)
-    except de.DuneErosionError as e:
-        return str(e)
+    except (de.DuneErosionError, TypeError, ValueError) as e:
+        return f"{type(e).__name__}: {e}"
 
 
 # A run on several cores models the county's profiles in chunks (6 threads: four models, even on a
-# machine of two cores); what it gives is what the run on one thread gives.
-@pytest.mark.parametrize("which, edit", [("example", None), ("rough", None), ("rough", beyond_the_grid)])
+# machine of two cores), the profiles made into the model's values a batch ahead of it (the long
+# county, of 3,000 profiles: the rough county's ten times over); what it gives is what the run on
+# one thread gives, the error that stops it part way too.
+@pytest.mark.parametrize("which, edit, error", [
+    ("example", None, None), ("rough", None, None), ("rough", beyond_the_grid, "R-HIGH"),
+    ("long", None, None), ("long", nan_late, "profiles:2501: profile"), ("long", text_late, "TypeError"),
+])
 @pytest.mark.parametrize("threads", [6, None])
 @pytest.mark.parametrize("files", [None, True])
-def test_a_run_on_several_cores_gives_what_the_run_on_one_thread_gives(example, rough, which, edit, threads, files):
+def test_a_run_on_several_cores_gives_what_the_run_on_one_thread_gives(example, rough, which, edit, error, threads,
+                                                                       files):
     county = pickle.loads(pickle.dumps(example if which == "example" else quietly(de.read_county, rough)))
+    if which == "long":
+        county.profiles = [de.Profile(p.x.copy(), p.z.copy(), p.name) for _ in range(10) for p in county.profiles]
     if edit:
         edit(county)
     alone, chunked = (results_or_error(county, threads=t, files=files) for t in (1, threads))
-    if edit:
-        assert "R-HIGH" in alone and chunked == alone
+    if error:
+        assert error in alone and chunked == alone
         return
     assert chunked.warnings == alone.warnings and chunked.flags == alone.flags
     assert chunked.total_volume == alone.total_volume

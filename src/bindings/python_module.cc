@@ -10,6 +10,7 @@
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "bindings/watch.h"
+#include "driver/chunked_run.h"
 #include "driver/county_in_memory.h"
 #include "driver/county_run.h"
 #include "driver/option_table.h"
@@ -308,10 +310,19 @@ class PythonProfiles : public ProfileSupply {
   std::size_t size() const override { return size_; }
 
   const ProfileInMemory& profile(std::size_t k) override {
-    if (k < first_ || k >= first_ + made_) make_batch(k);
-    if (k == first_ + made_) throw Refused(k);  // what take() raised is raised again by refuse_rest()
-    return batch_[k - first_];
+    if (k < batch_->first || k >= batch_->first + batch_->made) take_batch(k);
+    if (k == batch_->first + batch_->made) throw Refused(k);  // what take() raised is raised again by refuse_rest()
+    return batch_->profiles[k - batch_->first];
   }
+
+  ~PythonProfiles() { settle(); }
+  PythonProfiles(const PythonProfiles&) = delete;
+  PythonProfiles& operator=(const PythonProfiles&) = delete;
+
+  // From now on, while the run takes a batch, the next is made on a thread
+  // of its own: the making, in Python, is most of the reading's time, and
+  // the reading sets the pace of a run in chunks.
+  void read_ahead() { read_ahead_ = true; }
 
   // With the lock held: every profile, into `all`; what take() raises is raised.
   void make_all(std::vector<ProfileInMemory>& all) {
@@ -324,6 +335,7 @@ class PythonProfiles : public ProfileSupply {
   // the package's own error wherever it stands in the county, as before
   // any run; the run's own error stands when every value can be taken.
   void refuse_rest() {
+    settle();
     ProfileInMemory scratch;
     for (std::size_t k = checked_; k < size_; ++k) make(k, scratch);
   }
@@ -344,14 +356,44 @@ class PythonProfiles : public ProfileSupply {
   // points are a few MiB whatever the size of the county.
   static constexpr std::size_t kBatch = 1024;
 
-  // Profiles k, k + 1, ... into the batch, up to the first that cannot be made.
-  void make_batch(std::size_t k) {
+  // With the lock held: the batch being made ahead, made (the lock let go
+  // meanwhile, for the thread making it).
+  void settle() {
+    if (!ahead_.valid()) return;
+    py::gil_scoped_release unlocked;
+    ahead_.wait();
+  }
+
+  // Profiles first, first + 1, ... as far as made: up to kBatch, up to the
+  // first that cannot be made.
+  struct Batch {
+    std::vector<ProfileInMemory> profiles;
+    std::size_t first = 0, made = 0;
+  };
+
+  // The batch of profile k: the one made ahead where it starts there, else
+  // made now; then the next is made ahead, where asked for.
+  void take_batch(std::size_t k) {
+    if (ahead_.valid()) {
+      ahead_.wait();  // one batch is made at a time, in order
+      ahead_ = {};
+      if (next_->first == k && (next_->made > 0 || k == size_)) std::swap(batch_, next_);
+    }
+    if (batch_->first != k || (batch_->made == 0 && k < size_)) make_batch(k, *batch_);
+    const std::size_t after = batch_->first + batch_->made;
+    if (read_ahead_ && batch_->made == kBatch && after < size_) {
+      ahead_ = std::async(std::launch::async, [this, after] { make_batch(after, *next_); });
+    }
+  }
+
+  // Profiles k, k + 1, ... into `b`, up to the first that cannot be made.
+  void make_batch(std::size_t k, Batch& b) {
     py::gil_scoped_acquire gil;
-    if (batch_.size() < kBatch) batch_.resize(kBatch);
-    first_ = k;
-    made_ = 0;
+    if (b.profiles.size() < kBatch) b.profiles.resize(kBatch);
+    b.first = k;
+    b.made = 0;
     try {
-      for (; made_ < kBatch && k + made_ < size_; ++made_) make(k + made_, batch_[made_]);
+      for (; b.made < kBatch && k + b.made < size_; ++b.made) make(k + b.made, b.profiles[b.made]);
     } catch (const py::error_already_set&) {
     } catch (const py::builtin_exception&) {
     }
@@ -379,9 +421,11 @@ class PythonProfiles : public ProfileSupply {
   py::list profiles_;
   py::function take_;
   const std::size_t size_;
-  std::vector<ProfileInMemory> batch_;
-  std::size_t first_ = 0, made_ = 0;  // profiles first_ .. first_ + made_ - 1 are in the batch
-  std::size_t checked_ = 0;           // profiles 0 .. checked_ - 1 could all be made
+  std::unique_ptr<Batch> batch_ = std::make_unique<Batch>();  // the batch being taken
+  std::unique_ptr<Batch> next_ = std::make_unique<Batch>();   // the one made ahead
+  bool read_ahead_ = false;
+  std::future<void> ahead_;   // the making of next_, while it goes on
+  std::size_t checked_ = 0;  // profiles 0 .. checked_ - 1 could all be made
   HeldCounty* keep_;
 };
 
@@ -578,6 +622,7 @@ py::dict run_county_values(const py::dict& county, const py::list& profiles, con
   const CountyInMemory c = county_of(county);
   std::unique_ptr<HeldCounty> held = hold ? std::make_unique<HeldCounty>(c, profiles.size()) : nullptr;
   PythonProfiles supply(profiles, take, held.get());
+  if (runs_in_chunks(options.cores, options.chunk)) supply.read_ahead();
   MemoryFiles files;
   ResultColumns columns;
   // The profiles' points are made of the held county when asked for, the
