@@ -17,6 +17,8 @@ from __future__ import annotations
 
 import codecs
 import concurrent.futures
+import contextlib
+import gc
 import itertools
 import math
 import os
@@ -1251,6 +1253,21 @@ def _workers(value, what):
     return int(value)
 
 
+@contextlib.contextmanager
+def _collection_held_off():
+    """Python's collector of reference cycles held off while an ensemble runs, and set back as
+    it was after. An ensemble makes no cycles, but its tens of thousands of small objects set off
+    collections of the whole process, each holding the GIL the extension's threads take for
+    their scenarios' options: 15 to 20 ms for a full one, in which they wait."""
+    collecting = gc.isenabled()
+    gc.disable()
+    try:
+        yield
+    finally:
+        if collecting:
+            gc.enable()
+
+
 def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any = None,
              threads: int | None = None, processes: int | None = None, errors: str = "raise",
              progress: Callable[[int, int], Any] | bool | None = None, batch: int | None = None) -> pd.DataFrame:
@@ -1294,93 +1311,94 @@ def ensemble(county: County, scenarios: Iterable[Mapping[str, Any]], client: Any
         ``profile`` and ``range``: a column ``scenario_KEY`` per scenario key,
         then the columns of profiles.csv.
     """
-    scenarios = [dict(s) for s in scenarios]
-    if errors not in ("raise", "collect"):
-        raise ValueError(f"errors is 'raise' or 'collect', found {errors!r}")
-    for i, s in enumerate(scenarios):
-        if not s.keys() <= _SCENARIO_KEY_SET:
-            unknown = sorted(set(s) - _SCENARIO_KEY_SET)
-            raise TypeError(f"scenario {i}: {unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
-    idle = {}  # by setting, the scenarios where it cannot take effect; each warned of once
-    for i, s in enumerate(scenarios):
-        if "A" in s or "EFACT" in s:  # the settings _without_effect looks at
-            for name in _without_effect(county, s):
-                idle.setdefault(name, []).append(i)
-    for name, found in idle.items():
-        why = _without_effect(county, scenarios[found[0]])[name]
-        warnings.warn(f"scenario {found[0]} ({len(found)} in all): {why}", DuneErosionWarning, stacklevel=2)
-    items = list(enumerate(scenarios))
-    report, bar = _progress_bar(progress, len(items))
-    parts = []
-    finished = 0
+    with _collection_held_off():
+        scenarios = [dict(s) for s in scenarios]
+        if errors not in ("raise", "collect"):
+            raise ValueError(f"errors is 'raise' or 'collect', found {errors!r}")
+        for i, s in enumerate(scenarios):
+            if not s.keys() <= _SCENARIO_KEY_SET:
+                unknown = sorted(set(s) - _SCENARIO_KEY_SET)
+                raise TypeError(f"scenario {i}: {unknown[0]!r} is not a scenario key; they are {', '.join(SCENARIO_KEYS)}")
+        idle = {}  # by setting, the scenarios where it cannot take effect; each warned of once
+        for i, s in enumerate(scenarios):
+            if "A" in s or "EFACT" in s:  # the settings _without_effect looks at
+                for name in _without_effect(county, s):
+                    idle.setdefault(name, []).append(i)
+        for name, found in idle.items():
+            why = _without_effect(county, scenarios[found[0]])[name]
+            warnings.warn(f"scenario {found[0]} ({len(found)} in all): {why}", DuneErosionWarning, stacklevel=2)
+        items = list(enumerate(scenarios))
+        report, bar = _progress_bar(progress, len(items))
+        parts = []
+        finished = 0
 
-    def take(part, count):
-        nonlocal finished
-        if errors == "raise" and part["errors"]:
-            raise part["errors"][min(part["errors"])]
-        parts.append(part)
-        finished += count
-        if report and client is None and processes is None:
-            return  # the extension reported as the threads went
-        if report:
-            report(finished, len(items))
+        def take(part, count):
+            nonlocal finished
+            if errors == "raise" and part["errors"]:
+                raise part["errors"][min(part["errors"])]
+            parts.append(part)
+            finished += count
+            if report and client is None and processes is None:
+                return  # the extension reported as the threads went
+            if report:
+                report(finished, len(items))
 
-    own_client = None
-    try:
-        if isinstance(client, str):
-            from distributed import Client
-            client = own_client = Client(client)
-        if client is not None:
-            from distributed import as_completed
-            shared = client.scatter(county, broadcast=True)
-            workers = len(client.scheduler_info()["workers"])
-            batches = _batches(items, workers, batch)
-            futures = {client.submit(_run_on_dask, shared, b, pure=False): len(b) for b in batches}
-            try:
-                for future in as_completed(futures):
-                    take(future.result(), futures[future])
-            except BaseException:
-                # Ctrl-C, a failed scenario or callback: the cluster is left with none of these tasks,
-                # which would otherwise run on ahead of the next ensemble's.
-                client.cancel(list(futures))
-                raise
-        elif processes is not None:
-            n = _workers(processes, "processes")
-            pool = concurrent.futures.ProcessPoolExecutor(n, initializer=_start_worker, initargs=(county,))
-            try:
-                futures = {pool.submit(_run_in_worker, b): len(b) for b in _batches(items, n, batch)}
-                for future in concurrent.futures.as_completed(futures):
-                    take(future.result(), futures[future])
-            except BaseException:
-                # Returns at once, no further task started: the tasks running end on their own.
-                pool.shutdown(wait=False, cancel_futures=True)
-                raise
-            pool.shutdown()
-        else:
-            n = _workers(threads, "threads")
-            take(_run_scenarios(_prepare(county), items, n, report), len(items))
-    finally:
-        if bar is not None:
-            bar.close()
-        if own_client is not None:
-            own_client.close()
-    seen = set()
-    failed = {}
-    warned = {i: lines for part in parts for i, lines in part["warnings"].items() if lines}
-    errors_of = {i: error for part in parts for i, error in part["errors"].items()}
-    warn = warnings.warn  # inline, not through _issue: an ensemble may give tens of thousands of lines
-    for i in sorted(warned.keys() | errors_of.keys()) if errors_of or len(parts) > 1 else warned:
-        for line in warned.get(i, ()):
-            if line not in seen:
-                seen.add(line)
-                warn(line, DuneErosionWarning, stacklevel=2)
-        if i in errors_of:
-            failed[i] = str(errors_of[i])
-            _issue([failed[i]], 2)
-    table = _tidy(scenarios, parts)
-    if errors == "collect":
-        table.attrs["errors"] = failed
-    return table
+        own_client = None
+        try:
+            if isinstance(client, str):
+                from distributed import Client
+                client = own_client = Client(client)
+            if client is not None:
+                from distributed import as_completed
+                shared = client.scatter(county, broadcast=True)
+                workers = len(client.scheduler_info()["workers"])
+                batches = _batches(items, workers, batch)
+                futures = {client.submit(_run_on_dask, shared, b, pure=False): len(b) for b in batches}
+                try:
+                    for future in as_completed(futures):
+                        take(future.result(), futures[future])
+                except BaseException:
+                    # Ctrl-C, a failed scenario or callback: the cluster is left with none of these tasks,
+                    # which would otherwise run on ahead of the next ensemble's.
+                    client.cancel(list(futures))
+                    raise
+            elif processes is not None:
+                n = _workers(processes, "processes")
+                pool = concurrent.futures.ProcessPoolExecutor(n, initializer=_start_worker, initargs=(county,))
+                try:
+                    futures = {pool.submit(_run_in_worker, b): len(b) for b in _batches(items, n, batch)}
+                    for future in concurrent.futures.as_completed(futures):
+                        take(future.result(), futures[future])
+                except BaseException:
+                    # Returns at once, no further task started: the tasks running end on their own.
+                    pool.shutdown(wait=False, cancel_futures=True)
+                    raise
+                pool.shutdown()
+            else:
+                n = _workers(threads, "threads")
+                take(_run_scenarios(_prepare(county), items, n, report), len(items))
+        finally:
+            if bar is not None:
+                bar.close()
+            if own_client is not None:
+                own_client.close()
+        seen = set()
+        failed = {}
+        warned = {i: lines for part in parts for i, lines in part["warnings"].items() if lines}
+        errors_of = {i: error for part in parts for i, error in part["errors"].items()}
+        warn = warnings.warn  # inline, not through _issue: an ensemble may give tens of thousands of lines
+        for i in sorted(warned.keys() | errors_of.keys()) if errors_of or len(parts) > 1 else warned:
+            for line in warned.get(i, ()):
+                if line not in seen:
+                    seen.add(line)
+                    warn(line, DuneErosionWarning, stacklevel=2)
+            if i in errors_of:
+                failed[i] = str(errors_of[i])
+                _issue([failed[i]], 2)
+        table = _tidy(scenarios, parts)
+        if errors == "collect":
+            table.attrs["errors"] = failed
+        return table
 
 
 def ensemble_dataset(table: pd.DataFrame) -> "xarray.Dataset":

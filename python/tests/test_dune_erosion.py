@@ -4,6 +4,7 @@ package runs it in memory, edited, with offsets and settings, on threads or
 on a Dask cluster."""
 
 import _thread
+import gc
 import hashlib
 import math
 import os
@@ -653,6 +654,19 @@ def test_scenarios_taken_in_batches_give_each_its_own_rows_and_warnings(example)
         assert single <= found
     with pytest.raises(TypeError, match=r"^scenario 7 \("):
         quietly(de.ensemble, example, scenarios, threads=2)
+
+
+def test_an_ensemble_sets_the_cycle_collector_back_as_it_found_it(example):
+    for enabled in (True, False):
+        (gc.enable if enabled else gc.disable)()
+        try:
+            quietly(de.ensemble, example, [{}, {"storm_tide_offset": 0.5}], threads=2)
+            assert gc.isenabled() == enabled
+            with pytest.raises(de.DuneErosionError):
+                quietly(de.ensemble, example, [{"K": -1.0}])
+            assert gc.isenabled() == enabled
+        finally:
+            gc.enable()
 
 
 def test_a_failed_scenario_is_named_and_can_be_collected(example):
