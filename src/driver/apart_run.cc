@@ -21,11 +21,11 @@ void ApartRun::model(ApartProfile& p, FixedFiles::Texts& texts) {
   }
   p.stage = r.stage;
   if (!p.failed) {
-    if (files_ == nullptr || bound_ != &texts) {
+    if (edits_records_ && (files_ == nullptr || bound_ != &texts)) {
       files_ = std::make_unique<FixedFiles>(texts);
       bound_ = &texts;
     }
-    for (RecordStage stage = RecordStage::Survey; stage <= r.stage; stage = next_stage(stage)) {
+    for (RecordStage stage = RecordStage::Survey; edits_records_ && stage <= r.stage; stage = next_stage(stage)) {
       write_stage(*files_, stage, r, s.totals);  // the sums are the run's to take, in order
     }
     block_sums(s.grid, r.ITOP, p.sums);

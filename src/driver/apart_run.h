@@ -16,9 +16,14 @@ class ApartRun : public ApartModel {
  public:
   // `context`: the run's, whose model reads only what does not change while
   // the run goes on. `with_extras`: each profile's records copied too, for
-  // the extras the run writes.
-  ApartRun(const ModelContext& context, const RunState& start, bool with_extras)
-      : context_(context), start_(start), s_(std::make_unique<RunState>(start)), with_extras_(with_extras) {}
+  // the extras the run writes. `edits_records`: false where the run's files
+  // drop them (a run in memory without its files), so that none is made.
+  ApartRun(const ModelContext& context, const RunState& start, bool with_extras, bool edits_records)
+      : context_(context),
+        start_(start),
+        s_(std::make_unique<RunState>(start)),
+        with_extras_(with_extras),
+        edits_records_(edits_records) {}
 
   // What a profile may read of the state before it writes it, as the run
   // starts; the tables never change.
@@ -35,6 +40,7 @@ class ApartRun : public ApartModel {
   const RunState& start_;
   std::unique_ptr<RunState> s_;
   bool with_extras_;
+  bool edits_records_;
   std::unique_ptr<FixedFiles> files_;  // editing into bound_
   const FixedFiles::Texts* bound_ = nullptr;
 };

@@ -43,6 +43,7 @@ class CountyRun : public ChunkSteps {
             Diagnostics& diagnostics, OutputSet* staged, std::vector<std::unique_ptr<ResultWriter>> extra)
       : in_(in),
         out_(out_dir, staged),
+        drops_records_(staged == nullptr),
         // A pipeline's writing thread has nothing to do where the records are dropped.
         pipelined_(options.pipelined && staged != nullptr && takes_threads(options, purpose, extra)),
         // The files written to a folder, held in memory or dropped alike.
@@ -166,7 +167,7 @@ class CountyRun : public ChunkSteps {
   RunState& state() override { return *s_; }
   FixedFiles& files() override { return out_; }
   std::unique_ptr<ApartModel> apart_model(const RunState& start) override {
-    return std::make_unique<ApartRun>(context(), start, results_.has_extras());
+    return std::make_unique<ApartRun>(context(), start, results_.has_extras(), !drops_records_);
   }
   void take_results(const ApartProfile& p, const ProfileRecords* behind) override {
     results_.taken(p, behind);
@@ -198,6 +199,7 @@ class CountyRun : public ChunkSteps {
 
   CountySource& in_;
   FixedFiles out_;
+  bool drops_records_;  // its files are none: a check's, a run's in memory without them
   bool pipelined_;
   bool chunked_;
   CountySizing sizing_;  // on the thread that writes the records, which alone counts the profiles
