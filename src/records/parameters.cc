@@ -126,14 +126,17 @@ void look_over_storm_tides(const StormParameters& p, StormTableReport& report) {
     const float S = p.SURGE(I);
     if (!(S > 0.0f)) continue;
     const int J = range_group(p, I);
-    const std::string shown = "the peak storm tide of range " + std::to_string(I) + " is " + shortest_decimal(S) + " ft";
-    const std::string metres = shortest_decimal(S) + " m is " +
-                               two_decimals(S * plausible::kFeetPerMetre) + " ft";
     // Only a hydrograph whose peak is a storm tide in feet is compared: one
     // of shape alone (per cent of its peak, say) scales as well.
     // A range outside every group (J = 0) has no hydrograph to be below.
     const bool levels_in_feet = J > 0 && p.SMAX(J) >= 3.0f && p.SMAX(J) <= plausible::kHighestStormTide;
     const bool below_its_hydrograph = levels_in_feet && S < p.SMAX(J) / 2.5f;
+    // The texts are made for a tide warned about only: every run of a
+    // county, and every scenario of an ensemble, looks the table over.
+    if (!below_its_hydrograph && !(S < plausible::kLowestStormTide)) continue;
+    const std::string shown = "the peak storm tide of range " + std::to_string(I) + " is " + shortest_decimal(S) + " ft";
+    const std::string metres = shortest_decimal(S) + " m is " +
+                               two_decimals(S * plausible::kFeetPerMetre) + " ft";
     const std::string against = !below_its_hydrograph ? std::string()
                                                       : ", well below the " + shortest_decimal(p.SMAX(J)) +
                                                             " ft peak of hydrograph " + std::to_string(J) +
@@ -142,7 +145,7 @@ void look_over_storm_tides(const StormParameters& p, StormTableReport& report) {
       report.surge(I, kMetricTide, shown + against + ": typed in metres? " + metres + "; SURGE is in feet");
     } else if (below_its_hydrograph) {
       report.surge(I, kLowTide, shown + against + ": a digit out of place?");
-    } else if (S < plausible::kLowestStormTide) {
+    } else {
       report.surge(I, kLowTide,
               shown + ", below mean high water, too low for a 100-year storm tide (1 to 30 ft above "
                       "mean sea level): typed in metres? " + metres);
