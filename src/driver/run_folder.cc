@@ -12,8 +12,6 @@
 #include <cstring>
 #include <map>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -195,12 +193,13 @@ std::string sync_partial(const std::string& path) {
 }
 
 // Every staged file on the disk before the first rename, so that a power
-// cut after the renames finds the records, not empty files: each synced on
-// a thread of its own, all at once, so that the file system commits them
-// together instead of making the run wait for the disk once a file (where a
-// thread cannot be started, on this one); or, for a run of many files (a
-// plot a profile), the folder's whole file system at once. Where files
-// cannot be synced, the first of them in their order stops the run.
+// cut after the renames finds the records, not empty files: one after the
+// other on this thread (their writing was started as they grew and when
+// they closed, so each sync waits for little, and the first commits what
+// the others changed; a thread a file cost more CPU than it saved time);
+// or, for a run of many files (a plot a profile), the folder's whole file
+// system at once. Where files cannot be synced, the first of them in their
+// order stops the run.
 constexpr std::size_t kFilesSyncedOneByOne = 32;
 
 void sync_staged(const std::string& dir, const OutputSet& outputs) {
@@ -213,19 +212,8 @@ void sync_staged(const std::string& dir, const OutputSet& outputs) {
     }
     if (fd >= 0) ::close(fd);
   }
-  std::vector<std::string> failures(paths.size());
-  std::vector<std::thread> threads;
-  threads.reserve(paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const auto sync = [&failures, &paths, i] { failures[i] = sync_partial(paths[i]); };
-    try {
-      threads.emplace_back(sync);
-    } catch (const std::system_error&) {
-      sync();
-    }
-  }
-  for (std::thread& t : threads) t.join();
-  for (const std::string& failure : failures) {
+  for (const std::string& path : paths) {
+    const std::string failure = sync_partial(path);
     if (!failure.empty()) throw Error(failure);
   }
 }

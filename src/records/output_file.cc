@@ -217,6 +217,9 @@ void OutputFile::close() {
     fd_ = -1;
     throw;
   }
+  // The tail on its way too, so that the sync before the file takes its
+  // place waits for the disk only.
+  send_to_disk();
   int error = 0;
   if (::close(fd_) != 0 && errno != EINTR) error = errno;
   fd_ = -1;
