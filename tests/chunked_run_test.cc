@@ -127,20 +127,9 @@ std::string stale_grid_survey() {
   return s;
 }
 
-// Profiles whose second header line holds text beyond its last field, and
-// every third with a TAB in its spare line: reading warnings on every
-// profile, shown three times, then counted.
-std::string warned_survey(int profiles) {
-  std::string s = "WRN\n";
-  for (int k = 1; k <= profiles; ++k) {
-    std::string record = profile_record("R-" + std::to_string(k), plain_beach(12.0 + k % 4, 5.0 * k));
-    const std::size_t second_line_end = record.find('\n', record.find('\n') + 1);
-    record.insert(second_line_end, "   left over");
-    if (k % 3 == 0) record.insert(record.find("spare line") + 5, 1, '\t');
-    s += record;
-  }
-  return s;
-}
+// Reading warnings on every profile, every third with a TAB in its spare
+// line too: shown three times, then counted.
+std::string warned_survey(int profiles) { return left_over_survey("WRN", profiles, 3); }
 
 struct County {
   std::string what;

@@ -15,19 +15,8 @@
 namespace dune::testing {
 namespace {
 
-
-// Profiles whose second header line holds text beyond its last field: a
-// warning on every profile, counted past the first few.
-std::string survey_of(int profiles) {
-  std::string s = "ABC\n";
-  for (int i = 1; i <= profiles; ++i) {
-    std::string record = profile_record("R-" + std::to_string(i), plain_beach(12.0 + i % 4, 5.0 * i));
-    const std::size_t second_line_end = record.find('\n', record.find('\n') + 1);
-    record.insert(second_line_end, "   left over");
-    s += record;
-  }
-  return s;
-}
+// A warning on every profile, counted past the first few.
+std::string survey_of(int profiles) { return left_over_survey("ABC", profiles); }
 
 struct Outcome {
   int status = 0;

@@ -95,6 +95,21 @@ inline std::vector<Point> plain_beach(double crest = 14.0, double shift = 0.0) {
           {700 + shift, -12.0}, {1200 + shift, -18.0}, {2000 + shift, -25.0}};
 }
 
+// Profiles whose second header line holds text beyond its last field: a
+// reading warning on every profile, counted past the first few. With
+// `tab_every`, every so many also hold a TAB in their spare line.
+inline std::string left_over_survey(const std::string& county, int profiles, int tab_every = 0) {
+  std::string s = county + "\n";
+  for (int k = 1; k <= profiles; ++k) {
+    std::string record = profile_record("R-" + std::to_string(k), plain_beach(12.0 + k % 4, 5.0 * k));
+    const std::size_t second_line_end = record.find('\n', record.find('\n') + 1);
+    record.insert(second_line_end, "   left over");
+    if (tab_every > 0 && k % tab_every == 0) record.insert(record.find("spare line") + 5, 1, '\t');
+    s += record;
+  }
+  return s;
+}
+
 // A parameter file: two groups (ranges 1-49 and 50-199), SURGE 10 ft for ranges 1-200.
 inline std::string parameter_file(int IAFIT = 1, double efact = 1.5, int hours = 12) {
   std::string s = "TEST COUNTY              \nSECOND TITLE\n";
