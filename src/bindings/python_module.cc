@@ -909,7 +909,7 @@ py::dict run_ensemble(const PreparedCounty& p, std::size_t count, const py::func
           std::lock_guard<std::mutex> l(ending);
           ended.push_back(b);
         }
-        done += last - b * size;
+        done += last - first;
         watch.changed();
       }
     } catch (...) {
