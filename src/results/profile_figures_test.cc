@@ -217,46 +217,60 @@ TEST(ProfileFiguresTest, RetreatOfAContour) {
   }
 }
 
+// One profile of the flag tables: a storm, a volume, a survey and how far
+// its top contour moved.
+struct FlagCase {
+  double WTL;
+  int NT;
+  double VOLE;
+  float survey_low;
+  double landward_move;  // of contour 1, seaward positive
+  float crest = 10.0f;   // the highest surveyed point
+};
+
+// The beach of +10 to -25 ft, surveyed from 50 ft, under the case.
+Beach beach_under(const FlagCase& c) {
+  Beach b(10, -25);
+  b.series.WTL = c.WTL;
+  b.series.NT = c.NT;
+  b.survey->HIN(2) = c.survey_low;
+  b.survey->HIN(1) = c.crest;
+  b.move(1, c.landward_move);
+  return b;
+}
+
 TEST(ProfileFiguresTest, Flags) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* what;
-    double WTL;
-    int NT;
-    double VOLE;
-    float survey_low;
-    double landward_move;  // of contour 1, seaward positive
+    FlagCase profile;
     ProfileFlags expected;
-    float crest = 10.0f;  // the highest surveyed point
   } cases[] = {
-      {"plain", 9.0, 10, 1.0, -25.0f, -10.0, {}},
-      {"overtopped", 10.5, 10, 1.0, -25.0f, -10.0, {.overtopped = true}},
-      {"tide at the crest", 10.0, 10, 1.0, -25.0f, -10.0, {}},
-      {"no storm step", 9.0, 0, 0.0, -25.0f, 0.0, {.no_storm = true}},
-      {"no storm tide", 0.0, 10, 0.0, -25.0f, 0.0, {.no_storm = true}},
-      {"no storm, yet contours moved", 0.0, 0, 0.4, -25.0f, -1.0,
+      {"plain", {9.0, 10, 1.0, -25.0f, -10.0}, {}},
+      {"overtopped", {10.5, 10, 1.0, -25.0f, -10.0}, {.overtopped = true}},
+      {"tide at the crest", {10.0, 10, 1.0, -25.0f, -10.0}, {}},
+      {"no storm step", {9.0, 0, 0.0, -25.0f, 0.0}, {.no_storm = true}},
+      {"no storm tide", {0.0, 10, 0.0, -25.0f, 0.0}, {.no_storm = true}},
+      {"no storm, yet contours moved", {0.0, 0, 0.4, -25.0f, -1.0},
        {.no_storm = true, .moved_without_storm = true}},
-      {"NaN volume", 9.0, 10, nan, -25.0f, -10.0, {.volume_invalid = true}},
-      {"negative volume", 9.0, 10, -0.5, -25.0f, -10.0, {.volume_invalid = true}},
-      {"shallow survey", 9.0, 10, 1.0, -12.4f, -10.0, {.shallow_survey = true}},
-      {"survey to -20 ft", 9.0, 10, 1.0, -20.0f, -10.0, {}},
-      {"erosion 5 ft from the survey's end", 9.0, 10, 1.0, -25.0f, -45.0,
+      {"NaN volume", {9.0, 10, nan, -25.0f, -10.0}, {.volume_invalid = true}},
+      {"negative volume", {9.0, 10, -0.5, -25.0f, -10.0}, {.volume_invalid = true}},
+      {"shallow survey", {9.0, 10, 1.0, -12.4f, -10.0}, {.shallow_survey = true}},
+      {"survey to -20 ft", {9.0, 10, 1.0, -20.0f, -10.0}, {}},
+      {"erosion 5 ft from the survey's end", {9.0, 10, 1.0, -25.0f, -45.0},
        {.erosion_at_survey_end = true}},
-      {"erosion 6 ft from the survey's end", 9.0, 10, 1.0, -25.0f, -44.0, {}},
-      {"erosion landward of the survey's start", 9.0, 10, 1.0, -25.0f, -60.0, {.erosion_at_survey_end = true}},
+      {"erosion 6 ft from the survey's end", {9.0, 10, 1.0, -25.0f, -44.0}, {}},
+      {"erosion landward of the survey's start", {9.0, 10, 1.0, -25.0f, -60.0},
+       {.erosion_at_survey_end = true}},
       // The crest between two contours: the survey's, not the top contour's, is overtopped.
-      {"tide below a crest between contours", 10.5, 10, 1.0, -25.0f, -10.0, {}, 10.6f},
-      {"tide above a crest between contours", 10.7, 10, 1.0, -25.0f, -10.0, {.overtopped = true}, 10.6f},
+      {"tide below a crest between contours", {10.5, 10, 1.0, -25.0f, -10.0, 10.6f}, {}},
+      {"tide above a crest between contours", {10.7, 10, 1.0, -25.0f, -10.0, 10.6f}, {.overtopped = true}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Beach b(10, -25);  // survey from 50 ft
-    b.series.WTL = c.WTL;
-    b.series.NT = c.NT;
-    b.survey->HIN(2) = c.survey_low;
-    b.survey->HIN(1) = c.crest;
-    b.move(1, c.landward_move);
-    const ProfileFlags f = b.figures(1, c.VOLE).flags;
+    const Beach b = beach_under(c.profile);
+    const double VOLE = c.profile.VOLE;
+    const ProfileFlags f = b.figures(1, VOLE).flags;
     EXPECT_EQ(f.overtopped, c.expected.overtopped);
     EXPECT_EQ(f.cut_through_down_to, 0);
     EXPECT_EQ(f.erosion_at_survey_end, c.expected.erosion_at_survey_end);
@@ -264,7 +278,7 @@ TEST(ProfileFiguresTest, Flags) {
     EXPECT_EQ(f.no_storm, c.expected.no_storm);
     EXPECT_EQ(f.moved_without_storm, c.expected.moved_without_storm);
     EXPECT_EQ(f.volume_invalid, c.expected.volume_invalid);
-    EXPECT_EQ(severe_flag_texts(b.figures(1, c.VOLE)).size(),
+    EXPECT_EQ(severe_flag_texts(b.figures(1, VOLE)).size(),
               (c.expected.erosion_at_survey_end ? 1u : 0u));
   }
 }
@@ -310,35 +324,27 @@ TEST(ProfileFiguresTest, EachFlagsTextInItsPlace) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* what;
-    double WTL;
-    int NT;
-    double VOLE;
-    float survey_low;
-    double landward_move;
+    FlagCase profile;
     std::vector<FlagText> texts;
   } cases[] = {
-      {"none", 9.0, 10, 1.0, -25.0f, -10.0, {}},
-      {"overtopped and shallow", 10.5, 10, 1.0, -12.4f, -10.0,
+      {"none", {9.0, 10, 1.0, -25.0f, -10.0}, {}},
+      {"overtopped and shallow", {10.5, 10, 1.0, -12.4f, -10.0},
        {{"overtopped", "overtopped by 0.5 ft"}, {"shallow-survey", "surveyed to \u221212.4 ft only"}}},
-      {"to the survey's end", 9.0, 10, 1.0, -25.0f, -47.0,
+      {"to the survey's end", {9.0, 10, 1.0, -25.0f, -47.0},
        {{"survey-end", "eroded to 3.0 ft from the landward end of the survey"}}},
-      {"no storm", 0.0, 10, 0.0, -25.0f, 0.0, {{"no-storm", "no storm"}}},
-      {"no storm, yet moved", 0.0, 0, 0.4, -25.0f, -1.0, {{"no-storm", std::string(kMovedWithoutStorm)}}},
+      {"no storm", {0.0, 10, 0.0, -25.0f, 0.0}, {{"no-storm", "no storm"}}},
+      {"no storm, yet moved", {0.0, 0, 0.4, -25.0f, -1.0}, {{"no-storm", std::string(kMovedWithoutStorm)}}},
       // Storm steps without a storm tide: they run at 0 ft, and move contours themselves.
-      {"no storm tide, yet moved", 0.0, 10, 0.4, -25.0f, -1.0,
+      {"no storm tide, yet moved", {0.0, 10, 0.4, -25.0f, -1.0},
        {{"no-storm", std::string(kMovedWithoutStormTide)}}},
       // The volume first, whatever else the profile carries.
-      {"NaN volume, overtopped", 10.5, 10, nan, -25.0f, -10.0,
+      {"NaN volume, overtopped", {10.5, 10, nan, -25.0f, -10.0},
        {{"invalid", "volume NaN or negative"}, {"overtopped", "overtopped by 0.5 ft"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Beach b(10, -25);  // survey from 50 ft
-    b.series.WTL = c.WTL;
-    b.series.NT = c.NT;
-    b.survey->HIN(2) = c.survey_low;
-    b.move(1, c.landward_move);
-    EXPECT_EQ(flag_texts(b.figures(1, c.VOLE), c.WTL), c.texts);
+    const Beach b = beach_under(c.profile);
+    EXPECT_EQ(flag_texts(b.figures(1, c.profile.VOLE), c.profile.WTL), c.texts);
   }
 }
 
