@@ -19,11 +19,6 @@ const RepeatedKind kNoMonument{"no-monument", "profiles without a monument"};
 const RepeatedKind kNotPlaced{"not-placed", "profiles whose monument cannot be transformed"};
 const RepeatedKind kOutside{"outside-area", "monuments outside the system's area of use"};
 
-std::string_view trimmed_range(std::string_view range) {
-  const std::size_t first = range.find_first_not_of(' ');
-  return first == std::string_view::npos ? std::string_view() : range.substr(first);
-}
-
 // The properties of a feature, in the order they are put.
 class Properties {
  public:
@@ -249,7 +244,7 @@ std::optional<Monument> MapWriter::monument_of(const ProfileResult& r, const std
     return h.monument;
   }
   if (!table_.read) return std::nullopt;  // the file's own warning says why
-  const auto it = table_.by_range.find(trimmed_range(range));
+  const auto it = table_.row_of(range);
   if (it == table_.by_range.end()) {
     warn(r, kNoMonument, "no row of " + files_.monuments + " gives its monument: it is not on the map");
     return std::nullopt;

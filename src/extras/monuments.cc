@@ -91,6 +91,11 @@ std::string monument_problem(double easting, double northing, double azimuth_deg
   return "";
 }
 
+auto MonumentTable::row_of(std::string_view range) const -> decltype(by_range)::const_iterator {
+  const std::size_t first = range.find_first_not_of(' ');
+  return first == std::string_view::npos ? by_range.end() : by_range.find(range.substr(first));
+}
+
 MonumentTable read_monuments(const std::string& path, const std::string& name,
                              Diagnostics& diagnostics, std::vector<InputDigest>* digests) {
   MonumentTable table;

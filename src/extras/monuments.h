@@ -35,6 +35,10 @@ struct MonumentTable {
   std::map<std::string, Monument, std::less<>> by_range;
   std::map<std::string, long, std::less<>> line_of;  // the line each range is given on
   bool read = false;  // false: the file could not be opened (warned about)
+
+  // The row of a profile's range, as its header gives it (leading blanks
+  // aside); by_range.end() where no row gives it.
+  auto row_of(std::string_view range) const -> decltype(by_range)::const_iterator;
 };
 
 // Reads monuments.csv at `path` (named `name` in messages); each row that

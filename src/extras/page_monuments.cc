@@ -1,7 +1,5 @@
 #include "extras/page_monuments.h"
 
-#include <string_view>
-
 namespace dune {
 
 PageMonuments::PageMonuments(std::string monuments, Diagnostics& diagnostics,
@@ -21,10 +19,7 @@ void PageMonuments::profile(const ProfileResult& r) {
   }
   const long number = static_cast<long>(sites_->profiles.size()) + 1;
   MapProfile p = map_profile(r, number, "");
-  const std::string_view range = p.range;
-  const std::size_t first = range.find_first_not_of(' ');
-  const auto it = first == std::string_view::npos ? table_.by_range.end()
-                                                  : table_.by_range.find(range.substr(first));
+  const auto it = table_.row_of(p.range);
   if (it != table_.by_range.end()) p.monument = it->second;
   sites_->profiles.push_back(std::move(p));
 }
