@@ -222,14 +222,17 @@ void look_over_surge_count(RecordReader& in, const StormParameters& p, long held
 void look_over_surge_overrun(RecordReader& in, const StormParameters& p, long held) {
   const long needed = (std::max(p.NSURGE, 0) + 9) / 10;
   if (p.NSURGE <= 0 || held >= needed) return;
-  const long left = in.lines_ahead_that([](std::string_view) { return true; });
+  // One look past the value lines: is there a line after them, and is it a count?
   long seen = 0;
-  bool count_follows = false;
+  bool line_follows = false, count_follows = false;
   in.lines_ahead_that([&](std::string_view line) {
-    if (seen == held) count_follows = looks_like_count_line(line);
+    if (seen == held) {
+      line_follows = true;
+      count_follows = looks_like_count_line(line);
+    }
     return seen++ < held;
   });
-  const bool file_ends = left == held;
+  const bool file_ends = !line_follows;
   // Another line after them (a first value left blank) is read as values.
   if (!file_ends && !count_follows) return;
   std::string text = "columns 21-30: NSURGE is " + std::to_string(p.NSURGE) + ", " +
