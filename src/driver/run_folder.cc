@@ -55,14 +55,14 @@ std::string pid_in(int fd) {
               (pid.empty() ? "" : " (process " + pid + ")"));
 }
 
-// The lock file opened without following a link, a regular file; -1 when
-// there is none (`create` false) or none can be made where nothing can be
-// written (a folder that does not exist or is read-only: the run says so
-// at its first file).
 // What stands at the lock's place and cannot be locked stops every run of
 // the folder until someone takes it away; it holds nothing a run needs.
 constexpr char kRemoveIt[] = "; no run of this folder goes on while it is there: remove it";
 
+// The lock file opened without following a link, a regular file; -1 when
+// there is none (`create` false) or none can be made where nothing can be
+// written (a folder that does not exist or is read-only: the run says so
+// at its first file).
 int open_lock_file(const std::string& path, bool create) {
   int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666) : -1;
   if (fd < 0 && (!create || errno == EEXIST)) {
