@@ -40,6 +40,19 @@ struct Left {
   std::map<std::string, std::string> files;
 };
 
+// The program's `options` (as its command line gives them), `chunk`
+// profiles a chunk or, with 0, on one thread.
+RunOptions run_options(const std::string& options, int chunk) {
+  std::vector<std::string> args;
+  std::istringstream words(options);
+  for (std::string w; words >> w;) args.push_back(w);
+  const CommandLine line = read_command_line(args, 1);
+  EXPECT_EQ(line.action, CommandLine::Action::Run) << options;
+  RunOptions run = line.options.run;
+  run.chunk = chunk;
+  return run;
+}
+
 // The county's run with the program's `options` (as its command line
 // gives them), `chunk` profiles a chunk or, with 0, on one thread.
 Left run_with(ScratchCounty& c, const std::string& options, int chunk, rlim_t room) {
@@ -49,13 +62,7 @@ Left run_with(ScratchCounty& c, const std::string& options, int chunk, rlim_t ro
     fs::remove(c.name(f));
     fs::remove(c.name(f + ".partial"));
   }
-  std::vector<std::string> args;
-  std::istringstream words(options);
-  for (std::string w; words >> w;) args.push_back(w);
-  const CommandLine line = read_command_line(args, 1);
-  EXPECT_EQ(line.action, CommandLine::Action::Run) << options;
-  RunOptions run = line.options.run;
-  run.chunk = chunk;
+  const RunOptions run = run_options(options, chunk);
   Left left;
   {
     FileSizeLimit limit(room);
@@ -239,11 +246,7 @@ std::vector<std::string> column_bytes(ResultColumns& c) {
 // profiles a chunk or, with 0, on one thread; its files held, or dropped
 // (the columns alone).
 LeftInMemory run_in_memory(const CountyInMemory& county, const std::string& options, int chunk, bool hold_files) {
-  std::vector<std::string> args;
-  std::istringstream words(options);
-  for (std::string w; words >> w;) args.push_back(w);
-  RunOptions run = read_command_line(args, 1).options.run;
-  run.chunk = chunk;
+  const RunOptions run = run_options(options, chunk);
   LeftInMemory left;
   ResultColumns columns;
   ListedProfiles profiles(county.profiles);
